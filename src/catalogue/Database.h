@@ -1,0 +1,37 @@
+#pragma once
+
+#include "catalogue/FieldType.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <memory>
+
+namespace sdx::catalogue {
+
+// One open catalogue file (SQLite, WAL journal). Every update is committed when it
+// returns, so a crash of the program loses nothing already stored.
+class Database
+{
+public:
+    ~Database();
+
+    // Opens an existing catalogue. A file that is not a catalogue throws AppError and
+    // is left untouched; a missing file throws AppError too (it is never created here).
+    static std::shared_ptr<Database> open(const QString& path);
+    // Writes a new empty catalogue; refuses (AppError) when the file exists.
+    static void createEmpty(const QString& path);
+
+    QString path() const;
+    QSqlDatabase connection() const;
+    // Field names of every index of a table (each field once).
+    QStringList indexFields(const QString& table) const;
+    void close();
+
+private:
+    Database() = default;
+    QString m_path;
+    QString m_connectionName;
+};
+
+} // namespace sdx::catalogue

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "catalogue/FieldType.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace sdx::catalogue {
+
+class Database;
+
+using Bookmark = qint64; // opaque; identifies one record of one table
+
+enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+
+// Actions passed with the validate notification.
+enum ValidateAction : int {
+    vbDataActionCancel = 0,
+    vbDataActionMoveFirst = 1,
+    vbDataActionMovePrevious = 2,
+    vbDataActionMoveNext = 3,
+    vbDataActionMoveLast = 4,
+    vbDataActionAddNew = 5,
+    vbDataActionUpdate = 6,
+    vbDataActionDelete = 7,
+    vbDataActionFind = 8,
+    vbDataActionBookmark = 9,
+    vbDataActionClose = 10,
+    vbDataActionUnload = 11,
+};
+
+// A record set over one table or saved query of a catalogue. It holds the keys of its
+// records in order and reads a record's fields only when that record is current, so
+// that a set of hundreds of thousands of records stays small and fast.
+//
+// Values: dbBoolean as bool, dbByte/dbInteger/dbLong as int, dbDouble as double,
+// dbDate as QDateTime, dbText/dbMemo as QString; a null field is an invalid QVariant.
+// Failures throw sdx::AppError (3022 for a duplicate key, 3163 for a text longer
+// than its field, 6 for a number outside its field's range, 3021 for no current record).
+class Recordset : public QObject
+{
+    Q_OBJECT
+public:
+    ~Recordset() override;
+
+    // Opens every record of a table or saved query ("tabData", "qryStyle", ...).
+    static std::unique_ptr<Recordset> open(std::shared_ptr<Database> database, const QString& sourceName);
+
+    // A new record set from this one with filter() and sort() applied.
+    std::unique_ptr<Recordset> openRecordset() const;
+
+    QString sourceName() const;
+    std::shared_ptr<Database> database() const;
+
+    // Records reached so far (move last and back first for the total).
+    int recordCount() const;
+    int absolutePosition() const; // 0-based; -1 when before first / after last
+    bool bof() const;
+    bool eof() const;
+
+    Bookmark bookmark() const;
+    void setBookmark(Bookmark bookmark);
+    Bookmark lastModified() const;
+
+    int editMode() const;
+    bool updatable() const;
+
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void deleteCurrent(); // deletes the current record; no record is current afterwards
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    void findFirst(const QString& criteria);
+    bool noMatch() const;
+
+    QString filter() const;
+    void setFilter(const QString& condition);
+    QString sort() const;
+    void setSort(const QString& orderBy);
+
+    QStringList fieldNames() const;
+    QVariant value(const QString& field) const;
+    void setValue(const QString& field, const QVariant& value);
+    FieldType fieldType(const QString& field) const;
+    bool fieldUpdatable(const QString& field) const;
+
+    void close();
+
+signals:
+    // Before the current record is left (moves, bookmark, add, delete, close).
+    // A handler that sets *save to false drops pending edits.
+    void validate(int action, bool* save);
+    // After the current record changed.
+    void repositioned();
+
+private:
+    Recordset();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace sdx::catalogue

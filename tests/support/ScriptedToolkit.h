@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Toolkit.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace sdx::test {
+
+// A toolkit for tests: every box is recorded (text, title, code) and answered from a
+// queue. A box shown with nothing queued fails the test and answers OK / No / cancel.
+class ScriptedToolkit : public Toolkit
+{
+public:
+    struct Box
+    {
+        QString text;
+        int code = 0;
+        QString title;
+        int icon() const { return code & mb::IconMask; }
+        int buttons() const { return code & mb::ButtonsMask; }
+    };
+
+    ScriptedToolkit(); // installs itself as the process toolkit
+    ~ScriptedToolkit() override;
+
+    // Queued answers, used in order.
+    void answerBox(int answer) { m_boxAnswers.push_back(answer); }
+    void answerInput(std::optional<QString> text) { m_inputAnswers.push_back(std::move(text)); }
+    void answerOpen(FileDialogResult result) { m_openAnswers.push_back(std::move(result)); }
+    void answerOpenCancel() { m_openAnswers.push_back({ 32755, {} }); }
+    void answerFolder(std::optional<QString> folder) { m_folderAnswers.push_back(std::move(folder)); }
+
+    // Called when a box is shown, after it was recorded (to act "while it is open").
+    std::function<void(const Box&)> onBox;
+
+    const QList<Box>& boxes() const { return m_boxes; }
+    QStringList boxTexts() const;
+    const QList<FileDialogRequest>& openRequests() const { return m_openRequests; }
+    QStringList inputPrompts() const { return m_inputPrompts; }
+    QStringList folderTitles() const { return m_folderTitles; }
+    int beeps() const { return m_beeps; }
+    QString clipboard() const { return m_clipboard; }
+    int doEventsCalls() const { return m_doEvents; }
+    std::function<void()> onDoEvents;
+    void clear();
+    // True when every queued answer was used.
+    bool allAnswersUsed() const;
+
+    QPoint cursor { -1000, -1000 };
+
+    int msgBox(const QString& text, int buttonsAndIcon, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    FileDialogResult showOpen(const FileDialogRequest& request) override;
+    std::optional<QString> browseForFolder(const QString& title, const QString& startFolder) override;
+    void clipboardClear() override { m_clipboard.clear(); }
+    void clipboardSetText(const QString& text) override { m_clipboard = text; }
+    void beep() override { ++m_beeps; }
+    MousePointer mousePointer() const override { return m_pointer; }
+    void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }
+    void doEvents() override;
+    QPoint cursorPos() const override { return cursor; }
+
+private:
+    QList<Box> m_boxes;
+    std::deque<int> m_boxAnswers;
+    std::deque<std::optional<QString>> m_inputAnswers;
+    std::deque<FileDialogResult> m_openAnswers;
+    std::deque<std::optional<QString>> m_folderAnswers;
+    QList<FileDialogRequest> m_openRequests;
+    QStringList m_inputPrompts;
+    QStringList m_folderTitles;
+    int m_beeps = 0;
+    int m_doEvents = 0;
+    QString m_clipboard;
+    MousePointer m_pointer = MousePointer::Default;
+    Toolkit* m_previous = nullptr;
+};
+
+} // namespace sdx::test
