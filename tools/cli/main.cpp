@@ -1,5 +1,35 @@
-// sonduvex-cli: command-line companion; its commands live beside this file.
-int main()
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int usage()
 {
-    return 0;
+    QTextStream err(stderr);
+    err << "usage: sonduvex-cli info FILE...\n"
+           "       sonduvex-cli scan FOLDER [--catalogue FILE]\n"
+           "       sonduvex-cli create-catalogue FILE\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("info"))
+        return runInfo(args);
+    if (command == QLatin1String("scan"))
+        return runScan(args);
+    if (command == QLatin1String("create-catalogue"))
+        return runCreateCatalogue(args);
+    return usage();
 }

@@ -1,0 +1,10 @@
+#include "Commands.h"
+
+#include <QTextStream>
+
+// Placeholder until this command lands.
+int runCreateCatalogue(const QStringList&)
+{
+    QTextStream(stderr) << "not available yet\n";
+    return 2;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// Commands of sonduvex-cli; each gets the arguments after its name and returns the
+// exit status.
+int runInfo(const QStringList& args);
+int runScan(const QStringList& args);
+int runCreateCatalogue(const QStringList& args);
