@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, checks the formatting, builds with warnings as errors and
+# runs every test; then builds and runs the same tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Set SDX_SKIP_SANITIZE=1 to run only the first pass.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --test
+
+jobs=$(nproc)
+
+echo "== clang-format check"
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null || true)
+if ((${#sources[@]})); then
+  clang-format --dry-run --Werror "${sources[@]}"
+fi
+
+echo "== build and test (warnings as errors)"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSDX_WERROR=ON >/dev/null
+cmake --build build/test -j "$jobs"
+(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+if [[ "${SDX_SKIP_SANITIZE:-0}" != "1" ]]; then
+  echo "== build and test (address and undefined-behaviour sanitizers)"
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSDX_WERROR=ON -DSDX_SANITIZE=ON -DSDX_BENCH=OFF >/dev/null
+  cmake --build build/asan -j "$jobs"
+  (cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$jobs" --timeout 600)
+fi
