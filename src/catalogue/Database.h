@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QSqlQuery;
+
 namespace sdx::catalogue {
 
 // One open catalogue file (SQLite, WAL journal). Every update is committed when it
@@ -15,6 +17,8 @@ class Database
 {
 public:
     ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
     // Opens an existing catalogue. A file that is not a catalogue throws AppError and
     // is left untouched; a missing file throws AppError too (it is never created here).
@@ -24,9 +28,16 @@ public:
 
     QString path() const;
     QSqlDatabase connection() const;
+    bool isOpen() const;
     // Field names of every index of a table (each field once).
     QStringList indexFields(const QString& table) const;
     void close();
+
+    // Runs a prepared query; a failure throws AppError with the store's error number
+    // (3022 for a unique index refusing a row).
+    static void exec(QSqlQuery& query);
+    // Same for one statement without bound values.
+    void execute(const QString& sql) const;
 
 private:
     Database() = default;

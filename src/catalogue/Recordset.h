@@ -39,7 +39,16 @@ enum ValidateAction : int {
 // Values: dbBoolean as bool, dbByte/dbInteger/dbLong as int, dbDouble as double,
 // dbDate as QDateTime, dbText/dbMemo as QString; a null field is an invalid QVariant.
 // Failures throw sdx::AppError (3022 for a duplicate key, 3163 for a text longer
-// than its field, 6 for a number outside its field's range, 3021 for no current record).
+// than its field, 6 for a number outside its field's range, 13 for a value of the wrong
+// kind, 3021 for no current record, 3020 for setValue/update without addNew or edit).
+//
+// Moves never fail on an empty set or at either end: they stop before the first or
+// after the last record. Leaving a record (move, bookmark, addNew, findFirst, delete,
+// close) first emits validate(); pending edits are stored only by update(), so a
+// handler that wants them kept calls update() there, otherwise they are dropped.
+// A record added by update() joins the end of the set and the record current before
+// addNew() stays current (lastModified() is the new one). A failed update() keeps the
+// edit buffer, so the caller can correct it or cancelUpdate().
 class Recordset : public QObject
 {
     Q_OBJECT
@@ -63,7 +72,7 @@ public:
 
     Bookmark bookmark() const;
     void setBookmark(Bookmark bookmark);
-    Bookmark lastModified() const;
+    Bookmark lastModified() const; // 0 while nothing was stored through this set
 
     int editMode() const;
     bool updatable() const;
@@ -104,6 +113,7 @@ signals:
 
 private:
     Recordset();
+    void leaveRecord(int action);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

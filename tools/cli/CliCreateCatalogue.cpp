@@ -1,10 +1,30 @@
 #include "Commands.h"
 
+#include "catalogue/Database.h"
+#include "platform/AppError.h"
+
+#include <QFileInfo>
 #include <QTextStream>
 
-// Placeholder until this command lands.
-int runCreateCatalogue(const QStringList&)
+// create-catalogue FILE: provides a new empty catalogue. An existing file is never
+// touched: it is fine when it opens as a catalogue, an error otherwise.
+int runCreateCatalogue(const QStringList& args)
 {
-    QTextStream(stderr) << "not available yet\n";
-    return 2;
+    QTextStream err(stderr);
+    if (args.size() != 1 || args.first().isEmpty()) {
+        err << "usage: sonduvex-cli create-catalogue FILE\n";
+        return 2;
+    }
+    const QString path = args.first();
+    try {
+        if (QFileInfo::exists(path)) {
+            sdx::catalogue::Database::open(path)->close();
+            return 0;
+        }
+        sdx::catalogue::Database::createEmpty(path);
+        return 0;
+    } catch (const sdx::AppError& error) {
+        err << path << ": " << error.description() << '\n';
+        return 1;
+    }
 }

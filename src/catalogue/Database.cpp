@@ -1,0 +1,273 @@
+#include "catalogue/Database.h"
+
+#include "catalogue/LikeFunction.h"
+#include "catalogue/Schema.h"
+#include "catalogue/TextCollation.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace sdx::catalogue {
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter { 0 };
+    return QStringLiteral("sdx-catalogue-%1").arg(++counter);
+}
+
+AppError notACatalogue(const QString& path)
+{
+    return AppError(err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+}
+
+AppError storeError(const QSqlError& error)
+{
+    // SQLITE_CONSTRAINT_UNIQUE (2067) and SQLITE_CONSTRAINT_PRIMARYKEY (1555).
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("2067") || code == QLatin1String("1555")) {
+        return AppError(err::DuplicateKey,
+            QStringLiteral("The changes you requested to the table were not successful because they would create "
+                           "duplicate values in the index, primary key, or relationship."));
+    }
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return AppError(err::GenericStore, text);
+}
+
+// SQLite's own header; checked before SQLite sees the file so that nothing at all
+// happens to a file of another kind.
+bool hasSqliteHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+QSqlDatabase openConnection(const QString& path, const QString& name, bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const AppError error = storeError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw error;
+    }
+    return db;
+}
+
+void dropConnection(const QString& name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+int pragmaInt(QSqlDatabase& db, const char* pragma)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma))) || !query.next())
+        throw storeError(query.lastError());
+    return query.value(0).toInt();
+}
+
+// True when the tables of the file are those of a catalogue of this version: the
+// three tables with their columns in order and of their declared types.
+bool isCatalogue(QSqlDatabase& db)
+{
+    if (pragmaInt(db, "application_id") != kApplicationId || pragmaInt(db, "user_version") != kSchemaVersion)
+        return false;
+    for (const TableDef* table : { &tabData(), &tabStyle(), &tabClass() }) {
+        QStringList expected;
+        const QString key = keyColumn(*table);
+        if (!table->field(key))
+            expected << key + QStringLiteral(" INTEGER");
+        for (const FieldDef& f : table->fields)
+            expected << f.name + QLatin1Char(' ') + (f.autoNumber ? QStringLiteral("INTEGER") : sqlType(f.type));
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name)))
+            throw storeError(query.lastError());
+        QStringList actual;
+        while (query.next())
+            actual << query.value(1).toString() + QLatin1Char(' ') + query.value(2).toString().toUpper();
+        if (actual != expected)
+            return false;
+    }
+    return true;
+}
+
+// Reads the file through a read-only connection: a file of another kind is refused
+// before anything could be written to it.
+void checkIsCatalogue(const QString& path)
+{
+    if (QFileInfo(path).size() == 0 || !hasSqliteHeader(path))
+        throw notACatalogue(path);
+    const QString name = nextConnectionName();
+    bool ok = false;
+    try {
+        QSqlDatabase db = openConnection(path, name, true);
+        ok = isCatalogue(db);
+    } catch (const AppError&) {
+        ok = false;
+    }
+    dropConnection(name);
+    if (!ok)
+        throw notACatalogue(path);
+}
+
+void configure(QSqlDatabase& db)
+{
+    registerTextCollation(db);
+    registerLikeFunction(db);
+    // WAL with synchronous=NORMAL: a commit is in the journal file when it returns, so a
+    // killed process loses nothing; only a power cut can cost the last commits, and it
+    // never corrupts the file.
+    for (const char* pragma : { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL" }) {
+        QSqlQuery query(db);
+        if (!query.exec(QLatin1String(pragma)))
+            throw storeError(query.lastError());
+    }
+}
+
+} // namespace
+
+Database::~Database()
+{
+    close();
+}
+
+std::shared_ptr<Database> Database::open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (!info.isFile())
+        throw notACatalogue(path);
+    checkIsCatalogue(path);
+
+    std::shared_ptr<Database> database(new Database);
+    database->m_path = path;
+    database->m_connectionName = nextConnectionName();
+    QSqlDatabase db = openConnection(path, database->m_connectionName, false);
+    configure(db);
+    return database;
+}
+
+void Database::createEmpty(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        throw AppError(err::FileAlreadyExists, QStringLiteral("File already exists: '%1'.").arg(path));
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        throw AppError(err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(info.absolutePath()));
+
+    const QString name = nextConnectionName();
+    try {
+        QSqlDatabase db = openConnection(path, name, false);
+        QSqlQuery query(db);
+        const auto run = [&](const QString& sql) {
+            if (!query.exec(sql))
+                throw storeError(query.lastError());
+        };
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(QStringLiteral("BEGIN"));
+        for (const QString& statement : schemaStatements())
+            run(statement);
+        run(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+        run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        run(QStringLiteral("COMMIT"));
+        query.finish();
+    } catch (const AppError&) {
+        dropConnection(name);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        throw;
+    }
+    dropConnection(name);
+}
+
+QString Database::path() const
+{
+    return m_path;
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Database::isOpen() const
+{
+    return !m_connectionName.isEmpty() && connection().isOpen();
+}
+
+QStringList Database::indexFields(const QString& table) const
+{
+    const TableDef* def = baseTableOf(table);
+    if (!def)
+        throw AppError(err::GenericStore, QStringLiteral("Could not find the table '%1'.").arg(table));
+    QStringList fields;
+    const auto addField = [&](const QString& column) {
+        const FieldDef* f = def->field(column);
+        if (f && !fields.contains(f->name))
+            fields << f->name;
+    };
+    // The key of a lookup table is its primary key, which SQLite keeps without an index.
+    addField(keyColumn(*def));
+    QSqlDatabase db = connection();
+    QSqlQuery indexes(db);
+    if (!indexes.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(def->name)))
+        throw storeError(indexes.lastError());
+    QStringList names;
+    while (indexes.next())
+        names << indexes.value(1).toString();
+    for (const QString& index : names) {
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index)))
+            throw storeError(columns.lastError());
+        while (columns.next())
+            addField(columns.value(2).toString());
+    }
+    return fields;
+}
+
+void Database::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    dropConnection(m_connectionName);
+    m_connectionName.clear();
+}
+
+void Database::exec(QSqlQuery& query)
+{
+    if (!query.exec())
+        throw storeError(query.lastError());
+}
+
+void Database::execute(const QString& sql) const
+{
+    QSqlQuery query(connection());
+    if (!query.exec(sql))
+        throw storeError(query.lastError());
+}
+
+} // namespace sdx::catalogue

@@ -1,0 +1,52 @@
+#include "catalogue/DatabaseLocation.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/Toolkit.h"
+
+#include <QFileInfo>
+
+namespace sdx::catalogue {
+namespace {
+
+// A look-up that cannot tell (an unreadable folder, a missing medium) counts as not
+// found, like a missing file.
+bool catalogueFileFound(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+} // namespace
+
+QString defaultDatabasePath()
+{
+    return programFolder() + QStringLiteral("/Sonduvex.mdb");
+}
+
+QString sfGetDatabaseName(const QString& spDefault, const std::function<void()>& closeSplash)
+{
+    QString path = settings().value(key::DatabaseName, spDefault);
+    while (!catalogueFileFound(path)) {
+        if (closeSplash)
+            closeSplash();
+        FileDialogRequest request;
+        request.title = QStringLiteral("Sonduvex Open database");
+        request.filter = QStringLiteral("Access DBs (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*");
+        request.defaultExt = QStringLiteral(".MDB");
+        request.mustExist = true;
+        if (!path.isEmpty())
+            request.fileName = path;
+        const FileDialogResult result = toolkit().showOpen(request);
+        if (result.error != 0)
+            return {};
+        path = result.fileName;
+        if (!path.isEmpty())
+            settings().setValue(key::DatabaseName, path);
+    }
+    return path;
+}
+
+} // namespace sdx::catalogue

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace sdx::catalogue {
+
+// The catalogue file of the program folder: programFolder() + "/Sonduvex.mdb".
+QString defaultDatabasePath();
+
+// The path of the catalogue file: the setting "DatabaseName" or, without it,
+// spDefault. While no file is found there, the open-database dialog asks for one
+// (closeSplash runs first, so the splash window does not hide it); a chosen path is
+// written to the setting at once. Gives an empty text when the dialog is cancelled,
+// the setting left as it was.
+QString sfGetDatabaseName(const QString& spDefault, const std::function<void()>& closeSplash = {});
+
+} // namespace sdx::catalogue

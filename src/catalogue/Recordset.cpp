@@ -1,0 +1,625 @@
+#include "catalogue/Recordset.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/FieldValue.h"
+#include "catalogue/FilterCompiler.h"
+#include "catalogue/Schema.h"
+#include "catalogue/SortOrder.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace sdx::catalogue {
+namespace {
+
+// Store error numbers used only here.
+constexpr int kNoEditInProgress = 3020;
+constexpr int kFieldNotUpdatable = 3164;
+constexpr int kNotAValidBookmark = 3159;
+constexpr int kRecordIsDeleted = 3167;
+constexpr int kItemNotFound = 3265;
+constexpr int kInputTableNotFound = 3078;
+constexpr int kObjectClosed = 3420;
+
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+AppError noCurrentRecord()
+{
+    return AppError(err::NoCurrentRecord, QStringLiteral("No current record."));
+}
+
+} // namespace
+
+struct Recordset::Impl
+{
+    enum class At { BeforeFirst, Record, Deleted, AfterLast };
+
+    std::shared_ptr<Database> db;
+    QString sourceName;
+    const TableDef* def = nullptr; // the fields the source shows
+    const TableDef* table = nullptr; // the table it reads and writes
+    QString key;
+    QString where; // condition of this set, bound values in `bindings`
+    QVariantList bindings;
+    QString orderBy;
+    QString filterText;
+    QString sortText;
+
+    std::vector<qint64> keys;
+    At at = At::BeforeFirst;
+    qsizetype pos = 0; // index into keys for Record and Deleted
+    qsizetype reached = 0;
+    bool noMatch = false;
+    bool closed = false;
+    Bookmark lastModified = 0;
+
+    // The current record's stored values, read when first asked for.
+    bool cacheValid = false;
+    bool cacheMissing = false;
+    QVariantList cache;
+    std::optional<QSqlQuery> readQuery;
+
+    int editMode = dbEditNone;
+    QVariantList buffer; // stored form
+    std::vector<bool> dirty;
+    At savedAt = At::BeforeFirst;
+    qsizetype savedPos = 0;
+
+    void ensureOpen() const
+    {
+        if (closed || !db || !db->isOpen())
+            throw AppError(kObjectClosed, QStringLiteral("Object invalid or no longer set."));
+    }
+
+    int fieldIndex(const QString& name) const
+    {
+        for (int i = 0; i < def->fields.size(); ++i) {
+            if (def->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        throw AppError(kItemNotFound, QStringLiteral("Item not found in this collection: '%1'.").arg(name));
+    }
+
+    QString columnList() const
+    {
+        QStringList columns;
+        for (const FieldDef& f : def->fields)
+            columns << quoted(f.name);
+        return columns.join(QStringLiteral(", "));
+    }
+
+    void loadKeys()
+    {
+        QSqlQuery query(db->connection());
+        query.setForwardOnly(true);
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(key), quoted(table->name));
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+        if (!query.prepare(sql))
+            Database::exec(query); // reports the preparation error
+        for (const QVariant& value : bindings)
+            query.addBindValue(value);
+        Database::exec(query);
+        keys.clear();
+        while (query.next())
+            keys.push_back(query.value(0).toLongLong());
+        query.finish();
+        keys.shrink_to_fit();
+        if (keys.empty()) {
+            at = At::BeforeFirst;
+            reached = 0;
+        } else {
+            at = At::Record;
+            pos = 0;
+            reached = 1;
+        }
+        invalidate();
+    }
+
+    void invalidate()
+    {
+        cacheValid = false;
+        cacheMissing = false;
+        cache.clear();
+    }
+
+    qint64 currentKey() const
+    {
+        if (at != At::Record)
+            throw noCurrentRecord();
+        return keys[static_cast<size_t>(pos)];
+    }
+
+    // Reads the current record; false when another set deleted it meanwhile.
+    bool loadCurrent()
+    {
+        if (cacheValid)
+            return !cacheMissing;
+        const qint64 k = currentKey();
+        if (!readQuery) {
+            readQuery.emplace(db->connection());
+            readQuery->setForwardOnly(true);
+            readQuery->prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columnList(), quoted(table->name), quoted(key)));
+        }
+        readQuery->bindValue(0, k);
+        Database::exec(*readQuery);
+        cache.clear();
+        cacheMissing = !readQuery->next();
+        if (!cacheMissing) {
+            for (int i = 0; i < def->fields.size(); ++i)
+                cache << readQuery->value(i);
+        }
+        readQuery->finish();
+        cacheValid = true;
+        return !cacheMissing;
+    }
+
+    const QVariantList& currentRow()
+    {
+        if (!loadCurrent())
+            throw AppError(kRecordIsDeleted, QStringLiteral("Record is deleted."));
+        return cache;
+    }
+
+    void setPosition(At where, qsizetype index = 0)
+    {
+        if (keys.empty() && (where == At::Record || where == At::Deleted))
+            where = At::BeforeFirst;
+        at = where;
+        pos = index;
+        if (at == At::Record)
+            reached = std::max(reached, pos + 1);
+        if (at == At::AfterLast)
+            reached = std::max<qsizetype>(reached, 0);
+        invalidate();
+    }
+
+    void dropEdit()
+    {
+        if (editMode == dbEditAdd) {
+            at = savedAt;
+            pos = savedPos;
+        }
+        editMode = dbEditNone;
+        buffer.clear();
+        dirty.clear();
+        invalidate();
+    }
+};
+
+Recordset::Recordset()
+    : d(std::make_unique<Impl>())
+{
+}
+
+Recordset::~Recordset() = default;
+
+std::unique_ptr<Recordset> Recordset::open(std::shared_ptr<Database> database, const QString& sourceName)
+{
+    if (!database || !database->isOpen())
+        throw AppError(kObjectClosed, QStringLiteral("Object invalid or no longer set."));
+    const TableDef* def = sourceDef(sourceName);
+    if (!def) {
+        throw AppError(kInputTableNotFound,
+            QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(sourceName));
+    }
+    std::unique_ptr<Recordset> set(new Recordset);
+    Impl& d = *set->d;
+    d.db = std::move(database);
+    d.sourceName = def->name;
+    d.def = def;
+    d.table = baseTableOf(sourceName);
+    d.key = keyColumn(*d.table);
+    d.orderBy = orderByClause({}, *d.def, d.key);
+    d.loadKeys();
+    return set;
+}
+
+std::unique_ptr<Recordset> Recordset::openRecordset() const
+{
+    d->ensureOpen();
+    const CompiledCondition condition = compileCondition(d->filterText, *d->def);
+    std::unique_ptr<Recordset> set(new Recordset);
+    Impl& n = *set->d;
+    n.db = d->db;
+    n.sourceName = d->sourceName;
+    n.def = d->def;
+    n.table = d->table;
+    n.key = d->key;
+    // The new set holds the records of this one that meet the filter: both conditions apply.
+    QStringList terms;
+    if (!d->where.isEmpty())
+        terms << QLatin1Char('(') + d->where + QLatin1Char(')');
+    if (!condition.sqlWhere.isEmpty())
+        terms << QLatin1Char('(') + condition.sqlWhere + QLatin1Char(')');
+    n.where = terms.join(QStringLiteral(" AND "));
+    n.bindings = d->bindings + condition.bindings;
+    n.orderBy = d->sortText.trimmed().isEmpty() ? d->orderBy : orderByClause(d->sortText, *d->def, d->key);
+    n.loadKeys();
+    return set;
+}
+
+QString Recordset::sourceName() const
+{
+    return d->sourceName;
+}
+
+std::shared_ptr<Database> Recordset::database() const
+{
+    return d->db;
+}
+
+int Recordset::recordCount() const
+{
+    return static_cast<int>(std::min<qsizetype>(d->reached, static_cast<qsizetype>(d->keys.size())));
+}
+
+int Recordset::absolutePosition() const
+{
+    return d->at == Impl::At::Record ? static_cast<int>(d->pos) : -1;
+}
+
+bool Recordset::bof() const
+{
+    if (d->at == Impl::At::Deleted)
+        return false;
+    return d->at == Impl::At::BeforeFirst || d->keys.empty();
+}
+
+bool Recordset::eof() const
+{
+    if (d->at == Impl::At::Deleted)
+        return false;
+    return d->at == Impl::At::AfterLast || d->keys.empty();
+}
+
+Bookmark Recordset::bookmark() const
+{
+    d->ensureOpen();
+    return d->currentKey();
+}
+
+void Recordset::setBookmark(Bookmark bookmark)
+{
+    d->ensureOpen();
+    const auto it = std::find(d->keys.begin(), d->keys.end(), bookmark);
+    if (it == d->keys.end())
+        throw AppError(kNotAValidBookmark, QStringLiteral("Not a valid bookmark."));
+    leaveRecord(vbDataActionBookmark);
+    d->setPosition(Impl::At::Record, it - d->keys.begin());
+    emit repositioned();
+}
+
+Bookmark Recordset::lastModified() const
+{
+    return d->lastModified;
+}
+
+int Recordset::editMode() const
+{
+    return d->editMode;
+}
+
+bool Recordset::updatable() const
+{
+    return !d->closed;
+}
+
+void Recordset::addNew()
+{
+    d->ensureOpen();
+    leaveRecord(vbDataActionAddNew);
+    d->savedAt = d->at;
+    d->savedPos = d->pos;
+    d->editMode = dbEditAdd;
+    d->buffer.clear();
+    for (const FieldDef& f : d->def->fields)
+        d->buffer << toStorage(f, QVariant());
+    d->dirty.assign(static_cast<size_t>(d->def->fields.size()), false);
+    emit repositioned();
+}
+
+void Recordset::edit()
+{
+    d->ensureOpen();
+    if (d->editMode == dbEditInProgress)
+        return;
+    if (d->editMode == dbEditAdd)
+        d->dropEdit();
+    d->buffer = d->currentRow();
+    d->dirty.assign(static_cast<size_t>(d->def->fields.size()), false);
+    d->editMode = dbEditInProgress;
+}
+
+void Recordset::update()
+{
+    d->ensureOpen();
+    if (d->editMode == dbEditNone)
+        throw AppError(kNoEditInProgress, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < d->def->fields.size(); ++i) {
+        if (d->dirty[static_cast<size_t>(i)]) {
+            columns << quoted(d->def->fields[i].name);
+            values << d->buffer[i];
+        }
+    }
+    QSqlQuery query(d->db->connection());
+    const QString table = quoted(d->table->name);
+    if (d->editMode == dbEditInProgress) {
+        const qint64 k = d->currentKey();
+        if (!columns.isEmpty()) {
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                              .arg(table, columns.join(QStringLiteral(" = ?, ")), quoted(d->key)));
+            for (const QVariant& v : values)
+                query.addBindValue(v);
+            query.addBindValue(k);
+            Database::exec(query);
+            if (query.numRowsAffected() == 0)
+                throw AppError(kRecordIsDeleted, QStringLiteral("Record is deleted."));
+        }
+        d->lastModified = k;
+        d->dropEdit();
+        return;
+    }
+    if (columns.isEmpty()) {
+        query.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+    } else {
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+    }
+    Database::exec(query);
+    const qint64 newKey = query.lastInsertId().toLongLong();
+    // A record added here joins the end of the set; the record current before the add
+    // stays current (or the new one, when there was none).
+    d->keys.push_back(newKey);
+    ++d->reached;
+    d->lastModified = newKey;
+    const Impl::At before = d->savedAt;
+    d->dropEdit();
+    if (before != Impl::At::Record && before != Impl::At::Deleted)
+        d->setPosition(Impl::At::Record, static_cast<qsizetype>(d->keys.size()) - 1);
+    emit repositioned();
+}
+
+void Recordset::cancelUpdate()
+{
+    if (d->editMode == dbEditNone)
+        return;
+    const bool adding = d->editMode == dbEditAdd;
+    d->dropEdit();
+    if (adding)
+        emit repositioned();
+}
+
+void Recordset::deleteCurrent()
+{
+    d->ensureOpen();
+    if (d->editMode != dbEditNone)
+        d->dropEdit();
+    const qint64 k = d->currentKey();
+    leaveRecord(vbDataActionDelete);
+    if (d->at != Impl::At::Record || d->keys[static_cast<size_t>(d->pos)] != k)
+        return; // a validate handler moved elsewhere: nothing to delete here
+    QSqlQuery query(d->db->connection());
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(d->table->name), quoted(d->key)));
+    query.addBindValue(k);
+    Database::exec(query);
+    d->keys.erase(d->keys.begin() + d->pos);
+    if (d->pos < d->reached)
+        --d->reached;
+    // No record is current until the next move; the next one is the record that followed.
+    d->at = Impl::At::Deleted;
+    d->invalidate();
+}
+
+void Recordset::moveFirst()
+{
+    d->ensureOpen();
+    leaveRecord(vbDataActionMoveFirst);
+    d->setPosition(Impl::At::Record, 0);
+    emit repositioned();
+}
+
+void Recordset::moveLast()
+{
+    d->ensureOpen();
+    leaveRecord(vbDataActionMoveLast);
+    d->setPosition(Impl::At::Record, static_cast<qsizetype>(d->keys.size()) - 1);
+    emit repositioned();
+}
+
+void Recordset::moveNext()
+{
+    d->ensureOpen();
+    leaveRecord(vbDataActionMoveNext);
+    const auto size = static_cast<qsizetype>(d->keys.size());
+    qsizetype next = 0;
+    switch (d->at) {
+    case Impl::At::BeforeFirst:
+        next = 0;
+        break;
+    case Impl::At::Record:
+        next = d->pos + 1;
+        break;
+    case Impl::At::Deleted:
+        next = d->pos;
+        break;
+    case Impl::At::AfterLast:
+        next = size;
+        break;
+    }
+    if (next < size)
+        d->setPosition(Impl::At::Record, next);
+    else
+        d->setPosition(Impl::At::AfterLast);
+    emit repositioned();
+}
+
+void Recordset::movePrevious()
+{
+    d->ensureOpen();
+    leaveRecord(vbDataActionMovePrevious);
+    const auto size = static_cast<qsizetype>(d->keys.size());
+    qsizetype previous = -1;
+    switch (d->at) {
+    case Impl::At::BeforeFirst:
+        previous = -1;
+        break;
+    case Impl::At::Record:
+    case Impl::At::Deleted:
+        previous = d->pos - 1;
+        break;
+    case Impl::At::AfterLast:
+        previous = size - 1;
+        break;
+    }
+    if (previous >= 0)
+        d->setPosition(Impl::At::Record, previous);
+    else
+        d->setPosition(Impl::At::BeforeFirst);
+    emit repositioned();
+}
+
+void Recordset::findFirst(const QString& criteria)
+{
+    d->ensureOpen();
+    const CompiledCondition condition = compileCondition(criteria, *d->def);
+    std::optional<qsizetype> found;
+    if (condition.sqlWhere.isEmpty()) {
+        if (!d->keys.empty())
+            found = 0;
+    } else {
+        QSqlQuery query(d->db->connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                               .arg(quoted(d->key), quoted(d->table->name), condition.sqlWhere)))
+            Database::exec(query);
+        for (const QVariant& value : condition.bindings)
+            query.addBindValue(value);
+        Database::exec(query);
+        std::unordered_set<qint64> matches;
+        while (query.next())
+            matches.insert(query.value(0).toLongLong());
+        query.finish();
+        for (size_t i = 0; i < d->keys.size() && !matches.empty(); ++i) {
+            if (matches.count(d->keys[i])) {
+                found = static_cast<qsizetype>(i);
+                break;
+            }
+        }
+    }
+    d->noMatch = !found.has_value();
+    if (!found)
+        return;
+    leaveRecord(vbDataActionFind);
+    d->setPosition(Impl::At::Record, *found);
+    emit repositioned();
+}
+
+bool Recordset::noMatch() const
+{
+    return d->noMatch;
+}
+
+QString Recordset::filter() const
+{
+    return d->filterText;
+}
+
+void Recordset::setFilter(const QString& condition)
+{
+    d->filterText = condition;
+}
+
+QString Recordset::sort() const
+{
+    return d->sortText;
+}
+
+void Recordset::setSort(const QString& orderBy)
+{
+    // Checked now so that a bad sort text fails where it is given.
+    orderByClause(orderBy, *d->def, d->key);
+    d->sortText = orderBy;
+}
+
+QStringList Recordset::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef& f : d->def->fields)
+        names << f.name;
+    return names;
+}
+
+QVariant Recordset::value(const QString& field) const
+{
+    d->ensureOpen();
+    const int i = d->fieldIndex(field);
+    const FieldDef& def = d->def->fields[i];
+    if (d->editMode != dbEditNone)
+        return fromStorage(def, d->buffer[i]);
+    return fromStorage(def, d->currentRow()[i]);
+}
+
+void Recordset::setValue(const QString& field, const QVariant& value)
+{
+    d->ensureOpen();
+    const int i = d->fieldIndex(field);
+    const FieldDef& def = d->def->fields[i];
+    if (def.autoNumber)
+        throw AppError(kFieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(def.name));
+    if (d->editMode == dbEditNone)
+        throw AppError(kNoEditInProgress, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    d->buffer[i] = toStorage(def, value);
+    d->dirty[static_cast<size_t>(i)] = true;
+}
+
+FieldType Recordset::fieldType(const QString& field) const
+{
+    return d->def->fields[d->fieldIndex(field)].type;
+}
+
+bool Recordset::fieldUpdatable(const QString& field) const
+{
+    return !d->def->fields[d->fieldIndex(field)].autoNumber;
+}
+
+void Recordset::close()
+{
+    if (d->closed)
+        return;
+    leaveRecord(vbDataActionClose);
+    d->dropEdit();
+    d->readQuery.reset();
+    d->keys.clear();
+    d->keys.shrink_to_fit();
+    d->at = Impl::At::BeforeFirst;
+    d->reached = 0;
+    d->closed = true;
+}
+
+void Recordset::leaveRecord(int action)
+{
+    bool save = d->editMode != dbEditNone;
+    emit validate(action, &save);
+    // Pending edits are stored only by update(); leaving the record drops them.
+    if (d->editMode != dbEditNone)
+        d->dropEdit();
+}
+
+} // namespace sdx::catalogue

@@ -1,0 +1,43 @@
+#include "catalogue/SortOrder.h"
+
+#include "catalogue/TextCollation.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace sdx::catalogue {
+
+QString orderByClause(const QString& sortText, const TableDef& table, const QString& keyColumn)
+{
+    static const QRegularExpression term(
+        QStringLiteral(R"(^(?:\[([^\[\]]+)\]|([A-Za-z_][A-Za-z0-9_]*))(?:\s+(ASC|DESC))?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList parts;
+    const QString trimmed = sortText.trimmed();
+    if (!trimmed.isEmpty()) {
+        for (const QString& raw : trimmed.split(QLatin1Char(','))) {
+            const QRegularExpressionMatch match = term.match(raw.trimmed());
+            if (!match.hasMatch()) {
+                throw AppError(err::GenericStore, QStringLiteral("Syntax error in the sort order '%1'.").arg(sortText));
+            }
+            const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1).trimmed();
+            const FieldDef* field = table.field(name);
+            if (!field) {
+                throw AppError(err::GenericStore,
+                    QStringLiteral("The sort order names '%1', which is not a field of %2.").arg(name, table.name));
+            }
+            QString part = QLatin1Char('"') + field->name + QLatin1Char('"');
+            if (field->type == dbText || field->type == dbMemo)
+                part += QStringLiteral(" COLLATE ") + kTextCollation;
+            part += match.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
+                                                                                               : QStringLiteral(" ASC");
+            parts << part;
+        }
+    }
+    parts << QLatin1Char('"') + keyColumn + QStringLiteral("\" ASC");
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace sdx::catalogue
