@@ -15,11 +15,16 @@ namespace sdx::catalogue {
 // # one digit; '%' and '_' are literal.
 struct CompiledCondition
 {
-    QString sqlWhere; // empty for an empty condition
+    // The expression to put after WHERE, columns quoted from the TableDef; empty for an
+    // empty condition. Needs sdx_like (registerLikeFunction) on the connection.
+    QString sqlWhere;
     QVariantList bindings;
 };
 
-// Throws AppError when the condition is not in the store's syntax.
+// Also understood: Or, Not, parentheses, <> < > <= >=, Is [Not] Null, Not Like,
+// #M/d/yyyy# dates, True/False. Throws AppError when the condition is not in the
+// store's syntax (3075), names a field the table lacks (3070) or compares a field
+// with a value of the wrong kind (3464).
 CompiledCondition compileCondition(const QString& condition, const TableDef& table);
 
 } // namespace sdx::catalogue
