@@ -1,0 +1,140 @@
+#include "catalogue/DatabaseLocation.h"
+
+#include "platform/ProgramFolder.h"
+#include "support/MemorySettings.h"
+#include "support/ScriptedToolkit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace sdx;
+using namespace sdx::catalogue;
+
+namespace {
+
+class DatabaseLocation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_default = m_dir.filePath(QStringLiteral("Sonduvex.mdb"));
+    }
+
+    QString makeFile(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    QString resolve()
+    {
+        return sfGetDatabaseName(m_default, [this] { m_events << QStringLiteral("splash closed"); });
+    }
+
+    QTemporaryDir m_dir;
+    QString m_default;
+    QStringList m_events;
+    test::MemorySettings m_settings;
+    test::ScriptedToolkit m_toolkit;
+};
+
+TEST_F(DatabaseLocation, DefaultFileIsUsedWithoutWritingTheSetting)
+{
+    makeFile(QStringLiteral("Sonduvex.mdb"));
+    EXPECT_EQ(resolve(), m_default);
+    EXPECT_EQ(m_settings.writes(), 0);
+    EXPECT_TRUE(m_toolkit.openRequests().isEmpty());
+    EXPECT_TRUE(m_events.isEmpty());
+}
+
+TEST_F(DatabaseLocation, SettingWinsOverTheDefault)
+{
+    makeFile(QStringLiteral("Sonduvex.mdb"));
+    const QString other = makeFile(QStringLiteral("Other.mdb"));
+    m_settings.m_values.insert(key::DatabaseName, other);
+    EXPECT_EQ(resolve(), other);
+    EXPECT_TRUE(m_toolkit.openRequests().isEmpty());
+}
+
+TEST_F(DatabaseLocation, StaleSettingAsksPresetWithItAndStoresTheChoice)
+{
+    const QString stale = m_dir.filePath(QStringLiteral("deleted.mdb"));
+    const QString chosen = makeFile(QStringLiteral("Chosen.mdb"));
+    m_settings.m_values.insert(key::DatabaseName, stale);
+    m_toolkit.answerOpen({ 0, chosen });
+    EXPECT_EQ(resolve(), chosen);
+    EXPECT_EQ(m_settings.m_values.value(key::DatabaseName), chosen);
+    ASSERT_EQ(m_toolkit.openRequests().size(), 1);
+    const FileDialogRequest& request = m_toolkit.openRequests().first();
+    EXPECT_EQ(request.title, QStringLiteral("Sonduvex Open database"));
+    EXPECT_EQ(request.filter, QStringLiteral("Access DBs (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*"));
+    EXPECT_EQ(request.defaultExt, QStringLiteral(".MDB"));
+    EXPECT_TRUE(request.mustExist);
+    EXPECT_EQ(request.fileName, stale);
+    EXPECT_EQ(m_events, QStringList({ QStringLiteral("splash closed") }));
+}
+
+TEST_F(DatabaseLocation, SplashClosesBeforeTheDialogShows)
+{
+    const QString chosen = makeFile(QStringLiteral("Chosen.mdb"));
+    m_toolkit.answerOpen({ 0, chosen });
+    const QString path = sfGetDatabaseName(m_default, [this] {
+        m_events << QStringLiteral("splash closed, dialogs shown: %1").arg(m_toolkit.openRequests().size());
+    });
+    EXPECT_EQ(path, chosen);
+    EXPECT_EQ(m_events.value(0), QStringLiteral("splash closed, dialogs shown: 0"));
+}
+
+TEST_F(DatabaseLocation, CancelGivesAnEmptyPathAndLeavesTheSetting)
+{
+    const QString stale = m_dir.filePath(QStringLiteral("deleted.mdb"));
+    m_settings.m_values.insert(key::DatabaseName, stale);
+    m_toolkit.answerOpenCancel();
+    EXPECT_EQ(resolve(), QString());
+    EXPECT_EQ(m_settings.m_values.value(key::DatabaseName), stale);
+    EXPECT_EQ(m_settings.writes(), 0);
+}
+
+TEST_F(DatabaseLocation, NoSettingAndNoDefaultAsksPresetWithTheDefault)
+{
+    m_toolkit.answerOpenCancel();
+    EXPECT_EQ(resolve(), QString());
+    ASSERT_EQ(m_toolkit.openRequests().size(), 1);
+    EXPECT_EQ(m_toolkit.openRequests().first().fileName, m_default);
+    EXPECT_FALSE(m_settings.contains(key::DatabaseName));
+}
+
+TEST_F(DatabaseLocation, AChosenPathThatIsGoneAsksAgainAndKeepsTheLastChoice)
+{
+    const QString vanished = m_dir.filePath(QStringLiteral("vanished.mdb"));
+    const QString chosen = makeFile(QStringLiteral("Chosen.mdb"));
+    m_toolkit.answerOpen({ 0, vanished });
+    m_toolkit.answerOpen({ 0, chosen });
+    EXPECT_EQ(resolve(), chosen);
+    ASSERT_EQ(m_toolkit.openRequests().size(), 2);
+    EXPECT_EQ(m_toolkit.openRequests()[1].fileName, vanished);
+    EXPECT_EQ(m_settings.m_values.value(key::DatabaseName), chosen);
+    EXPECT_EQ(m_settings.writes(), 2);
+}
+
+TEST_F(DatabaseLocation, AFolderIsNotACatalogueFile)
+{
+    m_settings.m_values.insert(key::DatabaseName, m_dir.path());
+    m_toolkit.answerOpenCancel();
+    EXPECT_EQ(resolve(), QString());
+    EXPECT_EQ(m_toolkit.openRequests().size(), 1);
+}
+
+TEST_F(DatabaseLocation, DefaultPathIsInTheProgramFolder)
+{
+    const QString before = programFolder();
+    setProgramFolder(m_dir.path());
+    EXPECT_EQ(defaultDatabasePath(), m_dir.path() + QStringLiteral("/Sonduvex.mdb"));
+    setProgramFolder(before);
+}
+
+} // namespace
