@@ -1,0 +1,88 @@
+// libFuzzer harness over the analysis of a file: every value of the prefix, the
+// sequence length and the play time. Run with SDX_FUZZ_SEEDS=<dir> set once to
+// write the generated seed files into <dir>.
+
+#include "midi/SmfBuilder.h"
+
+#include "midi/HeaderValues.h"
+#include "midi/MetaEvents.h"
+#include "midi/PlayTime.h"
+#include "midi/SequenceLength.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace sdx::midi;
+using namespace sdx::test;
+
+namespace {
+
+void analysePrefix(const FilePrefix& prefix)
+{
+    CollectingSink sink;
+    (void)GetMidiType(prefix, sink);
+    (void)GetTracks(prefix, sink);
+    const std::int16_t bpm = GetBPM(prefix, sink);
+    if (bpm < 0 || bpm > 400)
+        std::abort();
+    (void)GetTimeSign(prefix, sink);
+    (void)GetKeySign(prefix, sink);
+    if (GetCopyright(prefix, sink).size() > 255)
+        std::abort();
+}
+
+std::vector<Bytes> seeds()
+{
+    std::vector<Bytes> out;
+    for (std::size_t size : { 200u, 2000u, 6000u, 9000u })
+        out.push_back(typicalFile(size, static_cast<unsigned>(size)));
+    out.push_back(rmid(typicalFile(1500, 3)));
+    TrackBuilder smpte;
+    smpte.tempo(0, 500000).noteOn(100, 60).raw(1000, { 60, 0 }).end(25);
+    out.push_back(smf(0, 0xE728, { smpte }));
+    out.push_back(smf(2, 96, { smpte, smpte }));
+    Bytes cut = typicalFile(1000, 9);
+    cut.resize(cut.size() / 2);
+    out.push_back(cut);
+    out.push_back(filledFile(6144, 0, { { 6142, { 'M', 'T', 'h' } } }));
+    out.push_back(filledFile(6144, 0, { { 6140, { 0xFF, 0x51, 0x03, 0x00, 0x00 } }, { 6000, { 0xFF, 0x59, 0x02 } } }));
+    out.push_back(filledFile(6144, 0, { { 6141, { 0xFF, 0x58, 0x04, 0x03 } }, { 100, { 0xFF, 0x02, 0xFF } } }));
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* dir = std::getenv("SDX_FUZZ_SEEDS")) {
+        int n = 0;
+        for (const Bytes& seed : seeds())
+            std::ofstream(std::string(dir) + "/seed" + std::to_string(n++), std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    const FilePrefix prefix(bytes);
+    analysePrefix(prefix);
+
+    // The same bytes at the end of the prefix, where the bounds of the scan matter.
+    Bytes atEnd(FilePrefix::kSize, FilePrefix::kPadding);
+    const std::size_t n = std::min<std::size_t>(size, FilePrefix::kSize);
+    std::copy(data + (size - n), data + size, atEnd.end() - static_cast<std::ptrdiff_t>(n));
+    analysePrefix(FilePrefix(atEnd));
+
+    CollectingSink sink;
+    const std::int16_t bpm = GetBPM(prefix, sink);
+    const SequenceMeasure measure = measureSequence(bytes, bpm);
+    if (measure.sixteenths < 0 || measure.tracksRead > measure.declaredTracks)
+        std::abort();
+    if (GetTrackLength(bytes, bpm) != measure.sixteenths)
+        std::abort();
+    (void)ConvertTime(bpm, measure.sixteenths, sink);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "midi/Lyrics.h"
+
+#include <filesystem>
+
+namespace sdx::midi {
+namespace {
+
+std::size_t fileNameStart(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+} // namespace
+
+PlainFileLookup lookUpPlainFile(const std::string& path, std::error_code& error)
+{
+    error.clear();
+    if (path.empty())
+        return PlainFileLookup::Absent;
+    const std::size_t nameStart = fileNameStart(path);
+    if (nameStart < path.size() && path[nameStart] == '.')
+        return PlainFileLookup::Absent; // hidden
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        error.clear();
+        return PlainFileLookup::Absent;
+    }
+    if (error)
+        return PlainFileLookup::Failed;
+    return status.type() == std::filesystem::file_type::regular ? PlainFileLookup::Found : PlainFileLookup::Absent;
+}
+
+bool fileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return lookUpPlainFile(path, ignored) == PlainFileLookup::Found;
+}
+
+std::string lyricsFileName(const std::string& midiPath)
+{
+    const std::size_t nameStart = fileNameStart(midiPath);
+    const std::size_t dot = midiPath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return midiPath + ".TXT";
+    return midiPath.substr(0, dot + 1) + "TXT";
+}
+
+bool GetLyricsInfo(const std::string& midiPath, FailureSink& sink)
+{
+    std::string candidate = lyricsFileName(midiPath);
+    const std::size_t ext = candidate.size() - 3;
+    // Every spelling of the extension, the program's own "TXT" and "txt" first.
+    static constexpr const char* kSpellings[] = { "TXT", "txt", "Txt", "TXt", "TxT", "tXT", "tXt", "txT" };
+    for (const char* spelling : kSpellings) {
+        candidate.replace(ext, 3, spelling);
+        std::error_code error;
+        switch (lookUpPlainFile(candidate, error)) {
+        case PlainFileLookup::Found:
+            return true;
+        case PlainFileLookup::Failed:
+            sink.report({ 0, error.message(), tag::GetLyricsInfo, error.value() });
+            return false;
+        case PlainFileLookup::Absent:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace sdx::midi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "midi/Failure.h"
+
+#include <string>
+#include <system_error>
+
+namespace sdx::midi {
+
+// Result of a directory look-up for a plain file.
+enum class PlainFileLookup { Found, Absent, Failed };
+
+// Looks up a path as a plain file. Folders, hidden files (a name starting with ".")
+// and other kinds of entries are Absent; a look-up the file system could not answer
+// (permission, device) is Failed with the error set.
+PlainFileLookup lookUpPlainFile(const std::string& path, std::error_code& error);
+
+// fFileExists: true for a plain, not hidden file; any failure counts as absent.
+bool fileExists(const std::string& path);
+
+// The lyrics text file of a MIDI file: the extension of the file name (never of a
+// folder) replaced by "TXT"; a file name without an extension gets ".TXT" appended.
+std::string lyricsFileName(const std::string& midiPath);
+
+// True when the lyrics text file lies beside the MIDI file. The extension matches
+// without regard to case (SONG.TXT, song.txt, Song.Txt ...) while the name before it
+// must match exactly, as names do on this file system. A look-up that fails is
+// reported and gives false.
+bool GetLyricsInfo(const std::string& midiPath, FailureSink& sink);
+
+} // namespace sdx::midi

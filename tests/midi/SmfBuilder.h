@@ -1,0 +1,190 @@
+#pragma once
+
+// Builds MIDI file bytes for tests, benchmarks and fuzz seeds: Standard MIDI Files
+// track by track, RIFF RMID wrappers, and file prefixes with bytes at given positions.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sdx::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes vlq(std::uint32_t value)
+{
+    Bytes out { static_cast<std::uint8_t>(value & 0x7F) };
+    while (value >>= 7)
+        out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+    return out;
+}
+
+inline void append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+inline Bytes text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// The events of one track, written as they are called.
+class TrackBuilder
+{
+public:
+    // Any event: delta time, then the bytes as given (status may be left out for
+    // running status).
+    TrackBuilder& raw(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes)
+    {
+        append(m_events, vlq(delta));
+        m_events.insert(m_events.end(), bytes);
+        return *this;
+    }
+    TrackBuilder& meta(std::uint32_t delta, std::uint8_t type, const Bytes& data)
+    {
+        append(m_events, vlq(delta));
+        m_events.push_back(0xFF);
+        m_events.push_back(type);
+        append(m_events, vlq(static_cast<std::uint32_t>(data.size())));
+        append(m_events, data);
+        return *this;
+    }
+    TrackBuilder& tempo(std::uint32_t delta, std::uint32_t microsPerQuarter)
+    {
+        return meta(delta, 0x51,
+            { static_cast<std::uint8_t>(microsPerQuarter >> 16), static_cast<std::uint8_t>(microsPerQuarter >> 8),
+                static_cast<std::uint8_t>(microsPerQuarter) });
+    }
+    TrackBuilder& timeSignature(std::uint32_t delta, std::uint8_t numerator, std::uint8_t power)
+    {
+        return meta(delta, 0x58, { numerator, power, 0x18, 0x08 });
+    }
+    TrackBuilder& keySignature(std::uint32_t delta, std::uint8_t sharpsOrFlats, std::uint8_t mode)
+    {
+        return meta(delta, 0x59, { sharpsOrFlats, mode });
+    }
+    TrackBuilder& copyright(std::uint32_t delta, const std::string& notice) { return meta(delta, 0x02, text(notice)); }
+    TrackBuilder& noteOn(std::uint32_t delta, std::uint8_t key, std::uint8_t velocity = 0x40, int channel = 0)
+    {
+        return raw(delta, { static_cast<std::uint8_t>(0x90 | channel), key, velocity });
+    }
+    TrackBuilder& sysex(std::uint32_t delta, const Bytes& data)
+    {
+        append(m_events, vlq(delta));
+        m_events.push_back(0xF0);
+        append(m_events, vlq(static_cast<std::uint32_t>(data.size())));
+        append(m_events, data);
+        return *this;
+    }
+    TrackBuilder& end(std::uint32_t delta = 0) { return raw(delta, { 0xFF, 0x2F, 0x00 }); }
+    const Bytes& events() const { return m_events; }
+
+private:
+    Bytes m_events;
+};
+
+// "MTrk", the length (the true one unless given) and the events.
+inline Bytes trackChunk(const Bytes& events, std::optional<std::uint32_t> declaredLength = std::nullopt)
+{
+    const std::uint32_t length = declaredLength.value_or(static_cast<std::uint32_t>(events.size()));
+    Bytes out = text("MTrk");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(length >> shift));
+    append(out, events);
+    return out;
+}
+
+inline Bytes headerChunk(std::uint16_t format, std::uint16_t tracks, std::uint16_t division)
+{
+    return { 'M', 'T', 'h', 'd', 0, 0, 0, 6, static_cast<std::uint8_t>(format >> 8), static_cast<std::uint8_t>(format),
+        static_cast<std::uint8_t>(tracks >> 8), static_cast<std::uint8_t>(tracks),
+        static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division) };
+}
+
+// A whole Standard MIDI File; the declared track count is the number of tracks given
+// unless stated.
+inline Bytes smf(std::uint16_t format, std::uint16_t division, const std::vector<TrackBuilder>& tracks,
+    std::optional<std::uint16_t> declaredTracks = std::nullopt)
+{
+    Bytes out = headerChunk(format, declaredTracks.value_or(static_cast<std::uint16_t>(tracks.size())), division);
+    for (const TrackBuilder& t : tracks)
+        append(out, trackChunk(t.events()));
+    return out;
+}
+
+inline void appendLe32(Bytes& out, std::uint32_t v)
+{
+    for (int shift = 0; shift <= 24; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A RIFF RMID file: an optional chunk before the "data" chunk that holds the file.
+inline Bytes rmid(const Bytes& standardFile, bool withInfoChunkFirst = true)
+{
+    Bytes body = text("RMID");
+    if (withInfoChunkFirst) {
+        append(body, text("LIST"));
+        appendLe32(body, 5);
+        append(body, text("INFOx"));
+        body.push_back(0); // pad byte of the odd-sized chunk
+    }
+    append(body, text("data"));
+    appendLe32(body, static_cast<std::uint32_t>(standardFile.size()));
+    append(body, standardFile);
+    Bytes out = text("RIFF");
+    appendLe32(out, static_cast<std::uint32_t>(body.size()));
+    append(out, body);
+    return out;
+}
+
+// A file of the given size filled with one byte, with pieces placed at 1-based
+// positions (the way prefix positions are counted).
+inline Bytes filledFile(std::size_t size, std::uint8_t fill, const std::vector<std::pair<long, Bytes>>& pieces)
+{
+    Bytes out(size, fill);
+    for (const auto& [position, bytes] : pieces) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::size_t at = static_cast<std::size_t>(position - 1) + i;
+            if (at >= out.size())
+                out.resize(at + 1, fill);
+            out[at] = bytes[i];
+        }
+    }
+    return out;
+}
+
+// A typical format 1 file of about targetSize bytes: a tempo track with tempo, metre,
+// key and copyright, and note tracks using running status.
+inline Bytes typicalFile(std::size_t targetSize, unsigned seed, std::uint16_t division = 480)
+{
+    std::mt19937 random(seed);
+    TrackBuilder conductor;
+    conductor.copyright(0, "(c) 1997 Sonduvex")
+        .timeSignature(0, static_cast<std::uint8_t>(2 + random() % 5), 2)
+        .keySignature(0, static_cast<std::uint8_t>(random() % 8), 0)
+        .tempo(0, 400000 + random() % 400000)
+        .end(division * 4);
+    std::vector<TrackBuilder> tracks { conductor };
+    const int noteTracks = 1 + static_cast<int>(random() % 8);
+    const std::size_t perTrack = targetSize / static_cast<std::size_t>(noteTracks);
+    for (int t = 0; t < noteTracks; ++t) {
+        TrackBuilder track;
+        track.raw(0, { static_cast<std::uint8_t>(0xC0 | t), static_cast<std::uint8_t>(random() % 128) });
+        track.noteOn(0, 60, 64, t);
+        while (track.events().size() + 8 < perTrack) {
+            const std::uint8_t key = static_cast<std::uint8_t>(36 + random() % 48);
+            track.raw(random() % 240, { key, static_cast<std::uint8_t>(1 + random() % 126) }); // running status
+            track.raw(random() % 240, { key, 0 });
+        }
+        track.end(random() % 480);
+        tracks.push_back(track);
+    }
+    return smf(1, division, tracks);
+}
+
+} // namespace sdx::test
