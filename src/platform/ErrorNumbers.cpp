@@ -29,7 +29,9 @@ int errorNumberFromErrno(int e)
     case ENOSPC:
         return err::DiskFull;
     default:
-        return err::DiskNotReady;
+        // Not a device fault: reporting it as "disk not ready" would send it down the
+        // device-group path of the callers.
+        return err::PathFileAccess;
     }
 }
 
@@ -55,6 +57,8 @@ QString errorDescription(int number)
         return QStringLiteral("File already exists");
     case err::DiskFull:
         return QStringLiteral("Disk full");
+    case err::PathFileAccess:
+        return QStringLiteral("Path/File access error");
     case err::DuplicateKey:
         return QStringLiteral("The changes you requested to the table were not successful because they would "
                               "create duplicate values in the index, primary key, or relationship.");

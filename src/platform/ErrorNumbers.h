@@ -17,6 +17,7 @@ inline constexpr int FileNotFound = 53; // ENOENT
 inline constexpr int PathNotFound = 76; // ENOTDIR
 inline constexpr int FileAlreadyExists = 58; // EEXIST
 inline constexpr int DiskFull = 61; // ENOSPC
+inline constexpr int PathFileAccess = 75; // any other errno
 inline constexpr int DuplicateKey = 3022; // unique index refused a record
 inline constexpr int DialogCancelled = 32755;
 inline constexpr int FieldTooSmall = 3163; // text longer than its field

@@ -1,0 +1,204 @@
+#include "platform/ui/QtToolkit.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/FileDialogFilter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace sdx {
+namespace {
+
+using SB = QMessageBox::StandardButton;
+
+QList<SB> buttonOrder(int code)
+{
+    switch (code & mb::ButtonsMask) {
+    case mb::OkCancel:
+        return { SB::Ok, SB::Cancel };
+    case mb::AbortRetryIgnore:
+        return { SB::Abort, SB::Retry, SB::Ignore };
+    case mb::YesNoCancel:
+        return { SB::Yes, SB::No, SB::Cancel };
+    case mb::YesNo:
+        return { SB::Yes, SB::No };
+    case mb::RetryCancel:
+        return { SB::Retry, SB::Cancel };
+    default:
+        return { SB::Ok };
+    }
+}
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString titleOr(const QString& title, const QString& fallback)
+{
+    return title.isEmpty() ? fallback : title;
+}
+
+} // namespace
+
+QMessageBox::StandardButtons messageBoxButtons(int buttonsAndIcon)
+{
+    QMessageBox::StandardButtons buttons;
+    for (SB b : buttonOrder(buttonsAndIcon))
+        buttons |= b;
+    return buttons;
+}
+
+QMessageBox::Icon messageBoxIcon(int buttonsAndIcon)
+{
+    switch (buttonsAndIcon & mb::IconMask) {
+    case mb::Critical:
+        return QMessageBox::Critical;
+    case mb::Question:
+        return QMessageBox::Question;
+    case mb::Exclamation:
+        return QMessageBox::Warning;
+    case mb::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButton messageBoxDefaultButton(int buttonsAndIcon)
+{
+    const QList<SB> order = buttonOrder(buttonsAndIcon);
+    const qsizetype index = (buttonsAndIcon >> 8) & 3;
+    return index < order.size() ? order.at(index) : order.first();
+}
+
+int answerForButton(QMessageBox::StandardButton button, int buttonsAndIcon)
+{
+    switch (button) {
+    case SB::Ok:
+        return answer::Ok;
+    case SB::Cancel:
+        return answer::Cancel;
+    case SB::Abort:
+        return answer::Abort;
+    case SB::Retry:
+        return answer::Retry;
+    case SB::Ignore:
+        return answer::Ignore;
+    case SB::Yes:
+        return answer::Yes;
+    case SB::No:
+        return answer::No;
+    default:
+        break;
+    }
+    switch (buttonsAndIcon & mb::ButtonsMask) {
+    case mb::OkCancel:
+    case mb::YesNoCancel:
+    case mb::RetryCancel:
+        return answer::Cancel;
+    case mb::YesNo:
+        return answer::No;
+    case mb::AbortRetryIgnore:
+        return answer::Abort;
+    default:
+        return answer::Ok;
+    }
+}
+
+QtToolkit::~QtToolkit()
+{
+    if (m_pointer != MousePointer::Default && QGuiApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& title)
+{
+    QMessageBox box(messageBoxIcon(buttonsAndIcon), titleOr(title, kAppTitle), text, messageBoxButtons(buttonsAndIcon),
+        dialogParent());
+    box.setObjectName(QStringLiteral("msgBox"));
+    box.setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
+    box.exec();
+    return answerForButton(box.standardButton(box.clickedButton()), buttonsAndIcon);
+}
+
+std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text
+        = QInputDialog::getText(dialogParent(), titleOr(title, kAppTitle), prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+FileDialogResult QtToolkit::showOpen(const FileDialogRequest& request)
+{
+    QFileDialog dialog(dialogParent(), titleOr(request.title, QStringLiteral("Open")));
+    dialog.setObjectName(QStringLiteral("dlgOpen"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(qtNameFilters(request.filter));
+    QString ext = request.defaultExt;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext.toLower());
+    if (!request.initialDir.isEmpty())
+        dialog.setDirectory(request.initialDir);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return { err::DialogCancelled, {} };
+    return { 0, withDefaultExtension(QDir::fromNativeSeparators(dialog.selectedFiles().first()), request.defaultExt) };
+}
+
+std::optional<QString> QtToolkit::browseForFolder(const QString& title, const QString& startFolder)
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        dialogParent(), titleOr(title, kAppTitle), startFolder, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return QDir::fromNativeSeparators(folder);
+}
+
+void QtToolkit::clipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void QtToolkit::clipboardSetText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void QtToolkit::beep()
+{
+    QApplication::beep();
+}
+
+void QtToolkit::setMousePointer(MousePointer pointer)
+{
+    if (pointer == m_pointer)
+        return;
+    // One override cursor of ours at most, so "default" always takes it off again.
+    if (pointer == MousePointer::Hourglass)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    m_pointer = pointer;
+}
+
+void QtToolkit::doEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+QPoint QtToolkit::cursorPos() const
+{
+    return QCursor::pos();
+}
+
+} // namespace sdx

@@ -1,0 +1,63 @@
+#include "platform/FileDialogFilter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sdx;
+
+TEST(QtNameFilters, ConvertsTheProgramsFilterForm)
+{
+    struct Case
+    {
+        const char* program;
+        QStringList qt;
+    };
+    const Case cases[] = {
+        { "Sonduvex32 Database (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*",
+            { "Sonduvex32 Database (*.mdb)", "Alle Dateien (*)" } },
+        // Description without its patterns: Qt needs them in parentheses.
+        { "Programme|*.exe", { "Programme (*.exe)" } },
+        // Several patterns: ';' becomes ' ' inside the group, also in the description.
+        { "MIDI (*.mid;*.rmi)|*.mid;*.rmi", { "MIDI (*.mid *.rmi)" } },
+        { "MIDI (*.mid *.rmi)|*.mid;*.rmi", { "MIDI (*.mid *.rmi)" } },
+        // A parenthesis that is not the pattern list must not be read as one by Qt.
+        { "Text (Lyrics)|*.txt", { "Text (Lyrics) (*.txt)" } },
+        { "", { "(*)" } },
+        // A trailing description without patterns is dropped.
+        { "A (*.a)|*.a|dangling", { "A (*.a)" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qtNameFilters(QString::fromUtf8(c.program)), c.qt) << c.program;
+}
+
+TEST(WithDefaultExtension, AddsTheExtensionOnlyToANameWithoutOne)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    QFile(d + "/README").open(QIODevice::WriteOnly);
+    QFile(d + "/Upper.MDB").open(QIODevice::WriteOnly);
+
+    struct Case
+    {
+        QString path;
+        QString ext;
+        QString expected;
+    };
+    const Case cases[] = {
+        { d + "/catalogue", ".MDB", d + "/catalogue.mdb" },
+        { d + "/catalogue", "MDB", d + "/catalogue.mdb" },
+        { d + "/catalogue.db", ".MDB", d + "/catalogue.db" },
+        { d + "/Upper", ".MDB", d + "/Upper.MDB" }, // the file on disk is spelled in capitals
+        { d + "/README", ".MDB", d + "/README" }, // an existing file without extension was chosen
+        { d + "/some.folder/catalogue", ".MDB", d + "/some.folder/catalogue.mdb" },
+        { d + "/catalogue", "", d + "/catalogue" },
+        { "", ".MDB", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withDefaultExtension(c.path, c.ext), c.expected) << c.path.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "platform/ui/QtToolkit.h"
+
+#include "platform/ErrorNumbers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace sdx;
+using SB = QMessageBox::StandardButton;
+
+// Runs the action on the next modal window as soon as it is open (the toolkit call
+// that opens it blocks until it is closed).
+void onNextModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+TEST(QtToolkitMapping, ButtonSetsIconsAndDefaultButton)
+{
+    struct Case
+    {
+        int code;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+        SB defaultButton;
+    };
+    const Case cases[] = {
+        { 0, SB::Ok, QMessageBox::NoIcon, SB::Ok }, { 1 + 64, SB::Ok | SB::Cancel, QMessageBox::Information, SB::Ok },
+        { 2 + 48, SB::Abort | SB::Retry | SB::Ignore, QMessageBox::Warning, SB::Abort },
+        { 3 + 32, SB::Yes | SB::No | SB::Cancel, QMessageBox::Question, SB::Yes },
+        { 36, SB::Yes | SB::No, QMessageBox::Question, SB::Yes },
+        { 5 + 16, SB::Retry | SB::Cancel, QMessageBox::Critical, SB::Retry },
+        { 16, SB::Ok, QMessageBox::Critical, SB::Ok },
+        { 4 + 256, SB::Yes | SB::No, QMessageBox::NoIcon, SB::No }, // second button is the default
+        { 2 + 512, SB::Abort | SB::Retry | SB::Ignore, QMessageBox::NoIcon, SB::Ignore },
+        { 4 + 512, SB::Yes | SB::No, QMessageBox::NoIcon, SB::Yes }, // no third button: the first
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(messageBoxButtons(c.code), c.buttons) << c.code;
+        EXPECT_EQ(messageBoxIcon(c.code), c.icon) << c.code;
+        EXPECT_EQ(messageBoxDefaultButton(c.code), c.defaultButton) << c.code;
+    }
+}
+
+TEST(QtToolkitMapping, AnswerCodes)
+{
+    struct Case
+    {
+        SB button;
+        int code;
+        int answer;
+    };
+    const Case cases[] = {
+        { SB::Ok, 0, 1 },
+        { SB::Cancel, 1, 2 },
+        { SB::Abort, 2, 3 },
+        { SB::Retry, 2, 4 },
+        { SB::Ignore, 2, 5 },
+        { SB::Yes, 4, 6 },
+        { SB::No, 4, 7 },
+        // Closed without a button: the set's cancelling answer.
+        { SB::NoButton, 0, 1 },
+        { SB::NoButton, 1, 2 },
+        { SB::NoButton, 2, 3 },
+        { SB::NoButton, 3, 2 },
+        { SB::NoButton, 4, 7 },
+        { SB::NoButton, 5, 2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answerForButton(c.button, c.code), c.answer) << int(c.button) << " in set " << c.code;
+}
+
+class QtToolkitTest : public ::testing::Test
+{
+protected:
+    QtToolkit tk;
+};
+
+TEST_F(QtToolkitTest, MessageBoxShowsTextTitleButtonsAndReturnsTheClickedAnswer)
+{
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    onNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->standardButtons();
+        box->button(SB::Retry)->click();
+    });
+    EXPECT_EQ(tk.msgBox(QStringLiteral("Fehler beim Editieren\n\r\n\rx"), 2 + 48, {}), answer::Retry);
+    EXPECT_EQ(title, QStringLiteral("Sonduvex32")) << "empty title is the application title";
+    EXPECT_EQ(text, QStringLiteral("Fehler beim Editieren\n\r\n\rx"));
+    EXPECT_EQ(buttons, SB::Abort | SB::Retry | SB::Ignore);
+}
+
+TEST_F(QtToolkitTest, MessageBoxKeepsAGivenTitleAndEscapeOnYesNoIsNo)
+{
+    QString title;
+    onNextModal([&](QWidget* w) {
+        title = w->windowTitle();
+        static_cast<QMessageBox*>(w)->reject();
+    });
+    EXPECT_EQ(tk.msgBox(QStringLiteral("Exit Sonduvex32?"), 36, QStringLiteral("Sonduvex32 by Tolvengar")), answer::No);
+    EXPECT_EQ(title, QStringLiteral("Sonduvex32 by Tolvengar"));
+}
+
+TEST_F(QtToolkitTest, InputBoxReturnsTheTextOrNothingWhenCancelled)
+{
+    QString label;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        label = dialog->labelText();
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("Pop"));
+        dialog->setTextValue(QStringLiteral("Jazz"));
+        dialog->accept();
+    });
+    EXPECT_EQ(tk.inputBox(QStringLiteral("New style:"), {}, QStringLiteral("Pop")), std::optional<QString>("Jazz"));
+    EXPECT_EQ(label, QStringLiteral("New style:"));
+
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(tk.inputBox(QStringLiteral("New style:"), {}, {}), std::nullopt);
+}
+
+TEST_F(QtToolkitTest, OpenDialogFiltersDefaultExtensionAndCancel)
+{
+    QTemporaryDir dir;
+    QFile(dir.path() + "/cat.mdb").open(QIODevice::WriteOnly);
+
+    FileDialogRequest request;
+    request.title = QStringLiteral("Select Database");
+    request.filter = QStringLiteral("Sonduvex32 Database (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*");
+    request.initialDir = dir.path();
+    request.defaultExt = QStringLiteral(".MDB");
+    request.mustExist = true;
+
+    QStringList filters;
+    QFileDialog::FileMode mode {};
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->selectFile(dir.path() + "/cat"); // typed without extension
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const FileDialogResult chosen = tk.showOpen(request);
+    EXPECT_EQ(filters, (QStringList { "Sonduvex32 Database (*.mdb)", "Alle Dateien (*)" }));
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(chosen.error, 0);
+    EXPECT_EQ(chosen.fileName, dir.path() + "/cat.mdb");
+
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    const FileDialogResult cancelled = tk.showOpen(request);
+    EXPECT_EQ(cancelled.error, err::DialogCancelled);
+    EXPECT_TRUE(cancelled.fileName.isEmpty());
+}
+
+TEST_F(QtToolkitTest, FolderDialogShowsOnlyFolders)
+{
+    QTemporaryDir dir;
+    bool dirsOnly = false;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly) && dialog->fileMode() == QFileDialog::Directory;
+        dialog->selectFile(dir.path());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()), std::optional<QString>(dir.path()));
+    EXPECT_TRUE(dirsOnly);
+
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()), std::nullopt);
+}
+
+TEST_F(QtToolkitTest, HourglassIsTheWaitOverrideCursorAndDefaultRemovesIt)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    tk.setMousePointer(MousePointer::Hourglass);
+    tk.setMousePointer(MousePointer::Hourglass); // twice: still one cursor to take off
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(tk.mousePointer(), MousePointer::Hourglass);
+    tk.setMousePointer(MousePointer::Default);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(tk.mousePointer(), MousePointer::Default);
+    tk.setMousePointer(MousePointer::Default); // not shown: nothing to take off
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtToolkitTest, ClipboardAndDoEvents)
+{
+    tk.clipboardSetText(QStringLiteral("\"Title\";\"Artist\""));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\"Title\";\"Artist\""));
+    tk.clipboardClear();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    tk.doEvents();
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
