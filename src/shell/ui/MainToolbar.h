@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QIcon;
+class QMainWindow;
+class QToolBar;
+class QToolButton;
+
+namespace sdx::shell {
+
+// The toolbar tlbMain of the main window: one action per key of the toolbar table,
+// in order; the action and its button both carry the key as object name. A click
+// reports the key.
+class MainToolbar : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MainToolbar(QMainWindow& window);
+
+    QToolBar* toolBar() const { return m_toolBar; }
+    QAction* action(const QString& key) const { return m_actions.value(key); }
+    QToolButton* button(const QString& key) const;
+
+    // The theme's picture for the key, or one drawn here when the theme has none.
+    static QIcon iconFor(const QString& key, const QString& themeName);
+
+signals:
+    void buttonClicked(const QString& key);
+
+private:
+    QToolBar* m_toolBar;
+    QHash<QString, QAction*> m_actions;
+};
+
+} // namespace sdx::shell
