@@ -161,6 +161,7 @@ public:
     QLabel* lblLabels(int index) const; // 0..19, null where there is none
     QTabWidget* tabAnsicht() const;
     QTableView* grdTable() const;
+    RecordGridModel* gridModel() const;
     NavigationBar* navigationBar() const; // object name "dattabData"
     // Every input that has a field (text boxes, check box, lookup lists), in control
     // order: 0, 1, 2, cboFields(1), cboFields(0), 5 .. 19.
@@ -174,6 +175,8 @@ public:
     // lookup lists pick-only again and shows the current record.
     void unbindInputs();
     void bindInputs();
+    // Binds one detached input again from its tag and shows its field of the record.
+    void bindInput(QWidget* input);
     bool inputsBound() const;
     // The input's field: its binding, else its "tag"; empty for other widgets.
     QString fieldOfInput(QWidget* input) const;
@@ -201,7 +204,11 @@ signals:
     // A header of grdTable was clicked (sorting): column number.
     void gridHeaderClicked(int column);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static QString modeCaption(bool editing);
     void buildLayout();
     void buildCommands();
     void connectSources();
@@ -212,10 +219,12 @@ private:
     void cboFields_Change(int index);
     void inputChanged();
     void loadLookupList(int index);
-    void updateCaption();
     void syncLookupNames();
     void applyBoundInputState(bool editing);
     void updatePositionText();
+    void gridDataChanged();
+    void syncGridRow();
+    void gridRowChosen(int row);
 
     RecordPageHost& m_host;
     std::unique_ptr<catalogue::RecordSource> m_dattabData;
@@ -244,6 +253,7 @@ private:
 
     bool m_bRebinding = false;
     bool m_loading = false; // inputs are being filled from the record set
+    bool m_syncingGrid = false; // the grid follows the current record
 };
 
 } // namespace sdx::records

@@ -1,0 +1,1082 @@
+#include "records/ui/RecordPage.h"
+
+#include "catalogue/DatabaseLocation.h"
+#include "catalogue/RecordSource.h"
+#include "catalogue/Recordset.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "platform/Toolkit.h"
+#include "records/Availability.h"
+#include "records/FormLayout.h"
+#include "records/GridColumns.h"
+#include "records/PositionText.h"
+#include "records/ui/FieldBinder.h"
+#include "records/ui/FieldCheckWiring.h"
+#include "records/ui/FindMode.h"
+#include "records/ui/NavigationBar.h"
+#include "records/ui/RecordGridModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sdx::records {
+namespace {
+
+using catalogue::Recordset;
+
+constexpr int kBookmarkRole = Qt::UserRole + 1;
+constexpr int kFirstFileValue = 8; // text boxes 8..19 show values taken from the file
+constexpr int kTextBoxCount = 20;
+
+// The hourglass pointer while a handler works, the normal pointer at its end.
+class WaitPointer
+{
+public:
+    WaitPointer() { toolkit().setMousePointer(MousePointer::Hourglass); }
+    ~WaitPointer() { toolkit().setMousePointer(MousePointer::Default); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
+struct CommandDef
+{
+    RecordCommand command;
+    const char* button; // object name of the hidden button, or nullptr
+    const char* caption; // its caption
+    bool enabled; // at start
+};
+
+const CommandDef kCommands[] = {
+    { RecordCommand::Add, nullptr, "", true },
+    { RecordCommand::Edit, "cmdEdit", "&Editieren", true },
+    { RecordCommand::Ignore, "cmdIgnore", "&Verwerfen", false },
+    { RecordCommand::Update, "cmdUpdate", "&Speichern", false },
+    { RecordCommand::Clipboard, "cmdClipboard", "Kopieren", true },
+    { RecordCommand::Delete, "cmdDelete", "&L\u00f6schen", true },
+    { RecordCommand::SearchEnter, "cmdSearchEnter", "Suchen &aktivieren", true },
+    { RecordCommand::Search, "cmdSearch", "&Suchen", false },
+    { RecordCommand::SearchExit, "cmdSearchExit", "Suchen aufheben", false },
+    { RecordCommand::DeleteMore, nullptr, "", false },
+    { RecordCommand::Refresh, nullptr, "", true },
+    { RecordCommand::Cancel, nullptr, "", true },
+};
+
+// Where each input sits on the record page: label row, column, column span. Inputs sit
+// in the row below their label.
+struct Place
+{
+    int row;
+    int column;
+    int span;
+};
+
+Place placeOf(const FormInput& input)
+{
+    if (input.kind == InputKind::LookupList)
+        return input.index == 0 ? Place { 2, 2, 2 } : Place { 2, 4, 2 };
+    switch (input.index) {
+    case 0:
+        return { 0, 0, 5 };
+    case 1:
+        return { 0, 5, 1 };
+    case 2:
+        return { 2, 0, 2 };
+    case 7:
+        return { 4, 0, 6 };
+    case 8:
+        return { 6, 0, 6 };
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        return { 8, input.index - 9, 1 };
+    case 15:
+    case 16:
+    case 17:
+        return { 10, input.index - 15, 1 };
+    case 18:
+        return { 10, 3, 2 };
+    case 19:
+        return { 10, 5, 1 };
+    default:
+        return { 12, 0, 1 }; // the hidden boxes
+    }
+}
+
+catalogue::Recordset& requireSet(catalogue::RecordSource& source)
+{
+    if (!source.recordset())
+        throw AppError(err::NoCurrentRecord, errorDescription(err::NoCurrentRecord));
+    return *source.recordset();
+}
+
+bool isTextBox(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+void setLocked(QWidget* w, bool locked)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->setReadOnly(locked);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+        text->setReadOnly(locked);
+}
+
+} // namespace
+
+// --- construction --------------------------------------------------------------------
+
+RecordPage::RecordPage(RecordPageHost& host, QWidget* parent)
+    : QWidget(parent)
+    , m_host(host)
+    , m_dattabData(std::make_unique<catalogue::RecordSource>(QStringLiteral("dattabData")))
+    , m_dattabStyle(std::make_unique<catalogue::RecordSource>(QStringLiteral("dattabStyle")))
+    , m_dattabClass(std::make_unique<catalogue::RecordSource>(QStringLiteral("dattabClass")))
+    , m_binder(std::make_unique<FieldBinder>())
+{
+    setObjectName(QStringLiteral("RecordPage"));
+    m_dattabData->setRecordSource(QStringLiteral("tabData"));
+    m_dattabStyle->setRecordSource(QStringLiteral("tabStyle"));
+    m_dattabClass->setRecordSource(QStringLiteral("tabClass"));
+
+    buildCommands();
+    buildLayout();
+    connectSources();
+
+    m_findMode = new FindMode(*this);
+    m_findMode->setParent(this);
+    connect(action(RecordCommand::SearchEnter), &QAction::triggered, m_findMode, &FindMode::cmdSearchEnter_Click);
+    connect(action(RecordCommand::Search), &QAction::triggered, m_findMode, &FindMode::cmdSearch_Click);
+    connect(action(RecordCommand::SearchExit), &QAction::triggered, m_findMode, &FindMode::cmdSearchExit_Click);
+
+    updatePositionText();
+    installFieldChecks(*this);
+}
+
+RecordPage::~RecordPage()
+{
+    // The inputs and the grid go after the sources: nothing may reach them meanwhile.
+    for (catalogue::RecordSource* source : { m_dattabData.get(), m_dattabStyle.get(), m_dattabClass.get() })
+        source->disconnect();
+}
+
+void RecordPage::buildCommands()
+{
+    for (const CommandDef& def : kCommands) {
+        auto* a = new QAction(QString::fromUtf8(def.caption), this);
+        a->setEnabled(def.enabled);
+        m_actions << a;
+        QToolButton* b = nullptr;
+        if (def.button) {
+            b = new QToolButton(this);
+            b->setObjectName(QString::fromLatin1(def.button));
+            b->setDefaultAction(a);
+            b->setVisible(false); // reached through the menu and the toolbar only
+        }
+        m_buttons << b;
+    }
+    connect(action(RecordCommand::Edit), &QAction::triggered, this, &RecordPage::cmdEdit_Click);
+    connect(action(RecordCommand::Ignore), &QAction::triggered, this, &RecordPage::cmdIgnore_Click);
+    connect(action(RecordCommand::Update), &QAction::triggered, this, &RecordPage::cmdUpdate_Click);
+    connect(action(RecordCommand::Delete), &QAction::triggered, this, &RecordPage::cmdDelete_Click);
+    connect(action(RecordCommand::Refresh), &QAction::triggered, this, [this] {
+        p_RefreshData();
+        p_CheckDataForm();
+    });
+}
+
+void RecordPage::buildLayout()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_tabAnsicht = new QTabWidget(this);
+    m_tabAnsicht->setObjectName(QStringLiteral("tabAnsicht"));
+    outer->addWidget(m_tabAnsicht, 1);
+
+    // Page 0: the record page.
+    auto* single = new QWidget;
+    single->setObjectName(QStringLiteral("pageSingleView"));
+    auto* grid = new QGridLayout(single);
+    m_txtFields.fill(nullptr, kTextBoxCount);
+    m_lblLabels.fill(nullptr, kTextBoxCount);
+
+    for (const FormInput& def : formInputs()) {
+        auto* label = new QLabel(def.caption, single);
+        label->setObjectName(QStringLiteral("lblLabels_%1").arg(def.labelIndex));
+        label->installEventFilter(this);
+        m_lblLabels[def.labelIndex] = label;
+
+        QWidget* input = nullptr;
+        QWidget* cell = nullptr;
+        switch (def.kind) {
+        case InputKind::TextBox:
+        case InputKind::Hidden: {
+            auto* line = new QLineEdit(single);
+            line->setObjectName(QStringLiteral("txtFields_%1").arg(def.index));
+            line->setMaxLength(def.maxLength);
+            line->setReadOnly(def.readOnly);
+            connect(line, &QLineEdit::textChanged, this, &RecordPage::inputChanged);
+            m_txtFields[def.index] = line;
+            input = line;
+            break;
+        }
+        case InputKind::MultiLine: {
+            auto* text = new QPlainTextEdit(single);
+            text->setObjectName(QStringLiteral("txtFields_%1").arg(def.index));
+            text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            text->setTabChangesFocus(true);
+            connect(text, &QPlainTextEdit::textChanged, this, &RecordPage::inputChanged);
+            m_txtComments = text;
+            input = text;
+            break;
+        }
+        case InputKind::CheckBox: {
+            auto* check = new QCheckBox(single);
+            check->setObjectName(QStringLiteral("chkFields_%1").arg(def.index));
+            connect(check, &QCheckBox::stateChanged, this, &RecordPage::inputChanged);
+            m_chkLyrics = check;
+            input = check;
+            break;
+        }
+        case InputKind::LookupList: {
+            const int i = def.index;
+            auto* combo = new QComboBox;
+            combo->setObjectName(QStringLiteral("cboFields_%1").arg(i));
+            combo->setEditable(false);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { cboFields_Change(i); });
+            connect(combo, &QComboBox::activated, this, [this, i] { cboFields_Click(i); });
+            connect(combo, &QComboBox::editTextChanged, this, &RecordPage::inputChanged);
+            m_cboFields[i] = combo;
+
+            auto* editor = new QToolButton;
+            editor->setObjectName(i == 0 ? QStringLiteral("cmdEditStyle") : QStringLiteral("cmdEditClass"));
+            editor->setText(QStringLiteral("..."));
+            connect(editor, &QToolButton::clicked, this, [this, i] {
+                const auto& hook = i == 0 ? m_editStyleHook : m_editClassHook;
+                if (hook)
+                    hook();
+            });
+            (i == 0 ? m_cmdEditStyle : m_cmdEditClass) = editor;
+
+            cell = new QWidget(single);
+            auto* row = new QHBoxLayout(cell);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(combo, 1);
+            row->addWidget(editor);
+            input = combo;
+            break;
+        }
+        }
+        m_binder->add(input, def.field);
+
+        const Place place = placeOf(def);
+        grid->addWidget(label, place.row, place.column, 1, place.span);
+        grid->addWidget(cell ? cell : input, place.row + 1, place.column, 1, place.span);
+        if (def.kind == InputKind::Hidden) {
+            label->setVisible(false);
+            input->setVisible(false);
+        }
+    }
+    grid->setRowStretch(5, 1);
+    m_tabAnsicht->addTab(single, QStringLiteral("Single View"));
+
+    // Page 1: the list view.
+    m_grdTable = new QTableView;
+    m_grdTable->setObjectName(QStringLiteral("grdTable"));
+    m_gridModel = new RecordGridModel(*m_dattabData, this);
+    m_grdTable->setModel(m_gridModel);
+    m_grdTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grdTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grdTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grdTable->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_grdTable->setAcceptDrops(false);
+    m_grdTable->setWordWrap(false);
+    m_grdTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grdTable->verticalHeader()->setDefaultSectionSize(m_grdTable->fontMetrics().height() + 6);
+    m_grdTable->verticalHeader()->setMinimumWidth(18);
+    m_grdTable->horizontalHeader()->setSectionsClickable(true);
+    const QList<GridColumn>& columns = gridColumns();
+    for (int c = 0; c < columns.size(); ++c)
+        m_grdTable->setColumnHidden(c, !columns[c].shown);
+    m_grdTable->setEnabled(false);
+    connect(m_grdTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &RecordPage::gridHeaderClicked);
+    connect(m_grdTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { gridRowChosen(current.row()); });
+    m_tabAnsicht->addTab(m_grdTable, QStringLiteral("List View"));
+    connect(m_tabAnsicht, &QTabWidget::currentChanged, this, &RecordPage::tabAnsicht_Click);
+
+    // The navigation bar below the pages.
+    m_navigation = new NavigationBar(*m_dattabData, this);
+    outer->addWidget(m_navigation);
+}
+
+void RecordPage::connectSources()
+{
+    connect(m_dattabData.get(), &catalogue::RecordSource::repositioned, this, &RecordPage::dattabData_Reposition);
+    connect(m_dattabData.get(), &catalogue::RecordSource::validate, this, &RecordPage::dattabData_Validate);
+    connect(m_dattabData.get(), &catalogue::RecordSource::recordsetChanged, this, [this] { gridDataChanged(); });
+}
+
+bool RecordPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto index = m_lblLabels.indexOf(qobject_cast<QLabel*>(watched));
+        if (index >= 0) {
+            emit labelDoubleClicked(static_cast<int>(index));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- accessors -----------------------------------------------------------------------
+
+QAction* RecordPage::action(RecordCommand command) const
+{
+    return m_actions.at(static_cast<int>(command));
+}
+
+QAbstractButton* RecordPage::button(RecordCommand command) const
+{
+    return m_buttons.at(static_cast<int>(command));
+}
+
+QAbstractButton* RecordPage::cmdEditStyle() const
+{
+    return m_cmdEditStyle;
+}
+
+QAbstractButton* RecordPage::cmdEditClass() const
+{
+    return m_cmdEditClass;
+}
+
+void RecordPage::setEditStyleHook(std::function<void()> hook)
+{
+    m_editStyleHook = std::move(hook);
+}
+
+void RecordPage::setEditClassHook(std::function<void()> hook)
+{
+    m_editClassHook = std::move(hook);
+}
+
+catalogue::RecordSource& RecordPage::dattabData()
+{
+    return *m_dattabData;
+}
+
+catalogue::RecordSource& RecordPage::dattabStyle()
+{
+    return *m_dattabStyle;
+}
+
+catalogue::RecordSource& RecordPage::dattabClass()
+{
+    return *m_dattabClass;
+}
+
+catalogue::RecordSource& RecordPage::datLookup(int index)
+{
+    return index == 0 ? *m_dattabStyle : *m_dattabClass;
+}
+
+catalogue::Recordset* RecordPage::recordset() const
+{
+    return m_dattabData->recordset();
+}
+
+void RecordPage::setCloseSplashHook(std::function<void()> hook)
+{
+    m_closeSplashHook = std::move(hook);
+}
+
+QLineEdit* RecordPage::txtFields(int index) const
+{
+    return m_txtFields.value(index, nullptr);
+}
+
+QPlainTextEdit* RecordPage::txtComments() const
+{
+    return m_txtComments;
+}
+
+QWidget* RecordPage::textBox(int index) const
+{
+    if (index == 7)
+        return m_txtComments;
+    return txtFields(index);
+}
+
+QCheckBox* RecordPage::chkFields(int index) const
+{
+    return index == 1 ? m_chkLyrics : nullptr;
+}
+
+QComboBox* RecordPage::cboFields(int index) const
+{
+    return index == 0 || index == 1 ? m_cboFields[index] : nullptr;
+}
+
+QLabel* RecordPage::lblLabels(int index) const
+{
+    return m_lblLabels.value(index, nullptr);
+}
+
+QTabWidget* RecordPage::tabAnsicht() const
+{
+    return m_tabAnsicht;
+}
+
+QTableView* RecordPage::grdTable() const
+{
+    return m_grdTable;
+}
+
+RecordGridModel* RecordPage::gridModel() const
+{
+    return m_gridModel;
+}
+
+NavigationBar* RecordPage::navigationBar() const
+{
+    return m_navigation;
+}
+
+QList<QWidget*> RecordPage::inputs() const
+{
+    return m_binder->inputs();
+}
+
+QString RecordPage::inputText(const QWidget* input)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(input))
+        return combo->currentText();
+    return FieldBinder::content(input);
+}
+
+RecordPageHost& RecordPage::host()
+{
+    return m_host;
+}
+
+FindMode& RecordPage::findMode()
+{
+    return *m_findMode;
+}
+
+bool RecordPage::bfEdit(const Recordset* recordset)
+{
+    return recordset && recordset->editMode() != catalogue::dbEditNone;
+}
+
+bool RecordPage::editInProgress() const
+{
+    return bfEdit(recordset());
+}
+
+int RecordPage::editMode() const
+{
+    return recordset() ? recordset()->editMode() : catalogue::dbEditNone;
+}
+
+// --- colours -------------------------------------------------------------------------
+
+QColor RecordPage::windowBackground()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+
+QColor RecordPage::inactiveBorder()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Window);
+}
+
+QColor RecordPage::highlight3D()
+{
+    // The platform's 3-D highlight; where the theme makes it the same as the window
+    // background, the next lighter shade of the theme so indexed inputs still show.
+    const QPalette palette = QApplication::palette();
+    const QColor light = palette.color(QPalette::Active, QPalette::Light);
+    if (light != windowBackground())
+        return light;
+    return palette.color(QPalette::Active, QPalette::Midlight);
+}
+
+void RecordPage::setBackground(QWidget* input, const QColor& colour)
+{
+    if (!input)
+        return;
+    QPalette palette = input->palette();
+    palette.setColor(QPalette::Base, colour);
+    if (qobject_cast<QComboBox*>(input))
+        palette.setColor(QPalette::Button, colour);
+    input->setPalette(palette);
+}
+
+QColor RecordPage::background(const QWidget* input)
+{
+    return input ? input->palette().color(QPalette::Active, QPalette::Base) : QColor();
+}
+
+// --- binding -------------------------------------------------------------------------
+
+void RecordPage::showCurrentRecord()
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    try {
+        m_binder->load(recordset());
+    } catch (const AppError&) {
+        // A record that can no longer be read (deleted elsewhere) shows empty.
+        m_binder->load(nullptr);
+    }
+    m_loading = wasLoading;
+}
+
+void RecordPage::unbindInputs()
+{
+    for (QWidget* input : m_binder->inputs()) {
+        m_binder->detach(input);
+        if (auto* combo = qobject_cast<QComboBox*>(input))
+            combo->setEditable(true);
+        else if (auto* check = qobject_cast<QCheckBox*>(input))
+            check->setTristate(true);
+    }
+}
+
+void RecordPage::bindInput(QWidget* input)
+{
+    if (!input || m_binder->isAttached(input))
+        return;
+    m_binder->attach(input);
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    if (auto* combo = qobject_cast<QComboBox*>(input))
+        combo->setEditable(false);
+    else if (auto* check = qobject_cast<QCheckBox*>(input))
+        check->setTristate(false);
+    m_loading = wasLoading;
+    showCurrentRecord();
+}
+
+void RecordPage::bindInputs()
+{
+    for (QWidget* input : m_binder->inputs())
+        bindInput(input);
+}
+
+bool RecordPage::inputsBound() const
+{
+    for (QWidget* input : m_binder->inputs()) {
+        if (!m_binder->isAttached(input))
+            return false;
+    }
+    return true;
+}
+
+QString RecordPage::fieldOfInput(QWidget* input) const
+{
+    const QString bound = m_binder->binding(input);
+    return bound.isEmpty() ? m_binder->tag(input) : bound;
+}
+
+QString RecordPage::bindingOf(QWidget* input) const
+{
+    return m_binder->binding(input);
+}
+
+void RecordPage::inputChanged()
+{
+    if (m_loading)
+        return;
+    p_EditUpdate();
+}
+
+// --- navigation bar ------------------------------------------------------------------
+
+void RecordPage::setNavigationCaption(const QString& caption)
+{
+    m_dattabData->setCaption(caption);
+}
+
+QString RecordPage::navigationCaption() const
+{
+    return m_dattabData->caption();
+}
+
+void RecordPage::setNavigationEnabled(bool enabled)
+{
+    m_navigation->setEnabled(enabled);
+}
+
+void RecordPage::updatePositionText()
+{
+    const Recordset* rs = recordset();
+    const int position = rs ? rs->absolutePosition() + 1 : 0;
+    const int count = rs ? rs->recordCount() : 0;
+    setNavigationCaption(positionText(action(RecordCommand::SearchExit)->isEnabled(), position, count));
+}
+
+void RecordPage::dattabData_Reposition()
+{
+    showCurrentRecord();
+    updatePositionText();
+    syncGridRow();
+}
+
+void RecordPage::dattabData_Validate(int action, bool* save)
+{
+    if (action != catalogue::vbDataActionUnload)
+        return;
+    if (gbBusy || !this->action(RecordCommand::Update)->isEnabled())
+        return;
+    const int answer = toolkit().msgBox(
+        QStringLiteral("Data changed, save?"), mb::YesNo + mb::Question, QStringLiteral("Exit Sonduvex32"));
+    if (answer == answer::Yes)
+        cmdUpdate_Click();
+    else if (save)
+        *save = false;
+}
+
+bool RecordPage::offerSaveOnClose()
+{
+    bool save = editInProgress();
+    dattabData_Validate(catalogue::vbDataActionUnload, &save);
+    if (!editInProgress())
+        return true;
+    if (!save) {
+        // No: the pending changes are dropped and the window goes.
+        recordset()->cancelUpdate();
+        showCurrentRecord();
+        p_EditUpdate();
+        return true;
+    }
+    // Saving was asked for and did not succeed: the window stays, so nothing is lost.
+    return !action(RecordCommand::Update)->isEnabled();
+}
+
+// --- list view -----------------------------------------------------------------------
+
+void RecordPage::setListViewEnabled(bool enabled)
+{
+    if (!enabled && m_tabAnsicht->currentIndex() == 1)
+        m_tabAnsicht->setCurrentIndex(0);
+    m_tabAnsicht->setTabEnabled(1, enabled);
+}
+
+bool RecordPage::listViewEnabled() const
+{
+    return m_tabAnsicht->isTabEnabled(1);
+}
+
+void RecordPage::tabAnsicht_Click(int page)
+{
+    m_grdTable->setEnabled(page == 1);
+    if (page == 1) {
+        if (m_gridModel->stale())
+            m_gridModel->reload();
+        syncGridRow();
+    }
+}
+
+void RecordPage::gridDataChanged()
+{
+    m_gridModel->markStale();
+    if (m_tabAnsicht->currentIndex() == 1) {
+        m_gridModel->reload();
+        syncGridRow();
+    }
+}
+
+void RecordPage::syncGridRow()
+{
+    const Recordset* rs = recordset();
+    const int row = rs ? rs->absolutePosition() : -1;
+    m_gridModel->setCurrentRow(m_gridModel->stale() ? -1 : row);
+    if (m_tabAnsicht->currentIndex() != 1 || m_gridModel->stale())
+        return;
+    m_syncingGrid = true;
+    if (row >= 0 && row < m_gridModel->rowCount()) {
+        int column = 0;
+        while (column < m_gridModel->columnCount() - 1 && m_grdTable->isColumnHidden(column))
+            ++column;
+        const QModelIndex index = m_gridModel->index(row, column);
+        m_grdTable->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_grdTable->scrollTo(index);
+    } else {
+        m_grdTable->selectionModel()->clearSelection();
+    }
+    m_syncingGrid = false;
+}
+
+void RecordPage::gridRowChosen(int row)
+{
+    // A row chosen in the list view becomes the current record; never while a record
+    // is edited, so the record being edited cannot be left.
+    if (m_syncingGrid || row < 0 || editInProgress())
+        return;
+    Recordset* rs = recordset();
+    if (!rs || rs->absolutePosition() == row)
+        return;
+    const catalogue::Bookmark mark = m_gridModel->bookmarkAt(row);
+    if (mark == 0)
+        return;
+    runStep(kOopsText, QStringLiteral("grdTable"), [&] { rs->setBookmark(mark); });
+}
+
+// --- lookup lists --------------------------------------------------------------------
+
+void RecordPage::loadLookupList(int index)
+{
+    QComboBox* combo = m_cboFields[index];
+    const QString listField = index == 0 ? QStringLiteral("STYLE") : QStringLiteral("CLASS");
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    const QString typed = combo->isEditable() ? combo->currentText() : QString();
+    combo->clear();
+    Recordset* rs = datLookup(index).recordset();
+    if (rs && !(rs->bof() && rs->eof())) {
+        rs->moveFirst();
+        while (!rs->eof()) {
+            combo->addItem(rs->value(listField).toString(), rs->value(QStringLiteral("ID")));
+            combo->setItemData(combo->count() - 1, rs->bookmark(), kBookmarkRole);
+            rs->moveNext();
+        }
+        rs->moveFirst();
+    }
+    if (m_binder->isAttached(combo))
+        m_binder->reselect(combo);
+    else
+        combo->setEditText(typed);
+    m_loading = wasLoading;
+}
+
+void RecordPage::cboFields_Change(int index)
+{
+    if (m_bRebinding)
+        return;
+    QComboBox* combo = m_cboFields[index];
+    const QVariant mark = combo->currentIndex() >= 0 ? combo->currentData(kBookmarkRole) : QVariant();
+    if (!mark.isValid())
+        return;
+    try {
+        if (Recordset* rs = datLookup(index).recordset())
+            rs->setBookmark(mark.toLongLong());
+    } catch (const AppError&) {
+        // Positioning the row source is a convenience: a failure is passed over.
+    }
+}
+
+void RecordPage::cboFields_Click(int)
+{
+    if (!m_loading)
+        p_EditUpdate();
+}
+
+void RecordPage::syncLookupNames()
+{
+    for (int i = 0; i < 2; ++i) {
+        QComboBox* combo = m_cboFields[i];
+        QLineEdit* name = txtFields(i == 0 ? 5 : 6);
+        if (!m_binder->isAttached(combo) || !m_binder->isAttached(name) || combo->currentIndex() < 0)
+            continue;
+        if (name->text() != combo->currentText())
+            name->setText(combo->currentText());
+    }
+}
+
+// --- routines of the window ----------------------------------------------------------
+
+void RecordPage::p_RefreshData()
+{
+    WaitPointer wait;
+    QString path;
+    const StepsResult located = runStep(kOopsText, QStringLiteral("p_RefreshData"), [&] {
+        path = catalogue::sfGetDatabaseName(catalogue::defaultDatabasePath(), m_closeSplashHook);
+        m_dattabData->setDatabaseName(path);
+    });
+    if (located == StepsResult::Aborted) {
+        m_host.endProgramNow();
+        return;
+    }
+    if (path.isEmpty())
+        return; // the dialog was cancelled: nothing is opened, nothing is reported
+
+    auto refreshLookup = [this](int index) {
+        datLookup(index).setDatabaseName(m_dattabData->databaseName());
+        datLookup(index).refresh();
+        loadLookupList(index);
+    };
+    const StepsResult opened = runSteps(kOopsText, QStringLiteral("p_RefreshData"),
+        {
+            [&] { m_dattabData->setRecordSource(QStringLiteral("tabData")); },
+            [&] { m_dattabData->refresh(); },
+            [&] { m_bRebinding = true; },
+            [&] { refreshLookup(0); },
+            [&] { refreshLookup(1); },
+            [&] { m_bRebinding = false; },
+            [&] { p_EditUpdate(); },
+            [&] {
+                Recordset* rs = recordset();
+                if (rs && rs->recordCount() > 0) {
+                    rs->moveLast();
+                    rs->moveFirst();
+                }
+            },
+        });
+    m_bRebinding = false;
+    if (opened == StepsResult::Aborted)
+        m_host.endProgramNow();
+}
+
+void RecordPage::p_BackFromSubForm()
+{
+    m_bRebinding = true;
+    auto refreshLookup = [this](int index) {
+        datLookup(index).setDatabaseName(m_dattabData->databaseName());
+        datLookup(index).refresh();
+        loadLookupList(index);
+    };
+    runSteps(kOopsText, QStringLiteral("p_BackFromSubForm"), { [&] { refreshLookup(0); }, [&] { refreshLookup(1); } });
+    m_bRebinding = false;
+}
+
+void RecordPage::p_CheckDataForm()
+{
+    runSteps(kOopsText, QStringLiteral("p_CheckDataForm"),
+        {
+            [&] {
+                const Recordset* rs = recordset();
+                p_FormState(rs && rs->recordCount() > 0);
+            },
+            [&] { p_CheckEditStatus(); },
+            [&] { p_ReadOnly(); },
+        });
+}
+
+void RecordPage::p_FormState(bool ipMode)
+{
+    runStep(kOopsText, QStringLiteral("p_FormState"), [&] {
+        const QColor colour = ipMode ? windowBackground() : inactiveBorder();
+        for (QWidget* input : m_binder->inputs()) {
+            if (isTextBox(input) && m_binder->isAttached(input))
+                setBackground(input, colour);
+        }
+        // The record sources are switched off; p_CheckEditStatus decides whether the
+        // navigation bar may be used.
+        m_navigation->setEnabled(false);
+    });
+}
+
+void RecordPage::p_CheckEditStatus()
+{
+    runStep(kOopsText, QStringLiteral("p_CheckEditStatus"), [&] {
+        const Recordset* rs = recordset();
+        RecordState state;
+        state.editing = bfEdit(rs);
+        state.hasRecords = rs && rs->recordCount() > 0;
+        state.findActive = action(RecordCommand::SearchExit)->isEnabled();
+        state.exampleEntry = !action(RecordCommand::SearchEnter)->isEnabled() && state.findActive;
+        const Availability a = availabilityFor(state);
+
+        action(RecordCommand::Edit)->setEnabled(a.edit);
+        m_cmdEditStyle->setEnabled(a.editorButtons);
+        m_cmdEditClass->setEnabled(a.editorButtons);
+        action(RecordCommand::Delete)->setEnabled(a.deleteRecord);
+        action(RecordCommand::DeleteMore)->setEnabled(a.deleteMore);
+        action(RecordCommand::Clipboard)->setEnabled(a.clipboard);
+        action(RecordCommand::Update)->setEnabled(a.update);
+        action(RecordCommand::Ignore)->setEnabled(a.ignore);
+        action(RecordCommand::SearchEnter)->setEnabled(a.searchEnter);
+        m_host.setToolbarButtonEnabled(QStringLiteral("find"), a.searchEnter);
+        m_navigation->setEnabled(a.navigation);
+        if (a.playModeButtons)
+            m_host.p_PlaymodeBtnEnable();
+        else
+            m_host.p_PlaymodeBtnDisable();
+        applyBoundInputState(a.inputsWritable);
+    });
+}
+
+void RecordPage::applyBoundInputState(bool editing)
+{
+    for (QWidget* input : m_binder->inputs()) {
+        if (!m_binder->isAttached(input))
+            continue;
+        input->setEnabled(editing);
+        if (editing)
+            setLocked(input, false);
+        if (qobject_cast<QComboBox*>(input))
+            setBackground(input, editing ? windowBackground() : inactiveBorder());
+    }
+    for (int i = 0; i < kTextBoxCount; ++i) {
+        QWidget* box = textBox(i);
+        if (!box || !m_binder->isAttached(box))
+            continue;
+        if (!editing && !box->isHidden()) {
+            // Browse: the visible (multi-line) boxes can be selected and scrolled.
+            box->setEnabled(true);
+            setLocked(box, true);
+        }
+        if (editing && i >= kFirstFileValue)
+            setLocked(box, true); // values taken from the file stay as the file has them
+    }
+}
+
+void RecordPage::p_EditUpdate()
+{
+    runStep(kOopsText, QStringLiteral("p_EditUpdate"), [&] {
+        action(RecordCommand::Update)->setEnabled(bfEdit(recordset()));
+        const bool exampleEntry = !action(RecordCommand::SearchEnter)->isEnabled()
+            && action(RecordCommand::SearchExit)->isEnabled() && !action(RecordCommand::Ignore)->isEnabled();
+        action(RecordCommand::Search)->setEnabled(exampleEntry);
+    });
+}
+
+void RecordPage::p_ReadOnly()
+{
+    runStep(kOopsText, QStringLiteral("P_ReadOnly"), [&] {
+        const Recordset* rs = recordset();
+        if (!rs)
+            return;
+        for (QWidget* input : m_binder->inputs()) {
+            const QString field = m_binder->binding(input);
+            if (field.isEmpty())
+                continue;
+            if (!rs->fieldUpdatable(field)) {
+                setBackground(input, inactiveBorder());
+                input->setEnabled(false);
+            }
+        }
+        if (!rs->updatable()) {
+            for (RecordCommand c : { RecordCommand::Edit, RecordCommand::Ignore, RecordCommand::Update,
+                     RecordCommand::Delete, RecordCommand::DeleteMore })
+                action(c)->setEnabled(false);
+            m_host.setMenuItemEnabled(201, false);
+            m_host.setMenuItemEnabled(202, false);
+        }
+    });
+}
+
+// --- command handlers ----------------------------------------------------------------
+
+QString RecordPage::modeCaption(bool editing)
+{
+    QString caption = kAppTitle;
+    if (editing)
+        caption += QStringLiteral(" EditMode");
+    if (gbFindMode)
+        caption += QStringLiteral(" FindMode");
+    return caption;
+}
+
+void RecordPage::cmdEdit_Click()
+{
+    WaitPointer wait;
+    runSteps(QStringLiteral("Fehler beim Editieren"), QStringLiteral("cmdEdit_Click"),
+        {
+            [&] { requireSet(*m_dattabData).edit(); },
+            [&] { p_CheckEditStatus(); },
+            [&] { m_host.setWindowCaption(modeCaption(true)); },
+            [&] {
+                if (m_tabAnsicht->currentIndex() != 0)
+                    m_tabAnsicht->setCurrentIndex(0);
+                m_txtFields[0]->setFocus();
+            },
+            [&] { setListViewEnabled(false); },
+        });
+}
+
+void RecordPage::cmdUpdate_Click()
+{
+    WaitPointer wait;
+    bool editing = false;
+    runSteps(QStringLiteral("Fehler beim Speichern"), QStringLiteral("cmdUpdate_Click"),
+        {
+            [&] { setListViewEnabled(true); },
+            [&] {
+                Recordset& rs = requireSet(*m_dattabData);
+                editing = bfEdit(&rs);
+                if (!editing)
+                    return;
+                syncLookupNames();
+                m_binder->writeChanged(rs);
+                rs.update();
+            },
+            [&] {
+                if (!editing)
+                    return;
+                Recordset& rs = requireSet(*m_dattabData);
+                if (!bfEdit(&rs) && rs.lastModified() != 0)
+                    rs.setBookmark(rs.lastModified());
+                p_CheckEditStatus();
+            },
+            [&] { m_host.setWindowCaption(modeCaption(false)); },
+        });
+    if (editing && !editInProgress())
+        gridDataChanged();
+}
+
+void RecordPage::cmdIgnore_Click()
+{
+    WaitPointer wait;
+    runSteps(QStringLiteral("Fehler beim Editieren"), QStringLiteral("cmdIgnore_Click"),
+        {
+            [&] {
+                if (Recordset* rs = recordset())
+                    rs->cancelUpdate();
+                showCurrentRecord();
+            },
+            [&] { p_CheckDataForm(); },
+            [&] { setListViewEnabled(true); },
+            [&] { m_host.setWindowCaption(modeCaption(false)); },
+        });
+}
+
+void RecordPage::cmdDelete_Click()
+{
+    const int answer = toolkit().msgBox(QStringLiteral("Delete Record, are You sure?"), mb::YesNo + mb::Question,
+        QStringLiteral("Sonduvex32 Delete Record"));
+    if (answer != answer::Yes)
+        return;
+    WaitPointer wait;
+    runSteps(QStringLiteral("Error on delete"), QStringLiteral("cmdDelete_Click"),
+        {
+            [&] { requireSet(*m_dattabData).deleteCurrent(); },
+            [&] {
+                Recordset& rs = requireSet(*m_dattabData);
+                rs.movePrevious();
+                if (rs.bof() && rs.recordCount() > 0)
+                    rs.moveFirst();
+            },
+            [&] { p_CheckDataForm(); },
+        });
+    showCurrentRecord();
+    updatePositionText();
+    gridDataChanged();
+}
+
+} // namespace sdx::records
