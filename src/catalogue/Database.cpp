@@ -40,6 +40,15 @@ AppError storeError(const QSqlError& error)
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
+    // Primary result codes that have a program error number of their own.
+    switch (code.toInt() & 0xff) {
+    case 8: // SQLITE_READONLY
+        return AppError(err::PermissionDenied, text);
+    case 13: // SQLITE_FULL
+        return AppError(err::DiskFull, text);
+    default:
+        break;
+    }
     return AppError(err::GenericStore, text);
 }
 
