@@ -24,6 +24,16 @@ QString timeFormat(const QLocale& locale)
     return format.trimmed();
 }
 
+// The short date with a four-digit year, as a catalogue spans more than a century of
+// file dates and the year must read back the same.
+QString dateFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
 QLocale plainNumbers(const QLocale& locale)
 {
     QLocale result = locale;
@@ -63,7 +73,7 @@ QString displayText(const QVariant& value, FieldType type, const QLocale& locale
             return value.toString();
         if (dt.date() == kDayZero)
             return locale.toString(dt.time(), timeFormat(locale));
-        const QString date = locale.toString(dt.date(), QLocale::ShortFormat);
+        const QString date = locale.toString(dt.date(), dateFormat(locale));
         if (dt.time() == QTime(0, 0))
             return date;
         return date + QLatin1Char(' ') + locale.toString(dt.time(), timeFormat(locale));
@@ -121,7 +131,7 @@ QVariant parseInput(const QString& text, FieldType type, const QLocale& locale)
     }
     case catalogue::dbDate: {
         const QString time = timeFormat(locale);
-        const QString date = locale.dateFormat(QLocale::ShortFormat);
+        const QString date = dateFormat(locale);
         QDateTime dt = locale.toDateTime(trimmed, date + QLatin1Char(' ') + time);
         if (!dt.isValid()) {
             const QDate d = locale.toDate(trimmed, date);

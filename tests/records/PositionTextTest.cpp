@@ -1,0 +1,36 @@
+#include "records/PositionText.h"
+
+#include <gtest/gtest.h>
+
+namespace sdx::records {
+namespace {
+
+struct PositionCase
+{
+    bool findActive;
+    int position;
+    int count;
+    const char* expected;
+};
+
+class PositionTextTest : public ::testing::TestWithParam<PositionCase>
+{
+};
+
+TEST_P(PositionTextTest, CaptionOfTheNavigationBar)
+{
+    const PositionCase& c = GetParam();
+    EXPECT_EQ(positionText(c.findActive, c.position, c.count), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PositionTextTest,
+    ::testing::Values(PositionCase { false, 0, 0, " Record: 0 of 0" }, PositionCase { false, 1, 1, " Record: 1 of 1" },
+        PositionCase { false, 3, 120, " Record: 3 of 120" },
+        // no group separators, whatever the regional settings
+        PositionCase { false, 1234, 200000, " Record: 1234 of 200000" },
+        PositionCase { true, 0, 0, "No entries found" }, PositionCase { true, 1, 1, " Record: 1 of one found record" },
+        PositionCase { true, 2, 7, " Record: 2 of 7 found records" },
+        PositionCase { true, 0, 2, " Record: 0 of 2 found records" }));
+
+} // namespace
+} // namespace sdx::records
