@@ -28,10 +28,11 @@ void RecordSource::refresh()
         m_recordset->disconnect(this);
         m_recordset.reset();
     }
-    if (!m_database || !m_database->isOpen() || m_database->path() != m_databaseName) {
-        m_database.reset();
-        m_database = Database::open(m_databaseName);
-    }
+    // Always a new connection: the file may have been replaced meanwhile (compaction
+    // writes a new file under the old name), and an old connection would still read
+    // the one it had opened.
+    m_database.reset();
+    m_database = Database::open(m_databaseName);
     std::unique_ptr<Recordset> set = Recordset::open(m_database, m_recordSource);
     setRecordset(std::move(set));
 }

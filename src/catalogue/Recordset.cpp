@@ -26,6 +26,7 @@ constexpr int kRecordIsDeleted = 3167;
 constexpr int kItemNotFound = 3265;
 constexpr int kInputTableNotFound = 3078;
 constexpr int kObjectClosed = 3420;
+constexpr int kInvalidArgument = 3001;
 
 QString quoted(const QString& identifier)
 {
@@ -268,6 +269,16 @@ int Recordset::recordCount() const
 int Recordset::absolutePosition() const
 {
     return d->at == Impl::At::Record ? static_cast<int>(d->pos) : -1;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    d->ensureOpen();
+    if (position < 0 || position >= static_cast<int>(d->keys.size()))
+        throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    leaveRecord(vbDataActionBookmark);
+    d->setPosition(Impl::At::Record, position);
+    emit repositioned();
 }
 
 bool Recordset::bof() const

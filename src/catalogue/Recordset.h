@@ -67,6 +67,9 @@ public:
     // Records reached so far (move last and back first for the total).
     int recordCount() const;
     int absolutePosition() const; // 0-based; -1 when before first / after last
+    // Makes the record at a 0-based position current (at once, however large the set);
+    // a position outside the set throws AppError 3001 and leaves the set as it was.
+    void setAbsolutePosition(int position);
     bool bof() const;
     bool eof() const;
 

@@ -3,6 +3,8 @@
 #include "catalogue/RecordSource.h"
 #include "platform/ErrorNumbers.h"
 
+#include <QFile>
+
 using namespace sdx;
 using namespace sdx::catalogue;
 using sdx::test::errorNumberOf;
@@ -75,6 +77,32 @@ TEST_F(RecordSourceTest, RefreshOfAForeignOrMissingFileFailsAndLeavesTheSourceCl
     source.setRecordSource(QStringLiteral("qryNothing"));
     EXPECT_NE(errorNumberOf([&] { source.refresh(); }), 0);
     EXPECT_FALSE(source.isOpen());
+}
+
+TEST_F(RecordSourceTest, RefreshAfterCloseReadsAFileReplacedUnderTheSameName)
+{
+    addTitles({ QStringLiteral("old") });
+    RecordSource source(QStringLiteral("dattabData"));
+    source.setDatabaseName(m_path);
+    source.setRecordSource(QStringLiteral("tabData"));
+    source.refresh();
+    // A file is replaced only while closed (compaction): close lets go of it.
+    source.close();
+    EXPECT_FALSE(source.isOpen());
+    m_db.reset();
+
+    const QString replacement = m_dir.filePath(QStringLiteral("new.mdb"));
+    Database::createEmpty(replacement);
+    {
+        auto db = Database::open(replacement);
+        BulkInsert insert(db, QStringLiteral("tabData"), { QStringLiteral("Title"), QStringLiteral("LongName") });
+        insert.add({ QStringLiteral("new"), QStringLiteral("/midi/new.mid") });
+        insert.commit();
+    }
+    ASSERT_TRUE(QFile::rename(m_path, m_dir.filePath(QStringLiteral("Sonduvex.bak"))));
+    ASSERT_TRUE(QFile::rename(replacement, m_path));
+    source.refresh();
+    EXPECT_EQ(source.recordset()->value(QStringLiteral("Title")).toString(), QStringLiteral("new"));
 }
 
 TEST_F(RecordSourceTest, CaptionChangesAreAnnounced)

@@ -93,6 +93,18 @@ TEST_F(RecordsetNavigation, BookmarkMakesItsRecordCurrentAndUnknownOnesAreRefuse
     EXPECT_EQ(other->recordCount(), 3);
 }
 
+TEST_F(RecordsetNavigation, AbsolutePositionCanBeSetWithinTheSet)
+{
+    addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
+    auto set = open();
+    set->setAbsolutePosition(2);
+    EXPECT_EQ(set->value(QStringLiteral("Title")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(set->recordCount(), 3);
+    for (int bad : { -1, 3 })
+        EXPECT_EQ(errorNumberOf([&] { set->setAbsolutePosition(bad); }), 3001) << bad;
+    EXPECT_EQ(set->absolutePosition(), 2);
+}
+
 TEST_F(RecordsetNavigation, SignalsValidateBeforeAndRepositionedAfterEachMove)
 {
     addTitles({ QStringLiteral("A"), QStringLiteral("B") });
