@@ -1,5 +1,54 @@
-// Start-up of Sonduvex32: filled in by the shell (splash, main window).
-int main()
+// Start-up of Sonduvex32: the toolkit and settings of the process, the splash, the
+// main window, and the two ways the system ends the program without asking.
+
+#include "platform/Settings.h"
+#include "platform/TerminationSignal.h"
+#include "platform/Toolkit.h"
+#include "platform/ui/QtToolkit.h"
+#include "shell/ClosePolicy.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/frmSplash.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+int main(int argc, char** argv)
 {
-    return 0;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sonduvex32"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sonduvex32"));
+
+    sdx::QtToolkit toolkit;
+    sdx::setToolkit(&toolkit);
+    const auto store = sdx::makeQSettingsStore();
+    sdx::setSettings(store.get());
+    // Installed before anything is shown, so a termination request during start-up
+    // waits in its pipe instead of killing the process with the default action.
+    sdx::TerminationSignal termination;
+
+    // The splash comes up first and stays on top while the main window loads; the
+    // window object exists already so that the splash's tick can make it visible.
+    sdx::shell::frmtabData window;
+    sdx::shell::frmSplash::showSplash(&window);
+    if (!window.load())
+        return 0; // another copy runs, no catalogue chosen, or Abort while opening it
+    window.show();
+
+    // The system's task manager (kill, systemd stopping the session): SIGTERM.
+    QObject::connect(&termination, &sdx::TerminationSignal::terminationRequested, &window,
+        [&window] { window.requestClose(sdx::shell::closeReason::TaskManager); });
+    // The desktop session ending: neither asks, even while a scan runs.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager&) { window.requestClose(sdx::shell::closeReason::SessionEnd); });
+    // Anything else that quits the event loop is treated the same way; after the
+    // window has unloaded, or after an immediate end, there is nothing left to do.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        if (!window.programEnded())
+            window.requestClose(sdx::shell::closeReason::SessionEnd);
+    });
+
+    const int code = QApplication::exec();
+    sdx::setSettings(nullptr);
+    sdx::setToolkit(nullptr);
+    return code;
 }

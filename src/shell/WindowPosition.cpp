@@ -1,0 +1,50 @@
+#include "shell/WindowPosition.h"
+
+#include "platform/Settings.h"
+#include "shell/CenterForm.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sdx::shell {
+namespace {
+
+std::optional<double> parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok); // C locale: "1920.5"
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<QPointF> readWindowPosition(const SettingsStore& store)
+{
+    const QString x = store.value(key::XPos, QString());
+    if (x.isEmpty())
+        return std::nullopt;
+    const auto left = parseNumber(x);
+    const auto top = parseNumber(store.value(key::YPos, QString()));
+    if (!left || !top)
+        return std::nullopt;
+    return QPointF(*left, *top);
+}
+
+QString shortestNumberText(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0"); // also turns "-0" into "0"
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+void writeWindowPosition(SettingsStore& store, double leftTwips, double topTwips)
+{
+    store.setValue(key::XPos, shortestNumberText(leftTwips));
+    store.setValue(key::YPos, QString::number(roundHalfEven(topTwips)));
+}
+
+} // namespace sdx::shell
