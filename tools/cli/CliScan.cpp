@@ -1,10 +1,222 @@
-#include "Commands.h"
+// sonduvex-cli scan FOLDER [--catalogue FILE]
+//
+// Catalogues a folder tree with the scan window's own run (ScanRun: the same walk,
+// the same OpenFileForMidiInfo), without a window. Hidden options for tests:
+// --report-added prints "added<TAB>path" for every stored record as soon as it is
+// stored; --assume-volume-label LABEL takes LABEL as the volume label instead of
+// reading it.
 
+#include "Commands.h"
+#include "ConsoleToolkit.h"
+#include "ProgressLine.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/DatabaseLocation.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
+#include "platform/AppError.h"
+#include "platform/Globals.h"
+#include "platform/VolumeLabel.h"
+#include "scan/FolderListing.h"
+#include "scan/ScanRun.h"
+#include "scan/VolumeCheck.h"
+#include "scan/WalkObserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
-// Placeholder until this command lands.
-int runScan(const QStringList&)
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
 {
-    QTextStream(stderr) << "not available yet\n";
+    g_interrupted = 1;
+}
+
+struct ScanOptions
+{
+    QString folder;
+    QString catalogue;
+    bool reportAdded = false;
+    std::optional<QString> assumedLabel;
+};
+
+int usageError(const QString& text)
+{
+    QTextStream(stderr) << "sonduvex-cli scan: " << text << "\nusage: sonduvex-cli scan FOLDER [--catalogue FILE]\n";
     return 2;
+}
+
+// The label given on the command line; the mount point still comes from the system.
+class AssumedLabel : public sdx::VolumeLabelSource
+{
+public:
+    explicit AssumedLabel(QString label)
+        : m_label(std::move(label))
+    {
+    }
+    QString mountPoint(const QString& path) override { return m_system.mountPoint(path); }
+    QString label(const QString&) override { return m_label; }
+
+private:
+    QString m_label;
+    sdx::SystemVolumeLabels m_system;
+};
+
+class ConsoleProgress : public sdx::scan::WalkObserver
+{
+public:
+    explicit ConsoleProgress(ProgressLine& line)
+        : m_line(line)
+    {
+    }
+    void walkEntersFolder(const QString&) override { }
+    void walkShowsFilesLabel() override { }
+    void walkListsFolder(const sdx::scan::FolderListing&) override { }
+    void walkStartsFiles(int) override { }
+    void walkFoundFile(const QString& path, int, int foundSoFar) override { m_line.update(foundSoFar, path); }
+    void walkYields() override
+    {
+        // Ctrl+C is the Cancel button: the walk stops as it does for the window.
+        if (g_interrupted)
+            sdx::gbRunning = false;
+    }
+
+private:
+    ProgressLine& m_line;
+};
+
+std::optional<ScanOptions> parse(const QStringList& args, int* status)
+{
+    ScanOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--catalogue") || arg == QLatin1String("--assume-volume-label")) {
+            if (i + 1 >= args.size()) {
+                *status = usageError(arg + QStringLiteral(" needs a value"));
+                return std::nullopt;
+            }
+            (arg == QLatin1String("--catalogue") ? options.catalogue : options.assumedLabel.emplace()) = args[++i];
+        } else if (arg == QLatin1String("--report-added")) {
+            options.reportAdded = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            *status = usageError(QStringLiteral("unknown option ") + arg);
+            return std::nullopt;
+        } else if (options.folder.isEmpty()) {
+            options.folder = arg;
+        } else {
+            *status = usageError(QStringLiteral("one folder only"));
+            return std::nullopt;
+        }
+    }
+    if (options.folder.isEmpty()) {
+        *status = usageError(QStringLiteral("no folder given"));
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace
+
+int runScan(const QStringList& args)
+{
+    int status = 0;
+    const std::optional<ScanOptions> options = parse(args, &status);
+    if (!options)
+        return status;
+
+    QTextStream err(stderr);
+    const QFileInfo folderInfo(options->folder);
+    if (!folderInfo.isDir()) {
+        err << "sonduvex-cli scan: " << options->folder << ": not a folder\n";
+        return 1;
+    }
+
+    ProgressLine progress;
+    ConsoleToolkit console;
+    console.beforeOutput = [&progress] { progress.clear(); };
+    std::optional<AssumedLabel> assumed;
+    if (options->assumedLabel)
+        sdx::setVolumeLabels(&assumed.emplace(*options->assumedLabel));
+
+    sdx::gsSearchPath = QDir::cleanPath(folderInfo.absoluteFilePath());
+    sdx::scan::CheckVolume();
+    if (!sdx::gbVolumeOk) {
+        sdx::setVolumeLabels(nullptr);
+        return 1;
+    }
+
+    const QString cataloguePath
+        = QFileInfo(options->catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options->catalogue)
+              .absoluteFilePath();
+    std::shared_ptr<sdx::catalogue::Database> database;
+    std::unique_ptr<sdx::catalogue::Recordset> tabData;
+    try {
+        if (!QFileInfo::exists(cataloguePath)) {
+            sdx::catalogue::Database::createEmpty(cataloguePath);
+            err << "created the new empty catalogue " << cataloguePath << '\n';
+            err.flush();
+        }
+        database = sdx::catalogue::Database::open(cataloguePath);
+        tabData = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+    } catch (const sdx::AppError& error) {
+        err << "sonduvex-cli scan: " << cataloguePath << ": " << error.description() << '\n';
+        sdx::setVolumeLabels(nullptr);
+        return 1;
+    }
+
+    const sdx::scan::ScanRun::AddFile addToCatalogue = sdx::scan::ScanRun::addingTo(*tabData);
+    const bool reportAdded = options->reportAdded;
+    sdx::scan::ScanRun::AddFile addFile = [&](const QString& path) {
+        const sdx::maintenance::AddOutcome outcome = addToCatalogue(path);
+        if (reportAdded && outcome == sdx::maintenance::AddOutcome::Added) {
+            progress.clear();
+            const QByteArray line = "added\t" + QFile::encodeName(path) + '\n';
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+            std::fflush(stdout);
+        }
+        return outcome;
+    };
+
+    ConsoleProgress observer(progress);
+    sdx::scan::ScanRun run(observer, addFile);
+    const int logBefore = sdx::maintenance::logEntriesWritten();
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    g_interrupted = 0;
+    const auto previousHandler = std::signal(SIGINT, onInterrupt);
+    bool walked = false;
+    if (run.prepare(sdx::gsSearchPath)) {
+        run.walk();
+        walked = true;
+    }
+    std::signal(SIGINT, previousHandler);
+    progress.finish();
+
+    const sdx::scan::ScanCounts& counts = run.counts();
+    QTextStream out(stdout);
+    out << "catalogue:   " << cataloguePath << '\n'
+        << "volume:      " << sdx::gsDiskVolume << '\n'
+        << "files found: " << counts.found << '\n'
+        << "added:       " << counts.added << '\n'
+        << "duplicates:  " << counts.duplicates << '\n'
+        << "failed:      " << counts.failed << '\n'
+        << "log entries: " << sdx::maintenance::logEntriesWritten() - logBefore << '\n'
+        << "elapsed:     " << QString::number(elapsed.elapsed() / 1000.0, 'f', 2) << " s\n";
+    if (g_interrupted)
+        out << "cancelled\n";
+    out.flush();
+
+    tabData.reset();
+    database->close();
+    sdx::setVolumeLabels(nullptr);
+    return walked ? 0 : 1;
 }

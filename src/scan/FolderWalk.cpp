@@ -1,0 +1,107 @@
+#include "scan/FolderWalk.h"
+
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "platform/Toolkit.h"
+#include "scan/FoundFiles.h"
+#include "scan/WalkObserver.h"
+
+#include <algorithm>
+
+namespace sdx::scan {
+namespace {
+
+const QString kDirDiverTag = QStringLiteral("( frmWinSeek.(Allgemein)_DirDiver)");
+
+// Keeps a folder on the way down while its walk runs, also when it throws.
+class WayDownEntry
+{
+public:
+    WayDownEntry(std::vector<FolderId>& wayDown, const FolderId& id)
+        : m_wayDown(wayDown)
+    {
+        m_wayDown.push_back(id);
+    }
+    ~WayDownEntry() { m_wayDown.pop_back(); }
+    WayDownEntry(const WayDownEntry&) = delete;
+    WayDownEntry& operator=(const WayDownEntry&) = delete;
+
+private:
+    std::vector<FolderId>& m_wayDown;
+};
+
+} // namespace
+
+FolderWalk::FolderWalk(const QString& searchFolder, const FilePattern& pattern, FoundFiles& found,
+    WalkObserver& observer, CatalogueFile catalogue)
+    : m_pattern(pattern)
+    , m_searchFolder(FolderListing::idOf(searchFolder))
+    , m_found(found)
+    , m_observer(observer)
+    , m_catalogue(std::move(catalogue))
+{
+}
+
+bool FolderWalk::onWayDown(const FolderId& id) const
+{
+    return std::find(m_wayDown.begin(), m_wayDown.end(), id) != m_wayDown.end();
+}
+
+bool FolderWalk::DirDiver(const QString& psFolder, int piFolderCount, const QString& psParentPath)
+{
+    try {
+        return dive(
+            psFolder, m_wayDown.empty() ? m_searchFolder : FolderListing::idOf(psFolder), piFolderCount, psParentPath);
+    } catch (const AppError& error) {
+        reportTrapped(error, kDirDiverTag);
+        return false;
+    }
+}
+
+bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderCount, const QString& psParentPath)
+{
+    (void)psParentPath; // the caller shows its own listing again when this walk returns
+    gbRunning = true;
+    try {
+        m_observer.walkYields();
+        m_observer.walkShowsFilesLabel();
+        if (!gbRunning)
+            return true;
+
+        const FolderListing listing = FolderListing::read(psFolder, m_pattern);
+        const WayDownEntry entry(m_wayDown, id);
+        m_observer.walkListsFolder(listing);
+
+        const auto& subfolders = listing.subfolders();
+        for (auto it = subfolders.rbegin(); it != subfolders.rend() && gbRunning; ++it) {
+            if (it->id.device != m_searchFolder.device || onWayDown(it->id))
+                continue;
+            m_observer.walkEntersFolder(it->path);
+            if (dive(it->path, it->id, piFolderCount, psFolder))
+                return true;
+            m_observer.walkListsFolder(listing);
+        }
+
+        const QStringList& names = listing.fileNames();
+        if (!names.isEmpty()) {
+            const QString prefix = FolderListing::prefixOf(psFolder);
+            m_observer.walkStartsFiles(static_cast<int>(names.size()));
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QString path = prefix + names[i];
+                m_found.add(path);
+                m_observer.walkFoundFile(path, static_cast<int>(i + 1), m_found.size());
+                m_observer.walkYields();
+                m_catalogue(path);
+            }
+        }
+    } catch (const FoundListFull& full) {
+        toolkit().msgBox(full.description() + QStringLiteral("Listfield full") + kDirDiverTag, mb::OkOnly, kAppTitle);
+        return true;
+    } catch (const AppError& error) {
+        reportTrapped(error, kDirDiverTag);
+        return false;
+    }
+    return false;
+}
+
+} // namespace sdx::scan

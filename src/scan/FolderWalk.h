@@ -1,0 +1,56 @@
+#pragma once
+
+#include "scan/FilePattern.h"
+#include "scan/FolderListing.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace sdx::scan {
+
+class FoundFiles;
+class WalkObserver;
+
+// The recursive folder walk of the scan window. Depth first; the subfolders of a
+// folder are visited in descending name order, and the files directly in a folder
+// are catalogued after everything below it.
+//
+// gbRunning is set on entering each folder and consulted only there and between
+// subfolders: Cancel pressed while a folder's files are being catalogued lets that
+// folder finish and each enclosing folder catalogue its own files on the way back
+// up, but no further subfolder is entered; Cancel noticed on entering a folder ends
+// the whole walk at once.
+//
+// The walk stays on the file system of the search folder (a folder on another
+// mounted volume is not entered: its files would carry the wrong volume label), and
+// never enters a folder a second time on its way down (bind mounts can make a folder
+// its own descendant).
+class FolderWalk
+{
+public:
+    using CatalogueFile = std::function<void(const QString& path)>;
+
+    // searchFolder: the folder whose file system the walk stays on.
+    FolderWalk(const QString& searchFolder, const FilePattern& pattern, FoundFiles& found, WalkObserver& observer,
+        CatalogueFile catalogue);
+
+    // Walks psFolder; gives back the abandon flag, true when the whole walk is to
+    // stop. piFolderCount is handed on unchanged; psParentPath is the folder of the
+    // calling walk (empty for the search folder).
+    bool DirDiver(const QString& psFolder, int piFolderCount, const QString& psParentPath);
+
+private:
+    bool dive(const QString& psFolder, const FolderId& id, int piFolderCount, const QString& psParentPath);
+    bool onWayDown(const FolderId& id) const;
+
+    FilePattern m_pattern;
+    FolderId m_searchFolder;
+    FoundFiles& m_found;
+    WalkObserver& m_observer;
+    CatalogueFile m_catalogue;
+    std::vector<FolderId> m_wayDown; // the folders being walked, outermost first
+};
+
+} // namespace sdx::scan

@@ -1,0 +1,85 @@
+#include "scan/ScanRun.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "platform/Toolkit.h"
+#include "scan/FolderListing.h"
+#include "scan/FolderWalk.h"
+
+#include <limits>
+
+namespace sdx::scan {
+
+ScanRun::AddFile ScanRun::addingTo(catalogue::Recordset& tabData)
+{
+    return [&tabData](const QString& path) { return maintenance::OpenFileForMidiInfo(path, tabData); };
+}
+
+ScanRun::ScanRun(WalkObserver& observer, AddFile addFile, int foundCapacity)
+    : m_observer(observer)
+    , m_addFile(std::move(addFile))
+    , m_found(foundCapacity)
+{
+}
+
+bool ScanRun::prepare(const QString& searchFolder)
+{
+    try {
+        gsPattern = kScanPattern;
+        const FolderListing listing = FolderListing::read(searchFolder, FilePattern(gsPattern));
+        m_searchFolder = searchFolder;
+        // The original count was a 16-bit number; it is handed on and not used.
+        m_subfolderCount
+            = static_cast<int>(std::min<std::size_t>(listing.subfolders().size(), std::numeric_limits<qint16>::max()));
+        return true;
+    } catch (const AppError& error) {
+        // A medium that is missing or not ready shows as "not ready" on Linux (71) as
+        // well as "device unavailable" (68); both are the drive that is not ready.
+        if (error.number() == err::DeviceUnavailable || error.number() == err::DiskNotReady)
+            toolkit().msgBox(QStringLiteral("Drive not ready"), mb::OkOnly + mb::Critical, kAppTitle);
+        else
+            reportTrapped(error, QStringLiteral("( frmWinSeek.cmdSearch_Click)"));
+        return false;
+    }
+}
+
+bool ScanRun::walk()
+{
+    m_walking = true;
+    bool abandoned = false;
+    try {
+        FolderWalk walker(m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
+            [this](const QString& path) { catalogue(path); });
+        abandoned = walker.DirDiver(m_searchFolder, m_subfolderCount, QString());
+    } catch (const AppError& error) {
+        reportTrapped(error, QStringLiteral("( frmWinSeek.cmdSearch_Click)"));
+    }
+    m_walking = false;
+    return abandoned;
+}
+
+void ScanRun::reset()
+{
+    m_found.clear();
+    m_counts = {};
+    gbRunning = false;
+}
+
+void ScanRun::catalogue(const QString& path)
+{
+    ++m_counts.found;
+    switch (m_addFile(path)) {
+    case maintenance::AddOutcome::Added:
+        ++m_counts.added;
+        break;
+    case maintenance::AddOutcome::Duplicate:
+        ++m_counts.duplicates;
+        break;
+    case maintenance::AddOutcome::Failed:
+        ++m_counts.failed;
+        break;
+    }
+}
+
+} // namespace sdx::scan

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "maintenance/FileToRecord.h"
+#include "scan/FoundFiles.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace sdx::catalogue {
+class Recordset;
+}
+
+namespace sdx::scan {
+
+class WalkObserver;
+
+inline const QString kScanPattern = QStringLiteral("*.mid;*.rmi");
+
+struct ScanCounts
+{
+    int found = 0; // files found by the walk (lblCount)
+    int added = 0;
+    int duplicates = 0; // already catalogued, passed over silently
+    int failed = 0; // reported by OpenFileForMidiInfo, nothing stored
+};
+
+// One folder scan without any window: the search of the scan window ("&Search")
+// and of `sonduvex-cli scan` alike. It walks the search folder with DirDiver and
+// hands every file found to the AddFile function, normally OpenFileForMidiInfo on
+// the catalogue's tabData record set.
+class ScanRun
+{
+public:
+    using AddFile = std::function<maintenance::AddOutcome(const QString& path)>;
+
+    // OpenFileForMidiInfo adding to tabData.
+    static AddFile addingTo(catalogue::Recordset& tabData);
+
+    ScanRun(WalkObserver& observer, AddFile addFile, int foundCapacity = FoundFiles::kCapacity);
+
+    // Sets gsPattern and checks that the search folder can be listed. A folder that
+    // cannot shows "Drive not ready" (device unavailable or not ready) or the error's
+    // text with "( frmWinSeek.cmdSearch_Click)", and gives false.
+    bool prepare(const QString& searchFolder);
+    // Walks the prepared search folder (DirDiver) and returns when the walk ends,
+    // complete, cancelled or abandoned. Gives the abandon flag.
+    bool walk();
+    // Empties the found list and the counts.
+    void reset();
+
+    bool walking() const { return m_walking; }
+    const ScanCounts& counts() const { return m_counts; }
+    const FoundFiles& found() const { return m_found; }
+    const QString& searchFolder() const { return m_searchFolder; }
+
+private:
+    void catalogue(const QString& path);
+
+    WalkObserver& m_observer;
+    AddFile m_addFile;
+    FoundFiles m_found;
+    ScanCounts m_counts;
+    QString m_searchFolder;
+    int m_subfolderCount = 0;
+    bool m_walking = false;
+};
+
+} // namespace sdx::scan

@@ -1,0 +1,315 @@
+#include "QtPrinters.h"
+#include "RecordingObserver.h"
+#include "ScanTestTree.h"
+
+#include "platform/Globals.h"
+#include "scan/FolderListing.h"
+#include "scan/ScanRun.h"
+#include "support/ScriptedToolkit.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace sdx::scan {
+namespace {
+
+using test::RecordingObserver;
+using test::ScanTestTree;
+using test::ScriptedToolkit;
+
+class FolderWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { resetGlobals(); }
+    void TearDown() override { resetGlobals(); }
+
+    // Prepares and walks the tree; gives the abandon flag.
+    bool scan(int capacity = FoundFiles::kCapacity)
+    {
+        run = std::make_unique<ScanRun>(observer, observer.addFile(), capacity);
+        EXPECT_TRUE(run->prepare(tree.root()));
+        return run->walk();
+    }
+
+    ScanTestTree tree;
+    RecordingObserver observer { tree.root() };
+    ScriptedToolkit toolkit;
+    std::unique_ptr<ScanRun> run;
+};
+
+TEST_F(FolderWalkTest, ExampleTreeIsWalkedDepthFirstSubfoldersLastToFirstFilesAfterwards)
+{
+    tree.exampleTree();
+
+    EXPECT_FALSE(scan());
+
+    const QStringList expected {
+        "yield",
+        "Files",
+        "list .", //
+        "enter B",
+        "yield",
+        "Files",
+        "list B",
+        "start 1",
+        "found B/b.mid 1 1",
+        "yield",
+        "add B/b.mid",
+        "list .",
+        "enter A",
+        "yield",
+        "Files",
+        "list A", //
+        "enter A/A1",
+        "yield",
+        "Files",
+        "list A/A1",
+        "start 1",
+        "found A/A1/x.mid 1 2",
+        "yield",
+        "add A/A1/x.mid",
+        "list A",
+        "start 1",
+        "found A/a.mid 1 3",
+        "yield",
+        "add A/a.mid",
+        "list .", //
+        "start 1",
+        "found r.mid 1 4",
+        "yield",
+        "add r.mid",
+    };
+    EXPECT_EQ(observer.events, expected);
+    EXPECT_EQ(run->found().paths(),
+        QStringList({ tree.path("B/b.mid"), tree.path("A/A1/x.mid"), tree.path("A/a.mid"), tree.path("r.mid") }));
+    EXPECT_EQ(run->counts().found, 4);
+    EXPECT_EQ(run->counts().added, 4);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_EQ(gsPattern, QStringLiteral("*.mid;*.rmi"));
+}
+
+TEST_F(FolderWalkTest, NamesSortInByteOrderHiddenEntriesAndFolderLinksAreLeftOut)
+{
+    for (const char* name :
+        { "b.mid", "B.MID", "a.Rmi", "_x.mid", "song.midi", "notes.txt", ".hidden.mid", "mid", "mid.mid.txt" })
+        tree.file(QString::fromLatin1(name));
+    tree.file(QStringLiteral("alpha/1.mid"));
+    tree.file(QStringLiteral("Zed/2.mid"));
+    tree.file(QStringLiteral(".git/3.mid"));
+    tree.link(QStringLiteral("link.mid"), QStringLiteral("b.mid"));
+    tree.link(QStringLiteral("dangling.mid"), QStringLiteral("nowhere.mid"));
+    tree.link(QStringLiteral("up"), QStringLiteral(".."));
+    tree.link(QStringLiteral("alpha/loop"), tree.root());
+    ASSERT_TRUE(QProcess::execute(QStringLiteral("mkfifo"), { tree.path("pipe.mid") }) == 0);
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(
+        observer.added(), QStringList({ "alpha/1.mid", "Zed/2.mid", "B.MID", "_x.mid", "a.Rmi", "b.mid", "link.mid" }));
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+TEST_F(FolderWalkTest, CancelDuringAFoldersFilesFinishesItAndTheFoldersAboveButEntersNoOtherSubfolder)
+{
+    for (const char* name : { "r.mid", "A/a.mid", "B/b.mid", "B/B2/p.mid", "B/B2/q.mid", "B/B2/s.mid", "B/B1/x.mid" })
+        tree.file(QString::fromLatin1(name));
+    QString previous;
+    observer.onEvent = [&](const QString& event) {
+        if (event == QLatin1String("yield") && previous.startsWith(QLatin1String("found B/B2/q.mid")))
+            gbRunning = false; // Cancel pressed while q.mid is shown
+        previous = event;
+    };
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(observer.added(), QStringList({ "B/B2/p.mid", "B/B2/q.mid", "B/B2/s.mid", "B/b.mid", "r.mid" }));
+    EXPECT_FALSE(observer.events.contains(QStringLiteral("enter B/B1")));
+    EXPECT_FALSE(observer.events.contains(QStringLiteral("enter A")));
+    EXPECT_FALSE(gbRunning);
+}
+
+TEST_F(FolderWalkTest, CancelNoticedOnEnteringAFolderEndsTheWholeWalk)
+{
+    for (const char* name : { "r.mid", "A/a.mid", "B/b.mid", "B/B2/p.mid", "B/B2/q.mid", "B/B1/x.mid" })
+        tree.file(QString::fromLatin1(name));
+    QString previous;
+    observer.onEvent = [&](const QString& event) {
+        if (event == QLatin1String("yield") && previous == QLatin1String("enter B/B1"))
+            gbRunning = false;
+        previous = event;
+    };
+
+    EXPECT_TRUE(scan());
+
+    EXPECT_EQ(observer.added(), QStringList({ "B/B2/p.mid", "B/B2/q.mid" }));
+    // Nothing happens after the folder noticed it but its "Files" label.
+    EXPECT_EQ(observer.events.mid(observer.events.size() - 3), QStringList({ "enter B/B1", "yield", "Files" }));
+}
+
+TEST_F(FolderWalkTest, TheWalkSetsRunningOnEnteringSoAnEarlierCancelDoesNotStopIt)
+{
+    tree.exampleTree();
+    gbRunning = false;
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(observer.added().size(), 4);
+    EXPECT_TRUE(gbRunning);
+}
+
+TEST_F(FolderWalkTest, AnEmptyFolderEndsAtOnceWithNothingCounted)
+{
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(observer.events, QStringList({ "yield", "Files", "list ." }));
+    EXPECT_EQ(run->counts().found, 0);
+}
+
+TEST_F(FolderWalkTest, AFullFoundListShowsListfieldFullAndEndsTheWalk)
+{
+    tree.exampleTree();
+
+    EXPECT_TRUE(scan(2));
+
+    EXPECT_EQ(observer.added(), QStringList({ "B/b.mid", "A/A1/x.mid" }));
+    EXPECT_EQ(run->found().size(), 2);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.boxes()[0].text, QStringLiteral("Out of memoryListfield full( frmWinSeek.(Allgemein)_DirDiver)"));
+    EXPECT_EQ(toolkit.boxes()[0].code, mb::OkOnly);
+    EXPECT_EQ(toolkit.boxes()[0].title, kAppTitle);
+}
+
+TEST_F(FolderWalkTest, AFolderThatCannotBeListedIsReportedAndTheEnclosingFolderGoesOn)
+{
+    tree.exampleTree();
+    observer.answer = [&](const QString& path) {
+        if (path.endsWith(QLatin1String("B/b.mid")))
+            QDir(tree.path("A")).removeRecursively(); // A vanishes before it is entered
+        return maintenance::AddOutcome::Added;
+    };
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(observer.added(), QStringList({ "B/b.mid", "r.mid" }));
+    EXPECT_EQ(toolkit.boxTexts(), QStringList({ "No such file or directory( frmWinSeek.(Allgemein)_DirDiver)" }));
+}
+
+TEST_F(FolderWalkTest, OutcomesAreCountedAndDuplicatesShowNothing)
+{
+    tree.exampleTree();
+    observer.answer = [](const QString& path) {
+        if (path.endsWith(QLatin1String("a.mid")))
+            return maintenance::AddOutcome::Duplicate;
+        if (path.endsWith(QLatin1String("x.mid")))
+            return maintenance::AddOutcome::Failed;
+        return maintenance::AddOutcome::Added;
+    };
+
+    scan();
+
+    EXPECT_EQ(run->counts().found, 4);
+    EXPECT_EQ(run->counts().added, 2);
+    EXPECT_EQ(run->counts().duplicates, 1);
+    EXPECT_EQ(run->counts().failed, 1);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+TEST_F(FolderWalkTest, ResetEmptiesTheFoundListAndTheCounts)
+{
+    tree.exampleTree();
+    scan();
+
+    run->reset();
+
+    EXPECT_EQ(run->found().size(), 0);
+    EXPECT_EQ(run->counts().found, 0);
+    EXPECT_FALSE(gbRunning);
+    EXPECT_FALSE(run->walk());
+    EXPECT_EQ(run->found().size(), 4);
+}
+
+TEST(FolderPrefixTest, TheRootAlreadyEndsInTheSeparator)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/", "/" },
+        { "/media/usb", "/media/usb/" },
+        { "/home/u/MIDI/", "/home/u/MIDI/" },
+    };
+    for (const auto& [folder, prefix] : cases)
+        EXPECT_EQ(FolderListing::prefixOf(QString::fromLatin1(folder)), QString::fromLatin1(prefix)) << folder;
+}
+
+TEST(FolderPrefixTest, SubfoldersOfTheRootHaveNoDoubledSeparator)
+{
+    const FolderListing listing = FolderListing::read(QStringLiteral("/"), FilePattern(kScanPattern));
+
+    ASSERT_FALSE(listing.subfolders().empty());
+    for (const FolderListing::Subfolder& subfolder : listing.subfolders()) {
+        EXPECT_TRUE(subfolder.path.startsWith(QLatin1Char('/'))) << subfolder.path.toStdString();
+        EXPECT_FALSE(subfolder.path.startsWith(QLatin1String("//"))) << subfolder.path.toStdString();
+    }
+}
+
+TEST(ScanPrepareTest, ASearchFolderThatCannotBeListedIsReportedAndNothingIsWalked)
+{
+    resetGlobals();
+    ScriptedToolkit toolkit;
+    ScanTestTree tree;
+    tree.file(QStringLiteral("plain.mid"));
+    RecordingObserver observer(tree.root());
+    ScanRun run(observer, observer.addFile());
+
+    EXPECT_FALSE(run.prepare(tree.path("missing")));
+    EXPECT_FALSE(run.prepare(tree.path("plain.mid")));
+
+    EXPECT_EQ(toolkit.boxTexts(),
+        QStringList({ "No such file or directory( frmWinSeek.cmdSearch_Click)",
+            "Not a directory( frmWinSeek.cmdSearch_Click)" }));
+    EXPECT_TRUE(observer.events.isEmpty());
+    EXPECT_EQ(gsPattern, QStringLiteral("*.mid;*.rmi"));
+    resetGlobals();
+}
+
+// Mounting needs root; other file systems and bind mounts are where a walk could
+// leave its volume or come back to where it started.
+class MountedWalkTest : public FolderWalkTest
+{
+protected:
+    void TearDown() override
+    {
+        for (auto it = m_mounts.rbegin(); it != m_mounts.rend(); ++it)
+            QProcess::execute(QStringLiteral("umount"), { *it });
+        FolderWalkTest::TearDown();
+    }
+    bool mount(const QStringList& args, const QString& target)
+    {
+        if (::geteuid() != 0)
+            return false;
+        QDir().mkpath(target);
+        QProcess process;
+        process.start(QStringLiteral("mount"), args + QStringList { target });
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return false;
+        m_mounts << target;
+        return true;
+    }
+    QStringList m_mounts;
+};
+
+TEST_F(MountedWalkTest, TheWalkStaysOnItsFileSystemAndNeverReentersAFolder)
+{
+    tree.exampleTree();
+    if (!mount({ "-t", "tmpfs", "tmpfs" }, tree.path("M")))
+        GTEST_SKIP() << "needs root and a working mount (tmpfs) to test mounted folders";
+    tree.file(QStringLiteral("M/m.mid"));
+    if (!mount({ "--bind", tree.root() }, tree.path("A/loop")))
+        GTEST_SKIP() << "needs a working bind mount to test a folder inside itself";
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(observer.added(), QStringList({ "B/b.mid", "A/A1/x.mid", "A/a.mid", "r.mid" }));
+}
+
+} // namespace
+} // namespace sdx::scan
