@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace sdx::maintenance {
@@ -12,8 +13,13 @@ inline const QString kLogCompareNotFound = QStringLiteral("COMPARE - FILE NOT FO
 // "Sonduvex.log" in the program folder.
 QString logFilePath();
 
+// The text of an entry: prefix, the user's short date, ", ", the user's time (with
+// seconds), ", ", the path. Written as UTF-8, the encoding of this system's text files.
+QString logEntryText(const QString& prefix, const QString& path, const QDateTime& when);
+
 // Appends one quoted entry line (prefix, short date, time, path) and sets
-// gbLogWritten. Throws AppError when the log cannot be written.
+// gbLogWritten. The log is opened and closed for the line. Throws AppError when the
+// log cannot be written.
 void appendLogEntry(const QString& prefix, const QString& path);
 
 // Entries appended by this process (for summaries).
@@ -22,5 +28,10 @@ int logEntriesWritten();
 // After an update or compare run: separator line and the viewer, when something was
 // logged; clears gbLogWritten in every case.
 void ShowRunLog();
+
+// Starts the viewer (setting "Viewer", the desktop's default opener when empty) with
+// the log's path as its one argument. A viewer that cannot be started is reported in
+// a message box and never ends the program; returns whether it started.
+bool showLogInViewer();
 
 } // namespace sdx::maintenance

@@ -14,8 +14,8 @@ inline constexpr int InvalidArgument = 5; // a negative length or tempo
 
 // One failure of an analysis function, as its own failure handler shows it: the
 // description immediately followed by the function's source tag. Descriptions are
-// bytes in Windows-1252 (only ASCII in practice); osError is the errno value when the
-// failure came from the file system, 0 otherwise.
+// ASCII, or the system's own words for a file-system error; osError is then the
+// errno value, 0 otherwise.
 struct Failure
 {
     int number = 0;

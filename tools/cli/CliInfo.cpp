@@ -1,10 +1,34 @@
 #include "Commands.h"
 
+#include "maintenance/MidiFileRead.h"
+#include "maintenance/MidiInfoJson.h"
+#include "platform/AppError.h"
+
+#include <QJsonDocument>
 #include <QTextStream>
 
-// Placeholder until this command lands.
-int runInfo(const QStringList&)
+// sonduvex-cli info FILE...: one JSON object per line and file, the values the file
+// would get in the catalogue. Writes no catalogue and no log. Exit status 1 when a
+// file could not be read (the others are still printed), 2 without a file.
+int runInfo(const QStringList& args)
 {
-    QTextStream(stderr) << "not available yet\n";
-    return 2;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.isEmpty()) {
+        err << "usage: sonduvex-cli info FILE...\n";
+        return 2;
+    }
+    int status = 0;
+    for (const QString& path : args) {
+        try {
+            const sdx::maintenance::MidiFileRead file = sdx::maintenance::readMidiFile(path);
+            out << QJsonDocument(sdx::maintenance::midiInfoJson(path, file)).toJson(QJsonDocument::Compact) << '\n';
+            out.flush();
+        } catch (const sdx::AppError& error) {
+            err << "sonduvex-cli: " << path << ": " << error.description() << '\n';
+            err.flush();
+            status = 1;
+        }
+    }
+    return status;
 }

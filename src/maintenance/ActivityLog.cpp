@@ -1,0 +1,115 @@
+#include "maintenance/ActivityLog.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/Settings.h"
+#include "platform/Toolkit.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sdx::maintenance {
+namespace {
+
+int g_entriesWritten = 0;
+
+const QString kShowRunLogTag = QStringLiteral("( modSonduvex.ShowRunLog)");
+
+// The user's time form. Where the short form leaves out the seconds they are added,
+// so that entries of two runs a minute apart stay apart.
+QString timeText(const QLocale& locale, const QTime& time)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s')))
+        format.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    return locale.toString(time, format);
+}
+
+// Opens the log for appending (creating it), writes the bytes and closes it again.
+void appendToLog(const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(logFilePath());
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw appErrorFromErrno(errno);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            throw appErrorFromErrno(e);
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        throw appErrorFromErrno(errno);
+}
+
+} // namespace
+
+QString logFilePath()
+{
+    return programFolder() + QStringLiteral("/Sonduvex.log");
+}
+
+QString logEntryText(const QString& prefix, const QString& path, const QDateTime& when)
+{
+    const QLocale locale = QLocale::system();
+    return prefix + locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ")
+        + timeText(locale, when.time()) + QStringLiteral(", ") + path;
+}
+
+void appendLogEntry(const QString& prefix, const QString& path)
+{
+    const QString line
+        = QLatin1Char('"') + logEntryText(prefix, path, QDateTime::currentDateTime()) + QStringLiteral("\"\r\n");
+    appendToLog(line.toUtf8());
+    ++g_entriesWritten;
+    gbLogWritten = true;
+}
+
+int logEntriesWritten()
+{
+    return g_entriesWritten;
+}
+
+void ShowRunLog()
+{
+    if (gbLogWritten) {
+        gbLogWritten = false;
+        try {
+            appendToLog(QByteArrayLiteral("\r\n"));
+        } catch (const AppError& error) {
+            reportTrapped(error, kShowRunLogTag);
+        }
+        showLogInViewer();
+    }
+    gbLogWritten = false;
+}
+
+bool showLogInViewer()
+{
+    QString viewer = settings().value(key::Viewer).trimmed();
+    if (viewer.isEmpty())
+        viewer = kDefaultOpener;
+    if (launcher().startDetached(viewer, { logFilePath() }))
+        return true;
+    toolkit().msgBox(QStringLiteral("The viewer \"%1\" could not be started to show the log \"%2\".\n"
+                                    "Check the viewer program in the configuration.")
+                         .arg(viewer, logFilePath()),
+        mb::Exclamation, kAppTitle);
+    return false;
+}
+
+} // namespace sdx::maintenance

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "maintenance/MidiFileRead.h"
+#include "midi/FilePrefix.h"
+#include "midi/PlayTime.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace sdx::midi {
+class FailureSink;
+}
+
+namespace sdx::maintenance {
+
+// The values one MIDI file gives its catalogue record, formed in the program's order:
+// the tempo and the sequence length first (on construction), then the thirteen fields
+// one by one, each analysis function being called as its field is set so that its
+// failure messages appear in the record's field order. Shared by adding a file, the
+// update run and the command-line companion.
+class MidiRecordValues
+{
+public:
+    MidiRecordValues(const MidiFileRead& file, midi::FailureSink& sink);
+
+    std::int16_t tempo() const { return m_tempo; }
+    std::int32_t length() const { return m_length; }
+
+    using FieldSetter = std::function<void(const QString& field, const QVariant& value)>;
+
+    // LongName, DiskVolume, then the analysis fields, in the record's order.
+    void setNewRecordFields(const QString& path, const QString& diskVolume, const FieldSetter& set);
+    // The analysis fields only (FileSize to Lyrics), in the same order.
+    void setAnalysisFields(const QString& path, const FieldSetter& set);
+
+    // The play time of the last field set (nothing after a failure of ConvertTime).
+    const std::optional<midi::PlayTime>& playTime() const { return m_playTime; }
+
+    // The store's value of a play time: a time of day (00:60:00 is 01:00:00), or null.
+    static QVariant playTimeValue(const std::optional<midi::PlayTime>& time);
+
+private:
+    const MidiFileRead& m_file;
+    midi::FailureSink& m_sink;
+    midi::FilePrefix m_prefix;
+    std::int16_t m_tempo = 0;
+    std::int32_t m_length = 0;
+    std::optional<midi::PlayTime> m_playTime;
+};
+
+} // namespace sdx::maintenance

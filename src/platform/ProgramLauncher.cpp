@@ -1,0 +1,32 @@
+#include "platform/ProgramLauncher.h"
+
+#include <QProcess>
+
+namespace sdx {
+namespace {
+
+class ProcessLauncher : public ProgramLauncher
+{
+public:
+    bool startDetached(const QString& program, const QStringList& args) override
+    {
+        return QProcess::startDetached(program, args);
+    }
+};
+
+ProgramLauncher* g_launcher = nullptr;
+
+} // namespace
+
+ProgramLauncher& launcher()
+{
+    static ProcessLauncher real;
+    return g_launcher ? *g_launcher : real;
+}
+
+void setLauncher(ProgramLauncher* launcher)
+{
+    g_launcher = launcher;
+}
+
+} // namespace sdx
