@@ -1,6 +1,10 @@
 #pragma once
 
+#include "records/ConditionBuilder.h"
+
+#include <QList>
 #include <QObject>
+#include <QString>
 
 namespace sdx::records {
 
@@ -19,8 +23,21 @@ public:
     void cmdSearch_Click();
     void cmdSearchExit_Click();
 
+    // The condition the last find gave the store (empty before the first).
+    QString lastCondition() const { return m_lastCondition; }
+
 private:
+    void detachInputs();
+    void highlightIndexedInputs();
+    void collectAndRebind();
+    void filterCurrentSet();
+    void showFindResult();
+    // "Data changed, save?" titled "Sonduvex32 Warning": Yes saves, No discards.
+    void askToSave();
+
     RecordPage& m_page;
+    QString m_lastCondition;
+    QList<FindExample> m_examples; // read from the inputs while a find runs
 };
 
 } // namespace sdx::records
