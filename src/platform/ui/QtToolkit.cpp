@@ -37,12 +37,27 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+// The program breaks lines as "\n\r" (and sometimes "\r\n"); Qt breaks at "\n" only and
+// would show the carriage returns.
+QString displayLines(QString text)
+{
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString titleOr(const QString& title, const QString& fallback)
 {
     return title.isEmpty() ? fallback : title;
 }
 
 } // namespace
+
+QString messageBoxDisplayText(const QString& text)
+{
+    return displayLines(text);
+}
 
 QMessageBox::StandardButtons messageBoxButtons(int buttonsAndIcon)
 {
@@ -117,9 +132,11 @@ QtToolkit::~QtToolkit()
 
 int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& title)
 {
-    QMessageBox box(messageBoxIcon(buttonsAndIcon), titleOr(title, kAppTitle), text, messageBoxButtons(buttonsAndIcon),
-        dialogParent());
+    QMessageBox box(messageBoxIcon(buttonsAndIcon), titleOr(title, kAppTitle), displayLines(text),
+        messageBoxButtons(buttonsAndIcon), dialogParent());
     box.setObjectName(QStringLiteral("msgBox"));
+    // File names and error texts are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
     box.exec();
     return answerForButton(box.standardButton(box.clickedButton()), buttonsAndIcon);
@@ -128,8 +145,8 @@ int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& ti
 std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString text
-        = QInputDialog::getText(dialogParent(), titleOr(title, kAppTitle), prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(
+        dialogParent(), titleOr(title, kAppTitle), displayLines(prompt), QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;

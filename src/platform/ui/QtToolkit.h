@@ -34,6 +34,8 @@ private:
 
 // The mapping between the program's box codes and Qt's buttons, apart so it can be
 // checked without showing a box.
+// Line breaks as Qt shows them: "\n\r", "\r\n" and "\r" become "\n".
+QString messageBoxDisplayText(const QString& text);
 QMessageBox::StandardButtons messageBoxButtons(int buttonsAndIcon);
 QMessageBox::Icon messageBoxIcon(int buttonsAndIcon);
 // Default button: the first of the set, or the second/third with 256/512 added.

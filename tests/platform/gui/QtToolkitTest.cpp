@@ -62,6 +62,19 @@ TEST(QtToolkitMapping, ButtonSetsIconsAndDefaultButton)
     }
 }
 
+TEST(QtToolkitMapping, LineBreaksAsQtShowsThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "a\n\r\n\rb", "a\n\nb" },
+        { "a\r\nb", "a\nb" },
+        { "a\rb", "a\nb" },
+        { "a\nb", "a\nb" },
+        { "<b>not bold</b>", "<b>not bold</b>" },
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(messageBoxDisplayText(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
 TEST(QtToolkitMapping, AnswerCodes)
 {
     struct Case
@@ -106,11 +119,12 @@ TEST_F(QtToolkitTest, MessageBoxShowsTextTitleButtonsAndReturnsTheClickedAnswer)
         title = box->windowTitle();
         text = box->text();
         buttons = box->standardButtons();
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
         box->button(SB::Retry)->click();
     });
     EXPECT_EQ(tk.msgBox(QStringLiteral("Fehler beim Editieren\n\r\n\rx"), 2 + 48, {}), answer::Retry);
     EXPECT_EQ(title, QStringLiteral("Sonduvex32")) << "empty title is the application title";
-    EXPECT_EQ(text, QStringLiteral("Fehler beim Editieren\n\r\n\rx"));
+    EXPECT_EQ(text, QStringLiteral("Fehler beim Editieren\n\nx")) << "two line breaks, no carriage returns";
     EXPECT_EQ(buttons, SB::Abort | SB::Retry | SB::Ignore);
 }
 
