@@ -5,8 +5,6 @@
 #include "records/DisplayFormat.h"
 #include "records/GridColumns.h"
 
-#include <cstdlib>
-
 namespace sdx::records {
 
 RecordGridModel::RecordGridModel(catalogue::RecordSource& source, QObject* parent)
@@ -24,7 +22,6 @@ void RecordGridModel::reload()
     m_rows = 0;
     m_cursorRow = -1;
     m_blocks.clear();
-    m_anchors.clear();
     m_columnField.clear();
     m_fieldTypes.clear();
     m_stale = false;
@@ -65,39 +62,9 @@ int RecordGridModel::columnCount(const QModelIndex& parent) const
 
 void RecordGridModel::seek(int row) const
 {
-    // Start from the nearest known place: the cursor, either end, or an anchor.
-    int from = m_cursorRow;
-    int distance = from >= 0 ? std::abs(row - from) : m_rows;
-    auto consider = [&](int candidate) {
-        if (std::abs(row - candidate) < distance) {
-            from = candidate;
-            distance = std::abs(row - candidate);
-        }
-    };
-    consider(0);
-    consider(m_rows - 1);
-    auto anchor = m_anchors.upperBound(row);
-    if (anchor != m_anchors.begin())
-        consider(std::prev(anchor).key());
-    if (anchor != m_anchors.end())
-        consider(anchor.key());
-
-    if (from != m_cursorRow) {
-        if (from == 0)
-            m_cursor->moveFirst();
-        else if (from == m_rows - 1)
-            m_cursor->moveLast();
-        else
-            m_cursor->setBookmark(m_anchors.value(from));
-        m_cursorRow = from;
-    }
-    while (m_cursorRow < row) {
-        m_cursor->moveNext();
-        ++m_cursorRow;
-    }
-    while (m_cursorRow > row) {
-        m_cursor->movePrevious();
-        --m_cursorRow;
+    if (m_cursorRow != row) {
+        m_cursor->setAbsolutePosition(row);
+        m_cursorRow = row;
     }
 }
 
@@ -133,7 +100,6 @@ const RecordGridModel::Block* RecordGridModel::block(int row) const
             fresh.values << values;
             fresh.bookmarks << m_cursor->bookmark();
         }
-        m_anchors.insert(first, fresh.bookmarks.first());
     } catch (const AppError&) {
         m_cursorRow = m_cursor->absolutePosition();
         while (fresh.values.size() < last - first + 1) {

@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
-#include <QMap>
 
 #include <memory>
 
@@ -76,7 +75,6 @@ private:
 
     mutable int m_cursorRow = -1;
     mutable QHash<int, Block> m_blocks; // by block number
-    mutable QMap<int, catalogue::Bookmark> m_anchors; // row -> bookmark, for fast seeks
     mutable quint64 m_useCounter = 0;
 };
 

@@ -739,12 +739,10 @@ void RecordPage::gridRowChosen(int row)
     if (m_syncingGrid || row < 0 || editInProgress())
         return;
     Recordset* rs = recordset();
-    if (!rs || rs->absolutePosition() == row)
+    if (!rs || rs->absolutePosition() == row || m_gridModel->stale())
         return;
-    const catalogue::Bookmark mark = m_gridModel->bookmarkAt(row);
-    if (mark == 0)
-        return;
-    runStep(kOopsText, QStringLiteral("grdTable"), [&] { rs->setBookmark(mark); });
+    // The grid reads a copy of the set in the same order: its row is the set's position.
+    runStep(kOopsText, QStringLiteral("grdTable"), [&] { rs->setAbsolutePosition(row); });
 }
 
 // --- lookup lists --------------------------------------------------------------------
