@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <optional>
 
 namespace sdx::catalogue {
 namespace {
@@ -89,11 +90,24 @@ void dropConnection(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
+// A failed read while checking a file: either the file is not a database at all, or
+// the check could not be made (locked, unreadable), which is reported as it is.
+struct CheckFailure
+{
+    QSqlError error;
+};
+
+bool saysNotADatabase(const QSqlError& error)
+{
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 26 /* SQLITE_NOTADB */ || primary == 11 /* SQLITE_CORRUPT */;
+}
+
 int pragmaInt(QSqlDatabase& db, const char* pragma)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma))) || !query.next())
-        throw storeError(query.lastError());
+        throw CheckFailure { query.lastError() };
     return query.value(0).toInt();
 }
 
@@ -112,7 +126,7 @@ bool isCatalogue(QSqlDatabase& db)
             expected << f.name + QLatin1Char(' ') + (f.autoNumber ? QStringLiteral("INTEGER") : sqlType(f.type));
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name)))
-            throw storeError(query.lastError());
+            throw CheckFailure { query.lastError() };
         QStringList actual;
         while (query.next())
             actual << query.value(1).toString() + QLatin1Char(' ') + query.value(2).toString().toUpper();
@@ -129,14 +143,17 @@ void checkIsCatalogue(const QString& path)
     if (QFileInfo(path).size() == 0 || !hasSqliteHeader(path))
         throw notACatalogue(path);
     const QString name = nextConnectionName();
+    std::optional<QSqlError> failure;
     bool ok = false;
     try {
         QSqlDatabase db = openConnection(path, name, true);
         ok = isCatalogue(db);
-    } catch (const AppError&) {
-        ok = false;
+    } catch (const CheckFailure& f) {
+        failure = f.error;
     }
     dropConnection(name);
+    if (failure && !saysNotADatabase(*failure))
+        throw storeError(*failure);
     if (!ok)
         throw notACatalogue(path);
 }
