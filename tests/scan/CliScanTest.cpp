@@ -1,0 +1,223 @@
+#include "QtPrinters.h"
+#include "ScanTestTree.h"
+
+#include "catalogue/Database.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace sdx::scan {
+namespace {
+
+using test::ScanTestTree;
+
+const QString kCli = QStringLiteral(SDX_CLI_PATH);
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliResult runCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(kCli, QStringList { "scan" } + args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+// "LongName|DiskVolume" of every record of a catalogue file.
+QSet<QString> storedRecords(const QString& cataloguePath)
+{
+    auto database = catalogue::Database::open(cataloguePath);
+    QSqlQuery query(database->connection());
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, DiskVolume FROM tabData")));
+    QSet<QString> rows;
+    while (query.next())
+        rows.insert(query.value(0).toString() + QLatin1Char('|') + query.value(1).toString());
+    return rows;
+}
+
+class CliScanTest : public ::testing::Test
+{
+protected:
+    QString cataloguePath() const { return work.path() + "/catalogue.mdb"; }
+
+    QTemporaryDir work;
+    ScanTestTree tree;
+};
+
+TEST_F(CliScanTest, ScansIntoANewCatalogueAndPrintsTheSummaryASecondRunAddsNothing)
+{
+    tree.exampleTree();
+
+    const CliResult first
+        = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "CLI DISK" });
+
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.err, "created the new empty catalogue " + cataloguePath() + "\n");
+    for (const char* line : { "files found: 4\n", "added:       4\n", "duplicates:  0\n", "failed:      0\n",
+             "log entries: 0\n", "elapsed:     " })
+        EXPECT_TRUE(first.out.contains(QString::fromLatin1(line))) << line << first.out.toStdString();
+    EXPECT_EQ(storedRecords(cataloguePath()),
+        QSet<QString>({ tree.path("B/b.mid") + "|CLI DISK", tree.path("A/A1/x.mid") + "|CLI DISK",
+            tree.path("A/a.mid") + "|CLI DISK", tree.path("r.mid") + "|CLI DISK" }));
+
+    const CliResult second
+        = runCli({ tree.root() + "/", "--catalogue", cataloguePath(), "--assume-volume-label", "CLI DISK" });
+
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err, QString()); // duplicates pass silently
+    EXPECT_TRUE(second.out.contains(QStringLiteral("added:       0\n"))) << second.out.toStdString();
+    EXPECT_TRUE(second.out.contains(QStringLiteral("duplicates:  4\n")));
+    EXPECT_EQ(storedRecords(cataloguePath()).size(), 4);
+}
+
+TEST_F(CliScanTest, AnUnlabelledVolumeIsRefusedWithTheWarningAndNoCatalogueIsMade)
+{
+    tree.exampleTree();
+
+    const CliResult result = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "" });
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+        QStringLiteral("Sonduvex32: There's no volume on disk, you must label it before you scan or save new "
+                       "records\n"));
+    EXPECT_FALSE(QFile::exists(cataloguePath()));
+}
+
+TEST_F(CliScanTest, BadArgumentsAreRefusedWithTheUsage)
+{
+    const QStringList cases[] = { {}, { tree.root(), "--catalogue" }, { tree.root(), "--frobnicate" },
+        { tree.root(), tree.root() }, { tree.path("missing") } };
+    for (const QStringList& args : cases) {
+        const CliResult result = runCli(args);
+        EXPECT_NE(result.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("sonduvex-cli scan: "))) << result.err.toStdString();
+    }
+}
+
+// A scan killed part-way keeps every record it reported as stored, and the catalogue
+// it leaves opens cleanly and passes SQLite's integrity check.
+TEST_F(CliScanTest, AScanKilledPartWayKeepsEveryRecordItReportedAdded)
+{
+    const int folders = 50;
+    const int perFolder = 100;
+    for (int f = 0; f < folders; ++f) {
+        for (int i = 0; i < perFolder; ++i)
+            tree.file(QStringLiteral("F%1/song%2.mid").arg(f, 2, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0')));
+    }
+
+    QProcess process;
+    process.start(kCli,
+        { "scan", tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "CRASH", "--report-added" });
+    ASSERT_TRUE(process.waitForStarted());
+    QStringList reported;
+    QByteArray pending;
+    const auto takeLines = [&] {
+        pending += process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.startsWith("added\t"))
+                reported << QString::fromUtf8(line.mid(6));
+        }
+    };
+    while (reported.size() < 200 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(5000);
+        takeLines();
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGKILL), 0);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    takeLines(); // lines written before the kill count as reported too
+
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    ASSERT_GE(reported.size(), 200);
+    ASSERT_LT(reported.size(), folders * perFolder) << "the scan ended before it was killed";
+
+    const QSet<QString> stored = storedRecords(cataloguePath());
+    for (const QString& path : reported)
+        EXPECT_TRUE(stored.contains(path + "|CRASH")) << path.toStdString();
+    auto database = catalogue::Database::open(cataloguePath());
+    QSqlQuery check(database->connection());
+    ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")));
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+}
+
+// The command line on real volumes: a labelled and an unlabelled ext4 image mounted
+// through loop devices.
+class CliMountedVolumeTest : public CliScanTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString& mountPoint : m_mounts)
+            QProcess::execute(QStringLiteral("umount"), { mountPoint });
+    }
+    // Mounts a new ext4 image (label empty: none) and gives its mount point, or an
+    // empty text when that is not possible here.
+    QString mountImage(const QString& name, const QString& label)
+    {
+        if (::geteuid() != 0)
+            return {};
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"), { "/usr/sbin", "/sbin" });
+        if (mkfs.isEmpty())
+            return {};
+        const QString image = work.path() + '/' + name + ".img";
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+            return {};
+        file.close();
+        QStringList args { "-q", "-F" };
+        if (!label.isEmpty())
+            args << "-L" << label;
+        if (QProcess::execute(mkfs, args << image) != 0)
+            return {};
+        const QString mountPoint = work.path() + '/' + name;
+        QDir().mkpath(mountPoint);
+        if (QProcess::execute(QStringLiteral("mount"), { "-o", "loop", image, mountPoint }) != 0)
+            return {};
+        m_mounts << mountPoint;
+        return mountPoint;
+    }
+    QStringList m_mounts;
+};
+
+TEST_F(CliMountedVolumeTest, TheRealLabelIsStoredAndAnUnlabelledVolumeRefused)
+{
+    const QString labelled = mountImage(QStringLiteral("labelled"), QStringLiteral("MIDI-USB"));
+    const QString unlabelled = labelled.isEmpty() ? QString() : mountImage(QStringLiteral("plain"), QString());
+    if (unlabelled.isEmpty())
+        GTEST_SKIP() << "needs root, mkfs.ext4 and a working mount -o loop";
+    for (const QString& mountPoint : { labelled, unlabelled }) {
+        QDir().mkpath(mountPoint + "/Pop");
+        QFile song(mountPoint + "/Pop/hit.mid");
+        ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+        song.write(test::smallMidiFile());
+    }
+
+    const CliResult good = runCli({ labelled + "/Pop", "--catalogue", cataloguePath() });
+    const CliResult refused = runCli({ unlabelled, "--catalogue", cataloguePath() });
+
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+    EXPECT_EQ(storedRecords(cataloguePath()), QSet<QString>({ labelled + "/Pop/hit.mid|MIDI-USB" }));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("There's no volume on disk, you must label it before you scan or save new records")))
+        << refused.err.toStdString();
+}
+
+} // namespace
+} // namespace sdx::scan
