@@ -1,7 +1,7 @@
 #include "shell/WindowPosition.h"
 
+#include "platform/CentreArithmetic.h"
 #include "platform/Settings.h"
-#include "shell/CenterForm.h"
 
 #include <charconv>
 #include <cmath>

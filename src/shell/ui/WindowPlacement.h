@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/ui/CenterForm.h"
+
 class QWidget;
 
 namespace sdx::shell {
 
-// Centres a window over its parent, or on its screen without one, by the integer
-// rules of CenterForm.h, computed in twips. Shows the hourglass while it works and
-// leaves the default arrow behind, whatever pointer was shown before.
-void p_CenterForm(QWidget* window, QWidget* parent = nullptr);
+// The shared centring helper, also reachable from the shell's own namespace.
+using sdx::p_CenterForm;
 
 // Puts the main window where settings "XPos"/"YPos" say, keeping its size, or centres
 // it on the screen when no usable position is stored.

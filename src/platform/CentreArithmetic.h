@@ -2,7 +2,7 @@
 
 #include <QPointF>
 
-namespace sdx::shell {
+namespace sdx {
 
 // The integer rules of centring a window, in twips.
 //
@@ -33,4 +33,4 @@ struct TwipsRect
 // left + (width - window width) div 2, top + (height - window height) div 2.
 QPointF centredWithin(const TwipsRect& area, double windowWidth, double windowHeight);
 
-} // namespace sdx::shell
+} // namespace sdx

@@ -1,8 +1,8 @@
-#include "shell/CenterForm.h"
+#include "platform/CentreArithmetic.h"
 
 #include <cmath>
 
-namespace sdx::shell {
+namespace sdx {
 
 long long roundHalfEven(double value)
 {
@@ -24,4 +24,4 @@ QPointF centredWithin(const TwipsRect& area, double windowWidth, double windowHe
     return { static_cast<double>(roundHalfEven(left)), static_cast<double>(roundHalfEven(top)) };
 }
 
-} // namespace sdx::shell
+} // namespace sdx

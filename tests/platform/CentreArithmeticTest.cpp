@@ -1,12 +1,12 @@
-#include "shell/CenterForm.h"
+#include "platform/CentreArithmetic.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace sdx::shell;
+using namespace sdx;
 
-TEST(CenterForm, RoundHalfToEven)
+TEST(CentreArithmetic, RoundHalfToEven)
 {
     const std::pair<double, long long> cases[] = {
         { 0.5, 0 },
@@ -26,7 +26,7 @@ TEST(CenterForm, RoundHalfToEven)
         EXPECT_EQ(roundHalfEven(value), rounded) << value;
 }
 
-TEST(CenterForm, WholeDivisionRoundsOperandsThenTruncatesTowardZero)
+TEST(CentreArithmetic, WholeDivisionRoundsOperandsThenTruncatesTowardZero)
 {
     struct Case
     {
@@ -46,7 +46,7 @@ TEST(CenterForm, WholeDivisionRoundsOperandsThenTruncatesTowardZero)
         EXPECT_EQ(wholeDiv(c.dividend, c.divisor), c.quotient) << c.dividend << " div " << c.divisor;
 }
 
-TEST(CenterForm, CentredPositions)
+TEST(CentreArithmetic, CentredPositions)
 {
     struct Case
     {
