@@ -188,6 +188,23 @@ TEST_F(DatabaseIndexes, NameTheFieldsOfEveryIndex)
     EXPECT_NE(errorNumberOf([&] { m_db->indexFields(QStringLiteral("tabNothing")); }), 0);
 }
 
+class DatabaseClose : public sdx::test::CatalogueFixture
+{
+};
+
+TEST_F(DatabaseClose, SetsOfAClosedDatabaseRefuseEveryOperation)
+{
+    addTitles({ QStringLiteral("A") });
+    auto set = open();
+    set->value(QStringLiteral("Title")); // a prepared read is alive
+    m_db->close();
+    EXPECT_FALSE(m_db->isOpen());
+    EXPECT_EQ(errorNumberOf([&] { set->value(QStringLiteral("Title")); }), 3420);
+    EXPECT_EQ(errorNumberOf([&] { set->moveNext(); }), 3420);
+    EXPECT_EQ(errorNumberOf([&] { set->addNew(); }), 3420);
+    EXPECT_EQ(errorNumberOf([&] { Recordset::open(m_db, QStringLiteral("tabData")); }), 3420);
+}
+
 TEST_F(DatabaseIndexes, UnknownSourceCannotBeOpened)
 {
     EXPECT_NE(errorNumberOf([&] { Recordset::open(m_db, QStringLiteral("sqlite_master")); }), 0);
