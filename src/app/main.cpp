@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -22,21 +24,30 @@ int main(int argc, char** argv)
     sdx::setToolkit(&toolkit);
     const auto store = sdx::makeQSettingsStore();
     sdx::setSettings(store.get());
-    // Installed before anything is shown, so a termination request during start-up
-    // waits in its pipe instead of killing the process with the default action.
+    // Installed first, so that a termination request is never lost: one that arrives
+    // during start-up is seen as soon as events are handled (the catalogue dialog).
     sdx::TerminationSignal termination;
 
     // The splash comes up first and stays on top while the main window loads; the
     // window object exists already so that the splash's tick can make it visible.
     sdx::shell::frmtabData window;
+    bool started = false;
+
+    // The system's task manager (kill, systemd stopping the session): SIGTERM. While
+    // the program is still starting (the catalogue dialog may be open) there is no
+    // window to close yet and nothing to store: it ends at once.
+    QObject::connect(&termination, &sdx::TerminationSignal::terminationRequested, &window, [&] {
+        if (!started)
+            std::_Exit(0);
+        window.requestClose(sdx::shell::closeReason::TaskManager);
+    });
+
     sdx::shell::frmSplash::showSplash(&window);
     if (!window.load())
         return 0; // another copy runs, no catalogue chosen, or Abort while opening it
     window.show();
+    started = true;
 
-    // The system's task manager (kill, systemd stopping the session): SIGTERM.
-    QObject::connect(&termination, &sdx::TerminationSignal::terminationRequested, &window,
-        [&window] { window.requestClose(sdx::shell::closeReason::TaskManager); });
     // The desktop session ending: neither asks, even while a scan runs.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
         [&window](QSessionManager&) { window.requestClose(sdx::shell::closeReason::SessionEnd); });
