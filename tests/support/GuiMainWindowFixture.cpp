@@ -5,11 +5,13 @@
 #include "shell/CommandTable.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MainMenus.h"
+#include "shell/ui/MainToolbar.h"
 #include "support/GuiWait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -24,10 +26,10 @@ void GuiMainWindowFixture::SetUp()
 {
     resetGlobals();
     settings.setValue(key::DatabaseName, catalogue.path());
-    const QString testData = qEnvironmentVariable("SDX_TEST_DATA");
-    if (!testData.isEmpty())
-        shell::HelpWindow::setExtraSearchFolders(
-            { QDir(testData).absoluteFilePath(QStringLiteral("../../data/help")) });
+    // The help document of the source tree, found from this file's own place (the
+    // test data variable does not always reach the test).
+    const QString sourceTests = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
+    shell::HelpWindow::setExtraSearchFolders({ QDir::cleanPath(sourceTests + QStringLiteral("/../data/help")) });
 }
 
 void GuiMainWindowFixture::TearDown()
@@ -98,7 +100,9 @@ bool GuiMainWindowFixture::clickToolbar(const QString& key)
 
 bool GuiMainWindowFixture::pressShortcut(const QKeySequence& keys)
 {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+    // Sent to the window itself: a focused text box would take its own editing keys
+    // (Ctrl+C, Ctrl+Z) first, as it does for a real keyboard.
+    QWidget* target = m_window.get();
     const QKeyCombination combination = keys[0];
     const int key = combination.key();
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();

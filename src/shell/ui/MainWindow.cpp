@@ -225,8 +225,10 @@ bool frmtabData::requestClose(int reason)
         return true;
     if (!fCloseRequestGranted(reason, m_skipConfirmation))
         return false;
-    if (!gbBusy)
-        m_page->offerSaveOnClose();
+    // A record that should have been saved but could not be keeps the window open,
+    // so that nothing typed is lost.
+    if (!gbBusy && !m_page->offerSaveOnClose())
+        return false;
     unload();
     if (isVisible())
         close();
