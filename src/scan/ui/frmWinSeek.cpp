@@ -6,9 +6,9 @@
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
 #include "platform/VolumeLabel.h"
+#include "platform/ui/CenterForm.h"
 #include "platform/ui/ScreenTwips.h"
 #include "scan/FolderListing.h"
-#include "scan/ui/CenterForm.h"
 #include "scan/ui/FoundFilesModel.h"
 
 #include <QCloseEvent>
@@ -65,7 +65,7 @@ frmWinSeek::frmWinSeek(catalogue::MainHost& host, ScanRun::AddFile addFile)
     gbBusy = true;
     m_loaded = true;
     setWindowTitle(QStringLiteral("Searchpath ") + gsSearchPath);
-    p_CenterForm(*this, m_host.mainWindow());
+    p_CenterForm(this, m_host.mainWindow());
     m_host.setBusy(true);
 }
 

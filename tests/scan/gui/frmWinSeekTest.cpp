@@ -1,0 +1,314 @@
+#include "../FakeMainHost.h"
+#include "../QtPrinters.h"
+#include "../ScanTestTree.h"
+
+#include "platform/Globals.h"
+#include "scan/ui/ScanCommands.h"
+#include "scan/ui/frmWinSeek.h"
+#include "support/FakeVolumeLabels.h"
+#include "support/GuiWait.h"
+#include "support/ScriptedToolkit.h"
+#include "support/TempCatalogue.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace sdx::scan {
+namespace {
+
+using test::FakeMainHost;
+using test::ScanTestTree;
+using test::ScriptedToolkit;
+using test::TempCatalogue;
+
+class frmWinSeekTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetGlobals();
+        tree.exampleTree();
+        gsSearchPath = tree.root();
+        gsDiskVolume = QStringLiteral("WINDOW");
+        mainWindow.setGeometry(200, 150, 800, 600);
+        mainWindow.show();
+        host.window = &mainWindow;
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        resetGlobals();
+    }
+
+    frmWinSeek* load()
+    {
+        form = new frmWinSeek(host);
+        form->show();
+        return form;
+    }
+    QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QString label(const char* name) const { return form->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    QProgressBar* progress() const { return form->findChild<QProgressBar*>(QStringLiteral("prgSeek")); }
+    QAbstractItemModel* foundList() const
+    {
+        return form->findChild<QListView*>(QStringLiteral("lstFoundFiles"))->model();
+    }
+    void click(const char* name)
+    {
+        QPushButton* b = button(name);
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled());
+        b->click();
+    }
+
+    TempCatalogue catalogue;
+    ScanTestTree tree;
+    ScriptedToolkit toolkit;
+    FakeMainHost host { catalogue.path() };
+    QWidget mainWindow;
+    QPointer<frmWinSeek> form;
+};
+
+TEST_F(frmWinSeekTest, LoadingShowsTheReadyStateAndMakesTheMainWindowBusy)
+{
+    load();
+
+    EXPECT_EQ(form->objectName(), QStringLiteral("frmWinSeek"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searchpath ") + tree.root());
+    EXPECT_EQ(form->state(), frmWinSeek::State::Ready);
+    EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Search"));
+    EXPECT_TRUE(button("cmdSearch")->isDefault());
+    EXPECT_EQ(button("cmdExit")->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(label("lblfound"), QString());
+    EXPECT_EQ(label("lblCount"), QString());
+    EXPECT_EQ(progress()->value(), 0);
+    EXPECT_FALSE(form->findChild<QListView*>(QStringLiteral("lstFoundFiles"))->isVisibleTo(form));
+    for (const char* hidden : { "dirList", "filList", "drvList", "txtSearchSpec" }) {
+        QWidget* control = form->findChild<QWidget*>(QString::fromLatin1(hidden));
+        ASSERT_TRUE(control) << hidden;
+        EXPECT_FALSE(control->isVisibleTo(form)) << hidden;
+    }
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->isModal());
+    EXPECT_TRUE(gbBusy);
+    EXPECT_EQ(host.calls, QStringList({ "setBusy(true)" }));
+    const QPoint offset = form->frameGeometry().center() - QRect(200, 150, 800, 600).center();
+    EXPECT_LE(std::abs(offset.x()), 3) << offset.x(); // twips rounding
+    EXPECT_LE(std::abs(offset.y()), 3) << offset.y();
+}
+
+TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
+{
+    load();
+    QAbstractItemModelTester tester(foundList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList seen;
+    toolkit.onDoEvents = [&] {
+        seen << QStringLiteral("%1|%2|%3|%4|%5|%6/%7")
+                    .arg(form->windowTitle(), button("cmdSearch")->text(), button("cmdExit")->text(), label("lblCount"),
+                        label("lblFoundFiles"))
+                    .arg(progress()->value())
+                    .arg(progress()->maximum());
+        EXPECT_EQ(form->state(), frmWinSeek::State::Walking);
+    };
+
+    click("cmdSearch");
+
+    const QString r = tree.root();
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_EQ(seen[0], QStringLiteral("Searchpath %1|&Search|&Cancel|||0/1").arg(r)); // entering the search folder
+    EXPECT_EQ(seen[1], QStringLiteral("...searching %1/B|&Search|&Cancel|||0/1").arg(r));
+    EXPECT_EQ(seen[2], QStringLiteral("...searching %1/B|&Search|&Cancel| 1|%1/B/b.mid|1/1").arg(r));
+    EXPECT_EQ(seen.last(), QStringLiteral("...searching %1/A/A1|&Search|&Cancel| 4|%1/r.mid|1/1").arg(r));
+    EXPECT_EQ(form->state(), frmWinSeek::State::Done);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searching done"));
+    EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Reset"));
+    EXPECT_TRUE(button("cmdSearch")->hasFocus() || !form->isActiveWindow());
+    EXPECT_EQ(button("cmdExit")->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(progress()->value(), 0);
+    EXPECT_EQ(label("lblfound"), QStringLiteral("Files"));
+    EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    ASSERT_EQ(foundList()->rowCount(), 4);
+    EXPECT_EQ(foundList()->index(0, 0).data().toString(), tree.path("B/b.mid"));
+    EXPECT_EQ(host.records().size(), 4);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+TEST_F(frmWinSeekTest, CancelIsAcknowledgedAndTheWalkEndsDone)
+{
+    tree.file(QStringLiteral("B/B1/x1.mid"));
+    tree.file(QStringLiteral("B/B1/x2.mid"));
+    tree.file(QStringLiteral("B/B0/never.mid"));
+    load();
+    QString titleAfterCancel;
+    toolkit.onDoEvents = [&] {
+        if (label("lblFoundFiles") == tree.path("B/B1/x1.mid") && titleAfterCancel.isEmpty()) {
+            click("cmdExit"); // "&Cancel"
+            titleAfterCancel = form->windowTitle();
+        }
+    };
+
+    click("cmdSearch");
+
+    EXPECT_EQ(titleAfterCancel, QStringLiteral("Cancel acknowledged"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searching done"));
+    EXPECT_EQ(form->state(), frmWinSeek::State::Done);
+    EXPECT_EQ(host.records(),
+        QStringList({ tree.path("B/B1/x1.mid") + "|WINDOW", tree.path("B/B1/x2.mid") + "|WINDOW",
+            tree.path("B/b.mid") + "|WINDOW", tree.path("r.mid") + "|WINDOW" }));
+    EXPECT_TRUE(form->isVisible()); // Cancel does not close the window
+}
+
+TEST_F(frmWinSeekTest, ASecondSearchWhileWalkingIsIgnored)
+{
+    load();
+    int clicks = 0;
+    toolkit.onDoEvents = [&] {
+        if (clicks++ == 3)
+            click("cmdSearch");
+    };
+
+    click("cmdSearch");
+
+    EXPECT_EQ(form->run().found().size(), 4);
+    EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    EXPECT_EQ(form->state(), frmWinSeek::State::Done);
+}
+
+TEST_F(frmWinSeekTest, TheCloseBoxAndEscapeAreRefusedBeforeDuringAndAfterAWalk)
+{
+    load();
+    const auto refused = [&](const char* when) {
+        EXPECT_FALSE(form->close()) << when;
+        QTest::keyClick(form, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << when;
+        EXPECT_TRUE(gbBusy) << when;
+    };
+    refused("before");
+    bool during = false;
+    toolkit.onDoEvents = [&] {
+        if (!during) {
+            during = true;
+            refused("during");
+        }
+    };
+    click("cmdSearch");
+    toolkit.onDoEvents = nullptr;
+    refused("after");
+
+    EXPECT_TRUE(during);
+    EXPECT_EQ(host.records().size(), 4);
+    EXPECT_EQ(host.calls, QStringList({ "setBusy(true)" }));
+}
+
+TEST_F(frmWinSeekTest, ResetMakesItReadyAndASecondWalkAddsNothingAndShowsNothing)
+{
+    load();
+    click("cmdSearch");
+
+    click("cmdSearch"); // "&Reset"
+
+    EXPECT_EQ(form->state(), frmWinSeek::State::Ready);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searchpath ") + tree.root());
+    EXPECT_EQ(label("lblCount"), QStringLiteral(" "));
+    EXPECT_EQ(label("lblFoundFiles"), QStringLiteral(" "));
+    EXPECT_EQ(label("lblfound"), QStringLiteral(" "));
+    EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Search"));
+    EXPECT_EQ(button("cmdExit")->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(progress()->value(), 0);
+    EXPECT_EQ(foundList()->rowCount(), 0);
+    EXPECT_FALSE(gbRunning);
+
+    click("cmdSearch");
+
+    EXPECT_EQ(form->state(), frmWinSeek::State::Done);
+    EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    EXPECT_EQ(form->run().counts().duplicates, 4);
+    EXPECT_EQ(host.records().size(), 4);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+TEST_F(frmWinSeekTest, ExitRefreshesTheMainWindowThenUnloads)
+{
+    load();
+    click("cmdSearch");
+
+    click("cmdExit");
+    EXPECT_TRUE(test::waitUntil([&] { return form.isNull(); }));
+
+    EXPECT_EQ(host.calls, QStringList({ "setBusy(true)", "p_RefreshData", "p_CheckDataForm", "setBusy(false)" }));
+    EXPECT_FALSE(gbBusy);
+    EXPECT_EQ(host.dattabData().recordset()->editMode(), 0);
+}
+
+TEST_F(frmWinSeekTest, ExitInReadyClosesTooAndAnEmptyFolderGoesStraightToDone)
+{
+    ScanTestTree empty;
+    gsSearchPath = empty.root();
+    load();
+
+    click("cmdSearch");
+
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searching done"));
+    EXPECT_EQ(label("lblCount"), QString());
+    EXPECT_EQ(label("lblfound"), QStringLiteral("Files"));
+
+    click("cmdSearch"); // reset
+    click("cmdExit");
+    EXPECT_TRUE(test::waitUntil([&] { return form.isNull(); }));
+    EXPECT_FALSE(gbBusy);
+}
+
+TEST_F(frmWinSeekTest, ASearchFolderThatIsGoneIsReportedAndTheWindowStaysReady)
+{
+    gsSearchPath = tree.path("gone");
+    load();
+
+    click("cmdSearch");
+
+    EXPECT_EQ(toolkit.boxTexts(), QStringList({ "No such file or directory( frmWinSeek.cmdSearch_Click)" }));
+    EXPECT_EQ(form->state(), frmWinSeek::State::Ready);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searchpath ") + tree.path("gone"));
+    EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Search"));
+    EXPECT_EQ(button("cmdExit")->text(), QStringLiteral("E&xit"));
+}
+
+TEST_F(frmWinSeekTest, TheScanCommandOpensTheWindowOnlyForALabelledFolder)
+{
+    test::FakeVolumeLabels labels;
+    labels.addVolume(tree.root(), QStringLiteral("CMD"));
+    const auto scanWindow = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("frmWinSeek"))
+                return qobject_cast<frmWinSeek*>(widget);
+        }
+        return static_cast<frmWinSeek*>(nullptr);
+    };
+
+    toolkit.answerFolder(tree.path("A"));
+    BrowseDialogAndScan(host);
+    form = scanWindow();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Searchpath ") + tree.path("A"));
+    EXPECT_EQ(gsDiskVolume, QStringLiteral("CMD"));
+    delete form.data();
+
+    test::FakeVolumeLabels unlabelled;
+    toolkit.answerFolder(tree.path("A"));
+    BrowseDialogAndScan(host);
+    EXPECT_FALSE(scanWindow());
+    EXPECT_EQ(toolkit.boxTexts(),
+        QStringList({ "There's no volume on disk, you must label it before you scan or save new records" }));
+}
+
+} // namespace
+} // namespace sdx::scan
