@@ -646,35 +646,41 @@ void RecordPage::dattabData_Reposition()
     syncGridRow();
 }
 
+int RecordPage::askSaveOnUnload()
+{
+    if (gbBusy || !action(RecordCommand::Update)->isEnabled())
+        return 0;
+    return toolkit().msgBox(
+        QStringLiteral("Data changed, save?"), mb::YesNo + mb::Question, QStringLiteral("Exit Sonduvex32"));
+}
+
 void RecordPage::dattabData_Validate(int action, bool* save)
 {
     if (action != catalogue::vbDataActionUnload)
         return;
-    if (gbBusy || !this->action(RecordCommand::Update)->isEnabled())
-        return;
-    const int answer = toolkit().msgBox(
-        QStringLiteral("Data changed, save?"), mb::YesNo + mb::Question, QStringLiteral("Exit Sonduvex32"));
+    const int answer = askSaveOnUnload();
     if (answer == answer::Yes)
         cmdUpdate_Click();
-    else if (save)
+    else if (answer != 0 && save)
         *save = false;
 }
 
 bool RecordPage::offerSaveOnClose()
 {
-    bool save = editInProgress();
-    dattabData_Validate(catalogue::vbDataActionUnload, &save);
-    if (!editInProgress())
+    const int answer = askSaveOnUnload();
+    if (answer == 0)
         return true;
-    if (!save) {
-        // No: the pending changes are dropped and the window goes.
-        recordset()->cancelUpdate();
-        showCurrentRecord();
-        p_EditUpdate();
-        return true;
+    if (answer == answer::Yes) {
+        cmdUpdate_Click();
+        // Saving did not succeed: the window stays, so the typed changes are not lost.
+        return !editInProgress();
     }
-    // Saving was asked for and did not succeed: the window stays, so nothing is lost.
-    return !action(RecordCommand::Update)->isEnabled();
+    // No: the pending changes are dropped and the window goes.
+    if (Recordset* rs = recordset())
+        rs->cancelUpdate();
+    showCurrentRecord();
+    p_EditUpdate();
+    return true;
 }
 
 // --- list view -----------------------------------------------------------------------

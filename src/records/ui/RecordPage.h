@@ -214,6 +214,7 @@ private:
     void connectSources();
     void dattabData_Reposition();
     void dattabData_Validate(int action, bool* save);
+    int askSaveOnUnload(); // 0 when not asked, else the answer
     void tabAnsicht_Click(int page);
     void cboFields_Click(int index);
     void cboFields_Change(int index);
