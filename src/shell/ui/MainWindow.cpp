@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -143,10 +142,6 @@ void frmtabData::buildWindow()
     m_tmrStatusbar->stop();
     m_status = new clsStatusbar(this);
     attachHints();
-
-#ifndef QT_NO_SESSIONMANAGER
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { requestClose(2); });
-#endif
 }
 
 void frmtabData::attachHints()

@@ -1,0 +1,193 @@
+// The main window on a large catalogue: building and loading frmtabData over 200,000
+// records, switching to List View and scrolling the grid to its last row.
+#include "catalogue/BulkInsert.h"
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Toolkit.h"
+#include "records/ui/RecordPage.h"
+#include "shell/ui/MainWindow.h"
+#include "support/MemorySettings.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDateTime>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace sdx;
+
+namespace {
+
+constexpr int kRecords = 200000;
+
+double peakRssMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB on Linux
+}
+
+// No box is expected while the window opens; any that comes is answered at once and
+// reported, since it would spoil the figures.
+class SilentToolkit : public Toolkit
+{
+public:
+    int msgBox(const QString& text, int, const QString&) override
+    {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        return answer::No;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    FileDialogResult showOpen(const FileDialogRequest&) override { return { 32755, {} }; }
+    std::optional<QString> browseForFolder(const QString&, const QString&) override { return {}; }
+    void clipboardClear() override { }
+    void clipboardSetText(const QString&) override { }
+    void beep() override { }
+    MousePointer mousePointer() const override { return m_pointer; }
+    void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }
+    void doEvents() override { QCoreApplication::processEvents(); }
+    QPoint cursorPos() const override { return { -1, -1 }; }
+
+private:
+    MousePointer m_pointer = MousePointer::Default;
+};
+
+const QString& cataloguePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
+        catalogue::Database::createEmpty(file);
+        auto db = catalogue::Database::open(file);
+        catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
+            { QStringLiteral("Title"), QStringLiteral("Lyrics"), QStringLiteral("Author"), QStringLiteral("LongName"),
+                QStringLiteral("FileSize"), QStringLiteral("LastDate"), QStringLiteral("Tempo"),
+                QStringLiteral("Length"), QStringLiteral("NumberOfTracks"), QStringLiteral("MidiFormat"),
+                QStringLiteral("KeySign"), QStringLiteral("TimeSign"), QStringLiteral("LengthTime"),
+                QStringLiteral("CopyrightNotice"), QStringLiteral("DiskVolume") });
+        const QDateTime base(QDate(1998, 3, 1), QTime(12, 0));
+        for (int i = 0; i < kRecords; ++i) {
+            insert.add({ QStringLiteral("Song number %1").arg(i), i % 3 == 0, QStringLiteral("Artist %1").arg(i % 977),
+                QStringLiteral("/media/midi/folder%1/song%2.mid").arg(i % 500).arg(i), 20000 + i % 50000,
+                base.addSecs(i * 61LL), 60 + i % 140, 96000 + i, 1 + i % 16, i % 2, QStringLiteral("C major"),
+                QStringLiteral("4/4"), QTime(0, i % 10, i % 60), QStringLiteral("(c) 1998 Somebody"),
+                QStringLiteral("MIDI_CD") });
+        }
+        insert.commit();
+        db->close();
+        setProgramFolder(dir.path());
+        return file;
+    }();
+    return path;
+}
+
+std::unique_ptr<shell::frmtabData> openWindow(benchmark::State& state)
+{
+    auto window = std::make_unique<shell::frmtabData>();
+    window->instanceLock = [] { return true; };
+    window->endProgram = [] {};
+    if (!window->load())
+        state.SkipWithError("the main window did not load");
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void scrollListViewToEnd(shell::frmtabData& window)
+{
+    records::RecordPage& page = window.recordPage();
+    page.tabAnsicht()->setCurrentIndex(1);
+    QTableView* grid = page.grdTable();
+    QCoreApplication::processEvents();
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    // Fetching on demand: keep scrolling while the model has more rows to give.
+    QAbstractItemModel* model = grid->model();
+    while (model && model->canFetchMore(QModelIndex())) {
+        model->fetchMore(QModelIndex());
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+}
+
+void BM_OpenMainWindow(benchmark::State& state)
+{
+    cataloguePath();
+    for (auto _ : state) {
+        auto window = openWindow(state);
+        benchmark::DoNotOptimize(window->windowTitle());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = kRecords;
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
+}
+BENCHMARK(BM_OpenMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ListViewScrollToEnd(benchmark::State& state)
+{
+    cataloguePath();
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = openWindow(state);
+        state.ResumeTiming();
+        scrollListViewToEnd(*window);
+        rows = window->recordPage().grdTable()->model()->rowCount();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    if (rows != kRecords)
+        state.SkipWithError("the grid does not reach the last record");
+    state.counters["rows"] = rows;
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
+}
+BENCHMARK(BM_ListViewScrollToEnd)->Unit(benchmark::kMillisecond);
+
+// The whole road in one go, as a user takes it: open, List View, to the end.
+void BM_OpenAndScrollToEnd(benchmark::State& state)
+{
+    cataloguePath();
+    for (auto _ : state) {
+        auto window = openWindow(state);
+        scrollListViewToEnd(*window);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
+}
+BENCHMARK(BM_OpenAndScrollToEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    SilentToolkit toolkit;
+    setToolkit(&toolkit);
+    test::MemorySettings settings;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    settings.setValue(key::DatabaseName, cataloguePath());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    setToolkit(nullptr);
+    return 0;
+}
