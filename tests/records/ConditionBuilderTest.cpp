@@ -1,6 +1,10 @@
 #include "records/ConditionBuilder.h"
 
+#include "catalogue/FilterCompiler.h"
+#include "catalogue/Schema.h"
 #include "platform/AppError.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,27 @@ TEST(BuildFindCondition, HugeNumbersStayInTheFilterSyntax)
     // Written with a full stop and an exponent the store reads back, never "1,5e+20".
     EXPECT_EQ(buildFindCondition({ text("Gain", 7, "1,5e20") }, kGerman), QStringLiteral("[Gain] = 1.5e+20 "));
     EXPECT_EQ(buildFindCondition({ text("Gain", 7, "0.000001") }, kGerman), QStringLiteral("[Gain] = 1e-06 "));
+}
+
+// Whatever is typed into a text box, the store sees one like term whose pattern is
+// exactly the typed text: nothing of it reaches the SQL.
+TEST(BuildFindCondition, TypedTextAlwaysStaysOneBoundValue)
+{
+    const QString alphabet = QString::fromUtf8("'\"[]()*?#%_;-=<> aAäÄ0Or AndNot|\\");
+    QRandomGenerator random(20260101);
+    for (int round = 0; round < 2000; ++round) {
+        QString typed;
+        const int length = 1 + random.bounded(24);
+        for (int i = 0; i < length; ++i)
+            typed += alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+        if (typed.trimmed().isEmpty())
+            continue;
+        const QString condition = buildFindCondition({ text("Title", 10, "") }, kGerman)
+            + buildFindCondition({ FindExample::textBox(QStringLiteral("Title"), 10, typed) }, kGerman);
+        const auto compiled = sdx::catalogue::compileCondition(condition, sdx::catalogue::tabData());
+        ASSERT_EQ(compiled.sqlWhere, QStringLiteral("sdx_like(\"Title\", ?)")) << typed.toStdString();
+        ASSERT_EQ(compiled.bindings, QVariantList { typed + u'*' }) << typed.toStdString();
+    }
 }
 
 } // namespace
