@@ -2,6 +2,7 @@
 
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
+#include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/ui/ScreenTwips.h"
 #include "shell/ui/HelpWindow.h"
@@ -71,6 +72,42 @@ TEST_F(MainWindowLifecycle, ASecondCopyEndsAtOnceWithoutShowingOrStoring)
     EXPECT_EQ(settings.writes(), writesBefore);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
     EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MainWindowLifecycle, ALoadingStepThatFailsIsReportedAsFormLoadAndRetried)
+{
+    auto w = std::make_unique<frmtabData>();
+    int tries = 0;
+    w->instanceLock = [&] {
+        if (++tries == 1)
+            throw AppError(70, QStringLiteral("Permission denied"));
+        return true;
+    };
+    w->endProgram = [] {};
+    toolkit.answerBox(answer::Retry);
+    EXPECT_TRUE(w->load());
+    EXPECT_EQ(tries, 2);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.boxes()[0].text, kOopsText + QStringLiteral("\n\r\n\rPermission denied"));
+    EXPECT_EQ(toolkit.boxes()[0].buttons(), mb::AbortRetryIgnore);
+    EXPECT_EQ(lastErrSource(), QStringLiteral("Form_Load"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sonduvex32"));
+    EXPECT_TRUE(w->dattabData().isOpen()) << "loading went on after the retried step";
+}
+
+TEST_F(MainWindowLifecycle, AbortEndsTheLoadingWhereItWasAndTheProgramRunsOn)
+{
+    auto w = std::make_unique<frmtabData>();
+    w->instanceLock = []() -> bool { throw AppError(71, QStringLiteral("Disk not ready")); };
+    int ends = 0;
+    w->endProgram = [&] { ++ends; };
+    w->setWindowTitle(QStringLiteral("before"));
+    toolkit.answerBox(answer::Abort);
+    EXPECT_TRUE(w->load());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("before")) << "no later step ran";
+    EXPECT_FALSE(w->dattabData().isOpen());
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(w->programEnded());
 }
 
 TEST_F(MainWindowLifecycle, CancelledCatalogueDialogEndsWithoutTheExitQuestion)
