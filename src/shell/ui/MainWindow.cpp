@@ -14,6 +14,7 @@
 #include "shell/ui/MainToolbar.h"
 #include "shell/ui/WindowPlacement.h"
 #include "shell/ui/clsStatusbar.h"
+#include "shell/ui/frmSplash.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,10 +25,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-
-#if __has_include("shell/ui/frmSplash.h")
-#include "shell/ui/frmSplash.h"
-#endif
 
 namespace sdx::shell {
 namespace {
@@ -102,9 +99,7 @@ void frmtabData::buildWindow()
 
     m_page = new records::RecordPage(*this, this);
     setCentralWidget(m_page);
-#if __has_include("shell/ui/frmSplash.h")
     m_page->setCloseSplashHook([] { frmSplash::closeSplashIfVisible(); });
-#endif
 
     m_toolbar = new MainToolbar(*this);
     connect(m_toolbar, &MainToolbar::buttonClicked, this, &frmtabData::toolbarButtonClick);

@@ -9,6 +9,7 @@
 #include "shell/ui/clsStatusbar.h"
 #include "support/GuiWait.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -122,6 +123,24 @@ TEST_F(MainWindowLifecycle, CancelledCatalogueDialogEndsWithoutTheExitQuestion)
     EXPECT_FALSE(toolkit.boxTexts().contains(kExitQuestion));
     EXPECT_EQ(settings.m_values.value(key::DatabaseName), missing);
     EXPECT_EQ(endProgramCalls(), 1);
+}
+
+TEST_F(MainWindowLifecycle, AbortWhileOpeningTheCatalogueEndsTheProgram)
+{
+    const QString foreign = catalogue.folder() + QStringLiteral("/notes.mdb");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a catalogue, just some text of a different program\n");
+    file.close();
+    settings.setValue(key::DatabaseName, foreign);
+    toolkit.answerBox(answer::Abort);
+    frmtabData& w = openMainWindow();
+    EXPECT_FALSE(loaded());
+    EXPECT_TRUE(w.programEnded());
+    EXPECT_EQ(endProgramCalls(), 1);
+    ASSERT_FALSE(toolkit.boxes().isEmpty());
+    EXPECT_TRUE(toolkit.boxes()[0].text.startsWith(kOopsText));
+    EXPECT_FALSE(toolkit.boxTexts().contains(kExitQuestion));
 }
 
 // The close table on the real window: reason, answer to the exit question (0 when
