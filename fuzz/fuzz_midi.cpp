@@ -8,6 +8,7 @@
 #include "midi/MetaEvents.h"
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
+#include "midi/TrackParser.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (measure.sixteenths < 0 || measure.tracksRead > measure.declaredTracks)
         std::abort();
     if (GetTrackLength(bytes, bpm) != measure.sixteenths)
+        std::abort();
+    // Reading tracks together must give exactly what reading them one by one gives.
+    const SequenceMeasure reference = detail::measureSequenceTrackByTrack(bytes, bpm);
+    if (reference.sixteenths != measure.sixteenths || reference.ticks != measure.ticks
+        || reference.error != measure.error || reference.errorOffset != measure.errorOffset
+        || reference.tracksRead != measure.tracksRead)
         std::abort();
     (void)ConvertTime(bpm, measure.sixteenths, sink);
     return 0;

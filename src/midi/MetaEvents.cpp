@@ -74,7 +74,8 @@ std::string powerOfTwoText(unsigned exponent)
         mantissa.pop_back();
     if (mantissa.back() == '.')
         mantissa.pop_back();
-    return mantissa + text.substr(e);
+    mantissa.append(text, e, std::string::npos);
+    return mantissa;
 }
 
 std::string GetTimeSign(const FilePrefix& prefix, FailureSink& sink)
@@ -88,7 +89,9 @@ std::string GetTimeSign(const FilePrefix& prefix, FailureSink& sink)
         reportBehindPrefix(sink, tag::GetTimeSign);
         return {};
     }
-    return " " + std::to_string(*numerator) + " / " + powerOfTwoText(*denominatorPower);
+    std::string text(" ");
+    text.append(std::to_string(*numerator)).append(" / ").append(powerOfTwoText(*denominatorPower));
+    return text;
 }
 
 std::string keyName(std::uint8_t sharpsOrFlats, std::uint8_t mode)

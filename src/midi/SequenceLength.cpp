@@ -1,11 +1,18 @@
 #include "midi/SequenceLength.h"
 
+#include "midi/TrackParser.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace sdx::midi {
 namespace {
+
+using detail::Damage;
+using detail::TrackCursor;
+using detail::TrackResult;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -74,118 +81,6 @@ private:
     bool m_valid = false;
 };
 
-struct Damage
-{
-    SequenceError error = SequenceError::None;
-    std::size_t offset = 0;
-    void note(SequenceError e, std::size_t at)
-    {
-        if (error == SequenceError::None) {
-            error = e;
-            offset = at;
-        }
-    }
-};
-
-struct TrackResult
-{
-    std::uint64_t lastTick = 0; // time of the last complete event
-    std::size_t stop = 0; // position behind the last byte read
-    bool endOfTrack = false;
-};
-
-// Parses the events of one track from start up to limit (exclusive).
-TrackResult parseTrack(Bytes b, std::size_t start, std::size_t limit, Damage& damage)
-{
-    TrackResult r { 0, start, false };
-    std::size_t pos = start;
-    std::uint64_t tick = 0;
-    std::uint8_t running = 0;
-
-    auto readNumber = [&](std::uint32_t& value) -> bool {
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (pos >= limit) {
-                damage.note(SequenceError::TruncatedEvent, pos);
-                return false;
-            }
-            const std::uint8_t c = b[pos++];
-            value = value << 7 | (c & 0x7Fu);
-            if (!(c & 0x80))
-                return true;
-        }
-        damage.note(SequenceError::BadVariableLength, pos);
-        return false;
-    };
-
-    while (pos < limit) {
-        std::uint32_t delta = 0;
-        if (!readNumber(delta))
-            break;
-        if (pos >= limit) {
-            damage.note(SequenceError::TruncatedEvent, pos);
-            break;
-        }
-        std::uint8_t status = b[pos];
-        if (status & 0x80) {
-            ++pos;
-            if (status < 0xF0)
-                running = status;
-        } else if (running) {
-            status = running;
-        } else {
-            damage.note(SequenceError::DataWithoutStatus, pos);
-            break;
-        }
-
-        std::uint64_t skip = 0;
-        bool endOfTrack = false;
-        switch (status >> 4) {
-        case 0xC:
-        case 0xD:
-            skip = 1;
-            break;
-        case 0xF:
-            if (status == 0xF0 || status == 0xF7) {
-                std::uint32_t length = 0;
-                if (!readNumber(length))
-                    return r;
-                skip = length;
-            } else if (status == 0xFF) {
-                if (pos >= limit) {
-                    damage.note(SequenceError::TruncatedEvent, pos);
-                    return r;
-                }
-                const std::uint8_t type = b[pos++];
-                std::uint32_t length = 0;
-                if (!readNumber(length))
-                    return r;
-                skip = length;
-                endOfTrack = type == 0x2F;
-            } else {
-                skip = (status == 0xF2) ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
-            }
-            break;
-        default:
-            skip = 2;
-            break;
-        }
-        if (skip > limit - pos) {
-            damage.note(SequenceError::TruncatedEvent, pos);
-            break;
-        }
-        pos += static_cast<std::size_t>(skip);
-        tick += delta;
-        r.lastTick = tick;
-        r.stop = pos;
-        if (endOfTrack) {
-            r.endOfTrack = true;
-            return r;
-        }
-    }
-    return r;
-}
-
 // The bytes of the Standard MIDI File: the whole file, or the "data" chunk of a
 // RIFF RMID file. base is its offset in the file.
 Bytes standardFile(Bytes file, std::size_t& base, Damage& damage)
@@ -215,9 +110,32 @@ std::int32_t clampToLength(long double sixteenths)
     return sixteenths >= kMax ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(sixteenths);
 }
 
-} // namespace
+// Where the tracks lie when every chunk length leads to the next chunk or the end of
+// the file: the common case, in which the tracks can be read independently.
+struct TrackRange
+{
+    std::size_t start;
+    std::size_t end;
+};
 
-SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
+bool cleanTrackRanges(
+    Bytes smf, std::size_t pos, int declaredTracks, std::vector<TrackRange>& ranges, std::size_t& endPos)
+{
+    while (static_cast<int>(ranges.size()) < declaredTracks && pos + 8 <= smf.size()) {
+        const std::uint64_t next = std::uint64_t { pos } + 8 + be32(smf, pos + 4);
+        const bool nextLooksRight
+            = next == smf.size() || (next < smf.size() && chunkIdAt(smf, static_cast<std::size_t>(next)));
+        if (!chunkIdAt(smf, pos) || !nextLooksRight)
+            return false;
+        if (idAt(smf, pos, "MTrk"))
+            ranges.push_back({ pos + 8, static_cast<std::size_t>(next) });
+        pos = static_cast<std::size_t>(next);
+    }
+    endPos = pos;
+    return true;
+}
+
+SequenceMeasure measure(Bytes file, int tempoForSmpte, bool tracksTogether)
 {
     SequenceMeasure m;
     Damage damage;
@@ -263,9 +181,36 @@ SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
         pos = 14;
     }
 
-    TrackChunkFinder findTrackChunk(smf);
     std::uint64_t latest = 0;
-    while (m.tracksRead < m.declaredTracks && pos + 8 <= smf.size()) {
+    auto addTrack = [&](const TrackResult& track) {
+        ++m.tracksRead;
+        if (m.format == 2)
+            latest = std::min(latest + track.lastTick, std::numeric_limits<std::uint64_t>::max() / 16);
+        else
+            latest = std::max(latest, track.lastTick);
+    };
+
+    std::vector<TrackRange> ranges;
+    std::size_t endPos = pos;
+    const bool clean = tracksTogether && cleanTrackRanges(smf, pos, m.declaredTracks, ranges, endPos);
+    if (clean) {
+        std::vector<TrackCursor> cursors;
+        cursors.reserve(ranges.size());
+        for (const TrackRange& r : ranges)
+            cursors.emplace_back(r.start, r.end);
+        detail::parseTracks(smf, cursors);
+        for (const TrackCursor& c : cursors) {
+            if (c.damage.error != SequenceError::None)
+                damage.note(c.damage.error, base + c.damage.offset);
+            if (!c.result.endOfTrack)
+                damage.note(SequenceError::TruncatedTrack, base + c.result.stop);
+            addTrack(c.result);
+        }
+        pos = endPos;
+    }
+
+    TrackChunkFinder findTrackChunk(smf);
+    while (!clean && m.tracksRead < m.declaredTracks && pos + 8 <= smf.size()) {
         if (!idAt(smf, pos, "MTrk")) {
             if (chunkIdAt(smf, pos)) { // an alien chunk: passed over by its length
                 const std::uint64_t next = std::uint64_t { pos } + 8 + be32(smf, pos + 4);
@@ -319,11 +264,7 @@ SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
         if (!track.endOfTrack)
             damage.note(SequenceError::TruncatedTrack, base + track.stop);
 
-        ++m.tracksRead;
-        if (m.format == 2)
-            latest = std::min(latest + track.lastTick, std::numeric_limits<std::uint64_t>::max() / 16);
-        else
-            latest = std::max(latest, track.lastTick);
+        addTrack(track);
 
         pos = next;
         if (m.tracksRead < m.declaredTracks && pos < smf.size() && !chunkIdAt(smf, pos)) {
@@ -350,6 +291,18 @@ SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
         m.sixteenths = clampToLength(static_cast<long double>(rounded));
     }
     return finish();
+}
+
+} // namespace
+
+SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
+{
+    return measure(file, tempoForSmpte, true);
+}
+
+SequenceMeasure detail::measureSequenceTrackByTrack(Bytes file, int tempoForSmpte)
+{
+    return measure(file, tempoForSmpte, false);
 }
 
 std::int32_t GetTrackLength(Bytes file, std::int16_t tempo)

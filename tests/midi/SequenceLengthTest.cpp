@@ -1,6 +1,7 @@
 #include "midi/SmfBuilder.h"
 
 #include "midi/SequenceLength.h"
+#include "midi/TrackParser.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +132,21 @@ std::vector<LengthCase> lengthCases()
     };
 }
 
+void expectSameMeasure(const SequenceMeasure& a, const SequenceMeasure& b)
+{
+    EXPECT_EQ(a.sixteenths, b.sixteenths);
+    EXPECT_EQ(a.ticks, b.ticks);
+    EXPECT_EQ(a.tracksRead, b.tracksRead);
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.errorOffset, b.errorOffset);
+}
+
 TEST_P(SequenceLengthTable, Sixteenths)
 {
     const LengthCase& c = GetParam();
     const SequenceMeasure m = measureSequence(c.file, c.tempo);
+    // Reading tracks together gives what reading them one by one gives.
+    expectSameMeasure(m, detail::measureSequenceTrackByTrack(c.file, c.tempo));
     EXPECT_EQ(m.sixteenths, c.sixteenths);
     EXPECT_EQ(m.error, c.error) << "offset " << m.errorOffset;
     EXPECT_EQ(GetTrackLength(c.file, static_cast<std::int16_t>(c.tempo)), c.sixteenths);
@@ -174,6 +186,7 @@ TEST(SequenceLengthTest, EveryCutOfAFileStaysInBounds)
     for (std::size_t n = 0; n <= file.size(); ++n) {
         const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
         const std::int32_t length = GetTrackLength(cut, 120);
+        expectSameMeasure(measureSequence(cut, 120), detail::measureSequenceTrackByTrack(cut, 120));
         EXPECT_GE(length, 0);
         if (n == file.size()) {
             EXPECT_GE(length, previous);

@@ -1,0 +1,140 @@
+// OpenFileForMidiInfo into a catalogue on disk: reading each file, the analysis, the
+// lyrics look-up and storing the record, as the folder scan does for every file.
+// Reported as files per second.
+#include "midi/SmfBuilder.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/FileToRecord.h"
+#include "maintenance/MidiFileRead.h"
+#include "maintenance/MidiRecordValues.h"
+#include "maintenance/TrappedSink.h"
+#include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Toolkit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace sdx;
+
+namespace {
+
+constexpr int kFiles = 3000;
+
+// No box is expected; one that shows up is printed so that the figures are not trusted.
+class CountingToolkit : public Toolkit
+{
+public:
+    int boxes = 0;
+    int msgBox(const QString& text, int, const QString&) override
+    {
+        if (boxes++ == 0)
+            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        return 1;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    FileDialogResult showOpen(const FileDialogRequest&) override { return { 32755, {} }; }
+    std::optional<QString> browseForFolder(const QString&, const QString&) override { return {}; }
+    void clipboardClear() override { }
+    void clipboardSetText(const QString&) override { }
+    void beep() override { }
+    MousePointer mousePointer() const override { return MousePointer::Default; }
+    void setMousePointer(MousePointer) override { }
+    void doEvents() override { }
+    QPoint cursorPos() const override { return {}; }
+};
+
+// kFiles typical 30 KB files in one folder, a lyrics file beside every tenth.
+const QStringList& midiFiles()
+{
+    static QTemporaryDir dir;
+    static const QStringList paths = [] {
+        QStringList list;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString path = dir.filePath(QStringLiteral("song%1.mid").arg(i));
+            const test::Bytes bytes = test::typicalFile(30000, static_cast<unsigned>(i));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                std::abort();
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+            if (i % 10 == 0) {
+                QFile lyrics(dir.filePath(QStringLiteral("song%1.TXT").arg(i)));
+                if (lyrics.open(QIODevice::WriteOnly))
+                    lyrics.write("la la\n");
+            }
+            list << path;
+        }
+        return list;
+    }();
+    return paths;
+}
+
+void BM_OpenFileForMidiInfo(benchmark::State& state)
+{
+    CountingToolkit toolkit;
+    setToolkit(&toolkit);
+    const QStringList& paths = midiFiles();
+    gsDiskVolume = QStringLiteral("BENCH");
+    std::int64_t added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir catalogueDir;
+        setProgramFolder(catalogueDir.path());
+        const QString file = catalogueDir.filePath(QStringLiteral("Sonduvex.mdb"));
+        catalogue::Database::createEmpty(file);
+        auto tabData = catalogue::Recordset::open(catalogue::Database::open(file), QStringLiteral("tabData"));
+        state.ResumeTiming();
+        for (const QString& path : paths)
+            added += maintenance::OpenFileForMidiInfo(path, *tabData) == maintenance::AddOutcome::Added;
+        state.PauseTiming();
+        tabData.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(added);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(added), benchmark::Counter::kIsRate);
+    state.counters["boxes"] = toolkit.boxes;
+    setToolkit(nullptr);
+    setProgramFolder(QString());
+}
+
+// The same files read and analysed into the thirteen values without a store, to tell
+// the analysis' share from the store's.
+void BM_ReadAndAnalyseOnly(benchmark::State& state)
+{
+    CountingToolkit toolkit;
+    setToolkit(&toolkit);
+    const QStringList& paths = midiFiles();
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        for (const QString& path : paths) {
+            const maintenance::MidiFileRead file = maintenance::readMidiFile(path);
+            maintenance::TrappedSink sink;
+            maintenance::MidiRecordValues values(file, sink);
+            values.setNewRecordFields(
+                path, gsDiskVolume, [](const QString&, const QVariant& value) { benchmark::DoNotOptimize(value); });
+            ++files;
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+    setToolkit(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadAndAnalyseOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenFileForMidiInfo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,107 @@
+// The analysis of one MIDI file held in memory, as adding a file runs it: the prefix,
+// every header and meta-event value, the sequence length and the play time (the
+// lyrics look-up on disk is left out). Reported as files per second.
+#include "midi/SmfBuilder.h"
+
+#include "midi/HeaderValues.h"
+#include "midi/MetaEvents.h"
+#include "midi/PlayTime.h"
+#include "midi/SequenceLength.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <random>
+
+using namespace sdx::midi;
+using sdx::test::Bytes;
+
+namespace {
+
+struct NullSink : FailureSink
+{
+    void report(const Failure&) override { }
+};
+
+const std::vector<Bytes>& files(std::size_t size)
+{
+    static std::map<std::size_t, std::vector<Bytes>> cache;
+    std::vector<Bytes>& list = cache[size];
+    if (list.empty()) {
+        std::mt19937 random(static_cast<unsigned>(size));
+        for (unsigned i = 0; i < 2000; ++i) {
+            // size 0: a mix of typical sizes from 5 KB to 200 KB
+            const std::size_t bytes = size ? size : 5000 + random() % 195000;
+            list.push_back(sdx::test::typicalFile(bytes, i));
+        }
+    }
+    return list;
+}
+
+void analyse(const Bytes& file, NullSink& sink)
+{
+    const FilePrefix prefix(file);
+    const std::int16_t bpm = GetBPM(prefix, sink);
+    const std::int32_t length = GetTrackLength(file, bpm);
+    benchmark::DoNotOptimize(GetMidiType(prefix, sink));
+    benchmark::DoNotOptimize(GetTracks(prefix, sink));
+    benchmark::DoNotOptimize(GetKeySign(prefix, sink));
+    benchmark::DoNotOptimize(GetTimeSign(prefix, sink));
+    benchmark::DoNotOptimize(GetCopyright(prefix, sink));
+    benchmark::DoNotOptimize(ConvertTime(bpm, length, sink));
+}
+
+void BM_AnalyseFile(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    NullSink sink;
+    std::size_t i = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const Bytes& file = list[i++ % list.size()];
+        analyse(file, sink);
+        bytes += static_cast<std::int64_t>(file.size());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(bytes);
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The length parser alone and the prefix values alone, to see where the time goes.
+void BM_SequenceLengthOnly(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetTrackLength(list[i++ % list.size()], 120));
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PrefixValuesOnly(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    NullSink sink;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const FilePrefix prefix(list[i++ % list.size()]);
+        benchmark::DoNotOptimize(GetBPM(prefix, sink));
+        benchmark::DoNotOptimize(GetMidiType(prefix, sink));
+        benchmark::DoNotOptimize(GetTracks(prefix, sink));
+        benchmark::DoNotOptimize(GetKeySign(prefix, sink));
+        benchmark::DoNotOptimize(GetTimeSign(prefix, sink));
+        benchmark::DoNotOptimize(GetCopyright(prefix, sink));
+    }
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+// 30 KB (the goal's size), 5 KB, 200 KB, and 0 = a mix of 5 KB to 200 KB.
+BENCHMARK(BM_AnalyseFile)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
+BENCHMARK(BM_SequenceLengthOnly)->Arg(30000);
+BENCHMARK(BM_PrefixValuesOnly)->Arg(30000);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "midi/SequenceLength.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace sdx::midi::detail {
+
+// The first damage met while measuring, with its byte offset.
+struct Damage
+{
+    SequenceError error = SequenceError::None;
+    std::size_t offset = 0;
+    void note(SequenceError e, std::size_t at)
+    {
+        if (error == SequenceError::None) {
+            error = e;
+            offset = at;
+        }
+    }
+    void note(const Damage& other)
+    {
+        if (other.error != SequenceError::None)
+            note(other.error, other.offset);
+    }
+};
+
+struct TrackResult
+{
+    std::uint64_t lastTick = 0; // time of the last complete event
+    std::size_t stop = 0; // position behind the last complete event
+    bool endOfTrack = false;
+};
+
+// The reading position in one track's events, from start up to limit (exclusive).
+struct TrackCursor
+{
+    TrackCursor(std::size_t start, std::size_t end)
+        : pos(start)
+        , limit(end)
+    {
+        result.stop = start;
+    }
+    std::size_t pos;
+    std::size_t limit;
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0; // running status
+    bool done = false;
+    TrackResult result;
+    Damage damage; // offsets within the bytes given to the parser
+};
+
+// Reads one track to its End of Track event, its limit or the first damage.
+TrackResult parseTrack(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage);
+
+// Reads several tracks at once, a few lanes of them advanced event by event in turn:
+// each event's position depends on the one before, so one track alone keeps the
+// processor waiting, while independent tracks keep it busy. The result of each track
+// is that of parseTrack.
+void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors);
+
+// measureSequence reading every track on its own, one after the other: the reference
+// the paired reading is checked against.
+SequenceMeasure measureSequenceTrackByTrack(std::span<const std::uint8_t> file, int tempoForSmpte);
+
+} // namespace sdx::midi::detail
