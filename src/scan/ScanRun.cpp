@@ -1,19 +1,38 @@
 #include "scan/ScanRun.h"
 
+#include "catalogue/Recordset.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "scan/CataloguedFiles.h"
 #include "scan/FolderListing.h"
 #include "scan/FolderWalk.h"
 
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace sdx::scan {
 
 ScanRun::AddFile ScanRun::addingTo(catalogue::Recordset& tabData)
 {
-    return [&tabData](const QString& path) { return maintenance::OpenFileForMidiInfo(path, tabData); };
+    return addingTo([&tabData] { return &tabData; });
+}
+
+ScanRun::AddFile ScanRun::addingTo(std::function<catalogue::Recordset*()> tabData)
+{
+    auto catalogued = std::make_shared<std::optional<CataloguedFiles>>();
+    return [tabData = std::move(tabData), catalogued](const QString& path) {
+        catalogue::Recordset* records = tabData();
+        if (!records)
+            throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!*catalogued || (*catalogued)->database() != records->database())
+            catalogued->emplace(records->database());
+        if ((*catalogued)->contains(path, gsDiskVolume))
+            return maintenance::AddOutcome::Duplicate;
+        return maintenance::OpenFileForMidiInfo(path, *records);
+    };
 }
 
 ScanRun::ScanRun(WalkObserver& observer, AddFile addFile, int foundCapacity)

@@ -34,8 +34,12 @@ class ScanRun
 public:
     using AddFile = std::function<maintenance::AddOutcome(const QString& path)>;
 
-    // OpenFileForMidiInfo adding to tabData.
+    // OpenFileForMidiInfo adding to tabData. A file already catalogued under
+    // gsDiskVolume is a duplicate at once, without being read again.
     static AddFile addingTo(catalogue::Recordset& tabData);
+    // The same for whichever record set the function gives at the moment a file is
+    // added (the main window's, which it may re-open); none is a failure (error 91).
+    static AddFile addingTo(std::function<catalogue::Recordset*()> tabData);
 
     ScanRun(WalkObserver& observer, AddFile addFile, int foundCapacity = FoundFiles::kCapacity);
 

@@ -76,6 +76,21 @@ TEST_F(ScanCatalogueTest, ASecondScanAddsNothingAndShowsNothing)
     EXPECT_EQ(host.records(), before + QStringList({ tree.path("A/new.mid") + "|SCAN1" }));
 }
 
+TEST_F(ScanCatalogueTest, AFileAlreadyCataloguedIsNotReadAgainSoItIsNotLoggedAgain)
+{
+    tree.file(QStringLiteral("A/text.mid"), "just some text, no MIDI at all");
+    const int logBefore = maintenance::logEntriesWritten();
+    EXPECT_EQ(scan().added, 5);
+    EXPECT_EQ(maintenance::logEntriesWritten(), logBefore + 1); // "OPEN - MAYBE NO MIDIFILE: "
+    const int boxesBefore = static_cast<int>(toolkit.boxes().size());
+
+    const ScanCounts again = scan();
+
+    EXPECT_EQ(again.duplicates, 5);
+    EXPECT_EQ(maintenance::logEntriesWritten(), logBefore + 1);
+    EXPECT_EQ(toolkit.boxes().size(), boxesBefore);
+}
+
 TEST_F(ScanCatalogueTest, TheSameTreeUnderAnotherLabelIsAnotherDisk)
 {
     scan();

@@ -32,12 +32,7 @@ const QString kCancelCaption = QStringLiteral("&Cancel");
 ScanRun::AddFile mainRecordSet(catalogue::MainHost& host)
 {
     // The record set is looked up for every file: the main window owns it.
-    return [&host](const QString& path) {
-        catalogue::Recordset* tabData = host.dattabData().recordset();
-        if (!tabData)
-            throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
-        return maintenance::OpenFileForMidiInfo(path, *tabData);
-    };
+    return ScanRun::addingTo([&host] { return host.dattabData().recordset(); });
 }
 
 // Geometry in twips, as the window was laid out.
@@ -151,6 +146,8 @@ void frmWinSeek::cmdSearch_Click()
     cmdExit->setText(kCancelCaption);
     m_state = State::Walking;
     m_run.walk();
+    if (!m_progress.shown)
+        showProgress();
     cmdSearch->setText(kResetCaption);
     cmdSearch->setFocus();
     setWindowTitle(QStringLiteral("Searching done"));
@@ -179,6 +176,7 @@ void frmWinSeek::p_Reset()
     setWindowTitle(QStringLiteral("Searchpath ") + gsSearchPath);
     m_run.reset();
     m_foundModel->cleared();
+    m_progress = {};
     lblCount->setText(QStringLiteral(" "));
     lblFoundFiles->setText(QStringLiteral(" "));
     lblfound->setText(QStringLiteral(" "));
@@ -236,15 +234,25 @@ void frmWinSeek::walkListsFolder(const FolderListing& listing)
 
 void frmWinSeek::walkStartsFiles(int fileCount)
 {
-    prgSeek->setMaximum(fileCount);
+    m_progress.maximum = fileCount;
 }
 
 void frmWinSeek::walkFoundFile(const QString& path, int numberInFolder, int foundSoFar)
 {
     m_foundModel->appended();
-    lblFoundFiles->setText(path);
-    prgSeek->setValue(numberInFolder);
-    lblCount->setText(QLatin1Char(' ') + QString::number(foundSoFar));
+    m_progress = { path, numberInFolder, m_progress.maximum, foundSoFar, false };
+    if (m_displayIntervalMs <= 0 || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= m_displayIntervalMs)
+        showProgress();
+}
+
+void frmWinSeek::showProgress()
+{
+    lblFoundFiles->setText(m_progress.path);
+    prgSeek->setMaximum(m_progress.maximum);
+    prgSeek->setValue(m_progress.number);
+    lblCount->setText(QLatin1Char(' ') + QString::number(m_progress.found));
+    m_progress.shown = true;
+    m_sinceShown.start();
 }
 
 void frmWinSeek::walkYields()

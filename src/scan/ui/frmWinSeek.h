@@ -4,6 +4,7 @@
 #include "scan/WalkObserver.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QComboBox;
 class QLabel;
@@ -40,6 +41,13 @@ public:
     State state() const { return m_state; }
     const ScanRun& run() const { return m_run; }
 
+    // The file being catalogued, its number and the count are shown at most this
+    // often (milliseconds; 0: for every file). Painting the window for each of
+    // thousands of files a second would cost more than cataloguing them, and no eye
+    // follows faster than this; the last file of a walk is always shown.
+    static constexpr int kDisplayIntervalMs = 40;
+    void setDisplayInterval(int milliseconds) { m_displayIntervalMs = milliseconds; }
+
 public slots:
     void cmdSearch_Click();
     void cmdExit_Click();
@@ -52,6 +60,7 @@ private:
     void buildControls();
     void p_Reset();
     void Form_Unload();
+    void showProgress();
 
     void walkEntersFolder(const QString& folder) override;
     void walkShowsFilesLabel() override;
@@ -65,6 +74,18 @@ private:
     State m_state = State::Ready;
     bool m_loaded = false;
     bool m_unloading = false;
+
+    struct Progress
+    {
+        QString path;
+        int number = 0;
+        int maximum = 1;
+        int found = 0;
+        bool shown = true;
+    };
+    Progress m_progress;
+    int m_displayIntervalMs = kDisplayIntervalMs;
+    QElapsedTimer m_sinceShown;
 
     QPushButton* cmdSearch = nullptr;
     QPushButton* cmdExit = nullptr;

@@ -48,9 +48,12 @@ protected:
         resetGlobals();
     }
 
-    frmWinSeek* load()
+    // everyFile: show each file as it is catalogued, so that the steps can be followed.
+    frmWinSeek* load(bool everyFile = true)
     {
         form = new frmWinSeek(host);
+        if (everyFile)
+            form->setDisplayInterval(0);
         form->show();
         return form;
     }
@@ -140,6 +143,27 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     EXPECT_EQ(foundList()->index(0, 0).data().toString(), tree.path("B/b.mid"));
     EXPECT_EQ(host.records().size(), 4);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+TEST_F(frmWinSeekTest, ShowingFilesAtIntervalsStillEndsWithTheLastFileAndTheFullCount)
+{
+    for (int i = 0; i < 200; ++i)
+        tree.file(QStringLiteral("B/many/%1.mid").arg(i, 3, 10, QLatin1Char('0')));
+    load(false);
+    QStringList shown;
+    toolkit.onDoEvents = [&] {
+        if (shown.isEmpty() || shown.last() != label("lblFoundFiles"))
+            shown << label("lblFoundFiles");
+    };
+
+    click("cmdSearch");
+
+    EXPECT_EQ(label("lblFoundFiles"), tree.path("r.mid"));
+    EXPECT_EQ(label("lblCount"), QStringLiteral(" 204"));
+    EXPECT_EQ(progress()->value(), 0);
+    EXPECT_EQ(foundList()->rowCount(), 204);
+    EXPECT_EQ(shown.value(1), tree.path("B/many/000.mid")); // the first file at once
+    EXPECT_EQ(host.records().size(), 204);
 }
 
 TEST_F(frmWinSeekTest, CancelIsAcknowledgedAndTheWalkEndsDone)

@@ -1,0 +1,380 @@
+// The folder scan over a collection of 20,000 MIDI files of typical sizes (40 artists
+// x 10 albums x 50 songs, a lyrics file beside every tenth song), with a warm page
+// cache: the command-line path (ScanRun, as sonduvex-cli runs it) and the window path
+// (frmWinSeek's "&Search", offscreen, with the Qt toolkit's event handling between
+// files), each into an empty catalogue and again over the filled one (all duplicates).
+//
+// For the share of each stage: the bare reading of the same files (the physical
+// floor), the walk alone (listing, no file opened), and reading plus analysis without
+// the store. Peak memory is the resident high-water mark of each benchmark alone
+// (reset before it through /proc/self/clear_refs).
+//
+// The tree is generated once into the temporary folder and kept for later runs.
+#include "midi/SmfBuilder.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/MainHost.h"
+#include "catalogue/RecordSource.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/FileToRecord.h"
+#include "maintenance/MidiFileRead.h"
+#include "maintenance/MidiRecordValues.h"
+#include "maintenance/TrappedSink.h"
+#include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ui/QtToolkit.h"
+#include "scan/FolderListing.h"
+#include "scan/ScanRun.h"
+#include "scan/WalkObserver.h"
+#include "scan/ui/frmWinSeek.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+using namespace sdx;
+
+namespace {
+
+constexpr int kArtists = 40;
+constexpr int kAlbums = 10;
+constexpr int kSongs = 50;
+constexpr int kFiles = kArtists * kAlbums * kSongs;
+
+QString treeRoot()
+{
+    return QDir::tempPath() + QStringLiteral("/sdx-bench-scan-tree-v1");
+}
+
+// Every song path, and the tree on disk (made on first use).
+const QStringList& songPaths()
+{
+    static const QStringList paths = [] {
+        const QString root = treeRoot();
+        const bool made = QFile::exists(root + QStringLiteral("/.complete"));
+        std::mt19937 random(2026);
+        // Sizes around a median of 24 KB, most between 8 and 70 KB.
+        std::lognormal_distribution<double> size(std::log(24000.0), 0.55);
+        QStringList list;
+        for (int a = 0; a < kArtists; ++a) {
+            for (int b = 0; b < kAlbums; ++b) {
+                const QString album
+                    = QStringLiteral("%1/Artist %2/Album %3").arg(root).arg(a, 2, 10, QLatin1Char('0')).arg(b);
+                if (!made)
+                    QDir().mkpath(album);
+                for (int s = 0; s < kSongs; ++s) {
+                    const QString path = QStringLiteral("%1/%2 Song.%3")
+                                             .arg(album)
+                                             .arg(s, 2, 10, QLatin1Char('0'))
+                                             .arg(s % 7 ? "mid" : "MID");
+                    list << path;
+                    const double bytes = std::clamp(size(random), 3000.0, 150000.0);
+                    if (made)
+                        continue;
+                    const test::Bytes file
+                        = test::typicalFile(static_cast<std::size_t>(bytes), static_cast<unsigned>(list.size()));
+                    QFile out(path);
+                    if (!out.open(QIODevice::WriteOnly))
+                        std::abort();
+                    out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
+                    if (s % 10 == 0) {
+                        QFile lyrics(path.left(path.size() - 3) + QStringLiteral("TXT"));
+                        if (lyrics.open(QIODevice::WriteOnly))
+                            lyrics.write("la la la\n");
+                    }
+                }
+            }
+        }
+        QFile marker(root + QStringLiteral("/.complete"));
+        if (!made && !marker.open(QIODevice::WriteOnly))
+            std::abort();
+        return list;
+    }();
+    return paths;
+}
+
+// Bytes read by a plain open/read/close of every song.
+std::int64_t readEverySong()
+{
+    static char buffer[1 << 16];
+    std::int64_t total = 0;
+    for (const QString& path : songPaths()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            std::abort();
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+            total += got;
+        ::close(fd);
+    }
+    return total;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The Qt toolkit, whose doEvents hands events to Qt as in the program; a box would be
+// modal, so boxes are only counted (none is expected).
+class BenchToolkit : public QtToolkit
+{
+public:
+    int boxes = 0;
+    int msgBox(const QString& text, int, const QString&) override
+    {
+        if (boxes++ == 0)
+            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        return 1;
+    }
+};
+
+class QuietObserver : public scan::WalkObserver
+{
+public:
+    void walkEntersFolder(const QString&) override { }
+    void walkShowsFilesLabel() override { }
+    void walkListsFolder(const scan::FolderListing&) override { }
+    void walkStartsFiles(int) override { }
+    void walkFoundFile(const QString&, int, int) override { }
+    void walkYields() override { }
+};
+
+class BenchHost : public catalogue::MainHost
+{
+public:
+    explicit BenchHost(const QString& catalogue)
+        : m_source(QStringLiteral("dattabData"))
+    {
+        m_source.setDatabaseName(catalogue);
+        m_source.setRecordSource(QStringLiteral("tabData"));
+        m_source.refresh();
+    }
+    QWidget* mainWindow() override { return &m_window; }
+    catalogue::RecordSource& dattabData() override { return m_source; }
+    void setBusy(bool busy) override { gbBusy = busy; }
+    void p_RefreshData() override { m_source.refresh(); }
+    void p_CheckDataForm() override { }
+
+private:
+    catalogue::RecordSource m_source;
+    QWidget m_window;
+};
+
+// A catalogue in a temporary folder, also the program folder (the activity log).
+struct BenchCatalogue
+{
+    BenchCatalogue()
+    {
+        setProgramFolder(dir.path());
+        catalogue::Database::createEmpty(path());
+    }
+    ~BenchCatalogue() { setProgramFolder(QString()); }
+    QString path() const { return dir.filePath(QStringLiteral("Sonduvex.mdb")); }
+    QTemporaryDir dir;
+};
+
+void prepareRun(BenchToolkit& toolkit)
+{
+    setToolkit(&toolkit);
+    songPaths();
+    readEverySong(); // warm page cache
+    gsSearchPath = treeRoot();
+    gsDiskVolume = QStringLiteral("BENCH");
+    resetPeakMemory();
+}
+
+void report(benchmark::State& state, const scan::ScanCounts& counts, const BenchToolkit& toolkit)
+{
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(counts.found) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["found"] = counts.found;
+    state.counters["added"] = counts.added;
+    state.counters["duplicates"] = counts.duplicates;
+    state.counters["boxes"] = toolkit.boxes;
+    state.counters["peak_MB"] = peakMemoryMB();
+    setToolkit(nullptr);
+}
+
+// --- the stages -------------------------------------------------------------------
+
+void BM_ReadFloor(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    std::int64_t bytes = 0;
+    for (auto _ : state)
+        bytes += readEverySong();
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(kFiles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peakMemoryMB();
+    setToolkit(nullptr);
+}
+
+void BM_WalkOnly(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    QuietObserver observer;
+    scan::ScanCounts counts;
+    for (auto _ : state) {
+        scan::ScanRun run(observer, [](const QString&) { return maintenance::AddOutcome::Added; });
+        run.prepare(gsSearchPath);
+        run.walk();
+        counts = run.counts();
+    }
+    report(state, counts, toolkit);
+}
+
+void BM_ReadAndAnalyse(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    for (auto _ : state) {
+        for (const QString& path : songPaths()) {
+            const maintenance::MidiFileRead file = maintenance::readMidiFile(path);
+            maintenance::TrappedSink sink;
+            maintenance::MidiRecordValues values(file, sink);
+            values.setNewRecordFields(
+                path, gsDiskVolume, [](const QString&, const QVariant& value) { benchmark::DoNotOptimize(value); });
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(kFiles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peakMemoryMB();
+    setToolkit(nullptr);
+}
+
+// --- the command-line path ----------------------------------------------------------
+
+scan::ScanCounts cliScan(const QString& cataloguePath)
+{
+    auto database = catalogue::Database::open(cataloguePath);
+    auto tabData = catalogue::Recordset::open(database, QStringLiteral("tabData"));
+    QuietObserver observer;
+    scan::ScanRun run(observer, scan::ScanRun::addingTo(*tabData));
+    run.prepare(gsSearchPath);
+    run.walk();
+    return run.counts();
+}
+
+void BM_CliFirstScan(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    scan::ScanCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalogue = std::make_unique<BenchCatalogue>();
+        state.ResumeTiming();
+        counts = cliScan(catalogue->path());
+        state.PauseTiming();
+        catalogue.reset();
+        state.ResumeTiming();
+    }
+    report(state, counts, toolkit);
+}
+
+void BM_CliRescan(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    BenchCatalogue catalogue;
+    cliScan(catalogue.path());
+    resetPeakMemory();
+    scan::ScanCounts counts;
+    for (auto _ : state)
+        counts = cliScan(catalogue.path());
+    report(state, counts, toolkit);
+}
+
+// --- the window path ----------------------------------------------------------------
+
+scan::ScanCounts windowScan(BenchHost& host)
+{
+    auto* window = new scan::frmWinSeek(host);
+    window->show();
+    window->findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
+    const scan::ScanCounts counts = window->run().counts();
+    delete window;
+    return counts;
+}
+
+void BM_WindowFirstScan(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    scan::ScanCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalogue = std::make_unique<BenchCatalogue>();
+        auto host = std::make_unique<BenchHost>(catalogue->path());
+        state.ResumeTiming();
+        counts = windowScan(*host);
+        state.PauseTiming();
+        host.reset();
+        catalogue.reset();
+        state.ResumeTiming();
+    }
+    report(state, counts, toolkit);
+}
+
+void BM_WindowRescan(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    BenchCatalogue catalogue;
+    BenchHost host(catalogue.path());
+    windowScan(host);
+    host.p_RefreshData();
+    resetPeakMemory();
+    scan::ScanCounts counts;
+    for (auto _ : state)
+        counts = windowScan(host);
+    report(state, counts, toolkit);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadAndAnalyse)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CliFirstScan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CliRescan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_WindowFirstScan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_WindowRescan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace sdx::catalogue {
+class Database;
+}
+
+namespace sdx::scan {
+
+// Whether a file is already in the catalogue under a volume label: the pair the
+// store's unique index refuses twice. A scan asks before it reads a file, so that
+// scanning a tree again passes over what it catalogued last time without reading and
+// analysing every file only to have the store refuse it. The answer is "no" whenever
+// the question cannot be asked; the store's own refusal stays the rule.
+class CataloguedFiles
+{
+public:
+    explicit CataloguedFiles(std::shared_ptr<catalogue::Database> database);
+
+    bool contains(const QString& longName, const QString& diskVolume);
+    const std::shared_ptr<catalogue::Database>& database() const { return m_database; }
+
+private:
+    std::shared_ptr<catalogue::Database> m_database;
+    std::optional<QSqlQuery> m_query;
+};
+
+} // namespace sdx::scan
