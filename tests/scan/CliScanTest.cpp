@@ -156,6 +156,36 @@ TEST_F(CliScanTest, AScanKilledPartWayKeepsEveryRecordItReportedAdded)
     EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
 }
 
+TEST_F(CliScanTest, CtrlCStopsTheWalkLikeCancelAndStillPrintsTheSummary)
+{
+    for (int f = 0; f < 20; ++f) {
+        for (int i = 0; i < 100; ++i)
+            tree.file(QStringLiteral("F%1/song%2.mid").arg(f, 2, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0')));
+    }
+    QProcess process;
+    process.start(kCli,
+        { "scan", tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "INT", "--report-added" });
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (out.count('\n') < 50 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(5000);
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    out += process.readAllStandardOutput();
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(out.contains("\ncancelled\n")) << out.right(300).toStdString();
+    // The folder being catalogued is finished, no other one is entered.
+    const qsizetype added = out.count("added\t");
+    EXPECT_GE(added, 100);
+    EXPECT_LT(added, 2000);
+    EXPECT_EQ(added % 100, 0) << added;
+    EXPECT_EQ(storedRecords(cataloguePath()).size(), added);
+}
+
 // The command line on real volumes: a labelled and an unlabelled ext4 image mounted
 // through loop devices.
 class CliMountedVolumeTest : public CliScanTest
