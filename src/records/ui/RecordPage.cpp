@@ -9,24 +9,21 @@
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
 #include "records/Availability.h"
-#include "records/FormLayout.h"
-#include "records/GridColumns.h"
 #include "records/PositionText.h"
 #include "records/ui/FieldBinder.h"
 #include "records/ui/FieldCheckWiring.h"
 #include "records/ui/FindMode.h"
 #include "records/ui/NavigationBar.h"
+#include "records/ui/RecordForm.h"
 #include "records/ui/RecordGridModel.h"
+#include "records/ui/RecordListView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,50 +73,6 @@ const CommandDef kCommands[] = {
     { RecordCommand::Refresh, nullptr, "", true },
     { RecordCommand::Cancel, nullptr, "", true },
 };
-
-// Where each input sits on the record page: label row, column, column span. Inputs sit
-// in the row below their label.
-struct Place
-{
-    int row;
-    int column;
-    int span;
-};
-
-Place placeOf(const FormInput& input)
-{
-    if (input.kind == InputKind::LookupList)
-        return input.index == 0 ? Place { 2, 2, 2 } : Place { 2, 4, 2 };
-    switch (input.index) {
-    case 0:
-        return { 0, 0, 5 };
-    case 1:
-        return { 0, 5, 1 };
-    case 2:
-        return { 2, 0, 2 };
-    case 7:
-        return { 4, 0, 6 };
-    case 8:
-        return { 6, 0, 6 };
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-        return { 8, input.index - 9, 1 };
-    case 15:
-    case 16:
-    case 17:
-        return { 10, input.index - 15, 1 };
-    case 18:
-        return { 10, 3, 2 };
-    case 19:
-        return { 10, 5, 1 };
-    default:
-        return { 12, 0, 1 }; // the hidden boxes
-    }
-}
 
 catalogue::Recordset& requireSet(catalogue::RecordSource& source)
 {
@@ -214,115 +167,42 @@ void RecordPage::buildLayout()
     outer->addWidget(m_tabAnsicht, 1);
 
     // Page 0: the record page.
-    auto* single = new QWidget;
-    single->setObjectName(QStringLiteral("pageSingleView"));
-    auto* grid = new QGridLayout(single);
+    auto* single = new RecordForm;
     m_txtFields.fill(nullptr, kTextBoxCount);
     m_lblLabels.fill(nullptr, kTextBoxCount);
-
-    for (const FormInput& def : formInputs()) {
-        auto* label = new QLabel(def.caption, single);
-        label->setObjectName(QStringLiteral("lblLabels_%1").arg(def.labelIndex));
-        label->installEventFilter(this);
-        m_lblLabels[def.labelIndex] = label;
-
-        QWidget* input = nullptr;
-        QWidget* cell = nullptr;
-        switch (def.kind) {
-        case InputKind::TextBox:
-        case InputKind::Hidden: {
-            auto* line = new QLineEdit(single);
-            line->setObjectName(QStringLiteral("txtFields_%1").arg(def.index));
-            line->setMaxLength(def.maxLength);
-            line->setReadOnly(def.readOnly);
-            connect(line, &QLineEdit::textChanged, this, &RecordPage::inputChanged);
-            m_txtFields[def.index] = line;
-            input = line;
-            break;
-        }
-        case InputKind::MultiLine: {
-            auto* text = new QPlainTextEdit(single);
-            text->setObjectName(QStringLiteral("txtFields_%1").arg(def.index));
-            text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            text->setTabChangesFocus(true);
-            connect(text, &QPlainTextEdit::textChanged, this, &RecordPage::inputChanged);
-            m_txtComments = text;
-            input = text;
-            break;
-        }
-        case InputKind::CheckBox: {
-            auto* check = new QCheckBox(single);
-            check->setObjectName(QStringLiteral("chkFields_%1").arg(def.index));
-            connect(check, &QCheckBox::stateChanged, this, &RecordPage::inputChanged);
-            m_chkLyrics = check;
-            input = check;
-            break;
-        }
-        case InputKind::LookupList: {
-            const int i = def.index;
-            auto* combo = new QComboBox;
-            combo->setObjectName(QStringLiteral("cboFields_%1").arg(i));
-            combo->setEditable(false);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { cboFields_Change(i); });
-            connect(combo, &QComboBox::activated, this, [this, i] { cboFields_Click(i); });
-            connect(combo, &QComboBox::editTextChanged, this, &RecordPage::inputChanged);
-            m_cboFields[i] = combo;
-
-            auto* editor = new QToolButton;
-            editor->setObjectName(i == 0 ? QStringLiteral("cmdEditStyle") : QStringLiteral("cmdEditClass"));
-            editor->setText(QStringLiteral("..."));
-            connect(editor, &QToolButton::clicked, this, [this, i] {
-                const auto& hook = i == 0 ? m_editStyleHook : m_editClassHook;
-                if (hook)
-                    hook();
-            });
-            (i == 0 ? m_cmdEditStyle : m_cmdEditClass) = editor;
-
-            cell = new QWidget(single);
-            auto* row = new QHBoxLayout(cell);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(combo, 1);
-            row->addWidget(editor);
-            input = combo;
-            break;
-        }
-        }
-        m_binder->add(input, def.field);
-
-        const Place place = placeOf(def);
-        grid->addWidget(label, place.row, place.column, 1, place.span);
-        grid->addWidget(cell ? cell : input, place.row + 1, place.column, 1, place.span);
-        if (def.kind == InputKind::Hidden) {
-            label->setVisible(false);
-            input->setVisible(false);
-        }
+    for (int i = 0; i < kTextBoxCount; ++i) {
+        m_txtFields[i] = single->txtFields(i);
+        m_lblLabels[i] = single->lblLabels(i);
+        if (m_lblLabels[i])
+            m_lblLabels[i]->installEventFilter(this);
+        if (m_txtFields[i])
+            connect(m_txtFields[i], &QLineEdit::textChanged, this, &RecordPage::inputChanged);
     }
-    grid->setRowStretch(5, 1);
+    m_txtComments = single->txtComments();
+    connect(m_txtComments, &QPlainTextEdit::textChanged, this, &RecordPage::inputChanged);
+    m_chkLyrics = single->chkLyrics();
+    connect(m_chkLyrics, &QCheckBox::stateChanged, this, &RecordPage::inputChanged);
+    for (int i = 0; i < 2; ++i) {
+        QComboBox* combo = single->cboFields(i);
+        m_cboFields[i] = combo;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { cboFields_Change(i); });
+        connect(combo, &QComboBox::activated, this, [this, i] { cboFields_Click(i); });
+        connect(combo, &QComboBox::editTextChanged, this, &RecordPage::inputChanged);
+        QToolButton* editor = single->editorButton(i);
+        (i == 0 ? m_cmdEditStyle : m_cmdEditClass) = editor;
+        connect(editor, &QToolButton::clicked, this, [this, i] {
+            const auto& hook = i == 0 ? m_editStyleHook : m_editClassHook;
+            if (hook)
+                hook();
+        });
+    }
+    for (const auto& [input, field] : single->bindings())
+        m_binder->add(input, field);
     m_tabAnsicht->addTab(single, QStringLiteral("Single View"));
 
     // Page 1: the list view.
-    m_grdTable = new QTableView;
-    m_grdTable->setObjectName(QStringLiteral("grdTable"));
-    m_gridModel = new RecordGridModel(*m_dattabData, this);
-    m_grdTable->setModel(m_gridModel);
-    m_grdTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grdTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grdTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grdTable->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_grdTable->setAcceptDrops(false);
-    m_grdTable->setWordWrap(false);
-    m_grdTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grdTable->verticalHeader()->setDefaultSectionSize(m_grdTable->fontMetrics().height() + 6);
-    m_grdTable->verticalHeader()->setMinimumWidth(18);
-    m_grdTable->horizontalHeader()->setSectionsClickable(true);
-    const QList<GridColumn>& columns = gridColumns();
-    for (int c = 0; c < columns.size(); ++c)
-        m_grdTable->setColumnHidden(c, !columns[c].shown);
-    m_grdTable->setEnabled(false);
+    m_grdTable = new RecordListView(*m_dattabData);
     connect(m_grdTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &RecordPage::gridHeaderClicked);
-    connect(m_grdTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this](const QModelIndex& current) { gridRowChosen(current.row()); });
     m_tabAnsicht->addTab(m_grdTable, QStringLiteral("List View"));
     connect(m_tabAnsicht, &QTabWidget::currentChanged, this, &RecordPage::tabAnsicht_Click);
 
@@ -335,7 +215,7 @@ void RecordPage::connectSources()
 {
     connect(m_dattabData.get(), &catalogue::RecordSource::repositioned, this, &RecordPage::dattabData_Reposition);
     connect(m_dattabData.get(), &catalogue::RecordSource::validate, this, &RecordPage::dattabData_Validate);
-    connect(m_dattabData.get(), &catalogue::RecordSource::recordsetChanged, this, [this] { gridDataChanged(); });
+    connect(m_dattabData.get(), &catalogue::RecordSource::recordsetChanged, m_grdTable, &RecordListView::setChanged);
 }
 
 bool RecordPage::eventFilter(QObject* watched, QEvent* event)
@@ -352,24 +232,9 @@ bool RecordPage::eventFilter(QObject* watched, QEvent* event)
 
 // --- accessors -----------------------------------------------------------------------
 
-QAction* RecordPage::action(RecordCommand command) const
-{
-    return m_actions.at(static_cast<int>(command));
-}
-
 QAbstractButton* RecordPage::button(RecordCommand command) const
 {
     return m_buttons.at(static_cast<int>(command));
-}
-
-QAbstractButton* RecordPage::cmdEditStyle() const
-{
-    return m_cmdEditStyle;
-}
-
-QAbstractButton* RecordPage::cmdEditClass() const
-{
-    return m_cmdEditClass;
 }
 
 void RecordPage::setEditStyleHook(std::function<void()> hook)
@@ -382,26 +247,6 @@ void RecordPage::setEditClassHook(std::function<void()> hook)
     m_editClassHook = std::move(hook);
 }
 
-catalogue::RecordSource& RecordPage::dattabData()
-{
-    return *m_dattabData;
-}
-
-catalogue::RecordSource& RecordPage::dattabStyle()
-{
-    return *m_dattabStyle;
-}
-
-catalogue::RecordSource& RecordPage::dattabClass()
-{
-    return *m_dattabClass;
-}
-
-catalogue::RecordSource& RecordPage::datLookup(int index)
-{
-    return index == 0 ? *m_dattabStyle : *m_dattabClass;
-}
-
 catalogue::Recordset* RecordPage::recordset() const
 {
     return m_dattabData->recordset();
@@ -412,41 +257,11 @@ void RecordPage::setCloseSplashHook(std::function<void()> hook)
     m_closeSplashHook = std::move(hook);
 }
 
-QLineEdit* RecordPage::txtFields(int index) const
-{
-    return m_txtFields.value(index, nullptr);
-}
-
-QPlainTextEdit* RecordPage::txtComments() const
-{
-    return m_txtComments;
-}
-
 QWidget* RecordPage::textBox(int index) const
 {
     if (index == 7)
         return m_txtComments;
     return txtFields(index);
-}
-
-QCheckBox* RecordPage::chkFields(int index) const
-{
-    return index == 1 ? m_chkLyrics : nullptr;
-}
-
-QComboBox* RecordPage::cboFields(int index) const
-{
-    return index == 0 || index == 1 ? m_cboFields[index] : nullptr;
-}
-
-QLabel* RecordPage::lblLabels(int index) const
-{
-    return m_lblLabels.value(index, nullptr);
-}
-
-QTabWidget* RecordPage::tabAnsicht() const
-{
-    return m_tabAnsicht;
 }
 
 QTableView* RecordPage::grdTable() const
@@ -456,12 +271,7 @@ QTableView* RecordPage::grdTable() const
 
 RecordGridModel* RecordPage::gridModel() const
 {
-    return m_gridModel;
-}
-
-NavigationBar* RecordPage::navigationBar() const
-{
-    return m_navigation;
+    return m_grdTable->gridModel();
 }
 
 QList<QWidget*> RecordPage::inputs() const
@@ -474,16 +284,6 @@ QString RecordPage::inputText(const QWidget* input)
     if (auto* combo = qobject_cast<const QComboBox*>(input))
         return combo->currentText();
     return FieldBinder::content(input);
-}
-
-RecordPageHost& RecordPage::host()
-{
-    return m_host;
-}
-
-FindMode& RecordPage::findMode()
-{
-    return *m_findMode;
 }
 
 bool RecordPage::bfEdit(const Recordset* recordset)
@@ -643,7 +443,7 @@ void RecordPage::dattabData_Reposition()
 {
     showCurrentRecord();
     updatePositionText();
-    syncGridRow();
+    m_grdTable->followCurrentRecord();
 }
 
 int RecordPage::askSaveOnUnload()
@@ -699,56 +499,7 @@ bool RecordPage::listViewEnabled() const
 
 void RecordPage::tabAnsicht_Click(int page)
 {
-    m_grdTable->setEnabled(page == 1);
-    if (page == 1) {
-        if (m_gridModel->stale())
-            m_gridModel->reload();
-        syncGridRow();
-    }
-}
-
-void RecordPage::gridDataChanged()
-{
-    m_gridModel->markStale();
-    if (m_tabAnsicht->currentIndex() == 1) {
-        m_gridModel->reload();
-        syncGridRow();
-    }
-}
-
-void RecordPage::syncGridRow()
-{
-    const Recordset* rs = recordset();
-    const int row = rs ? rs->absolutePosition() : -1;
-    m_gridModel->setCurrentRow(m_gridModel->stale() ? -1 : row);
-    if (m_tabAnsicht->currentIndex() != 1 || m_gridModel->stale())
-        return;
-    m_syncingGrid = true;
-    if (row >= 0 && row < m_gridModel->rowCount()) {
-        int column = 0;
-        while (column < m_gridModel->columnCount() - 1 && m_grdTable->isColumnHidden(column))
-            ++column;
-        const QModelIndex index = m_gridModel->index(row, column);
-        m_grdTable->selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_grdTable->scrollTo(index);
-    } else {
-        m_grdTable->selectionModel()->clearSelection();
-    }
-    m_syncingGrid = false;
-}
-
-void RecordPage::gridRowChosen(int row)
-{
-    // A row chosen in the list view becomes the current record; never while a record
-    // is edited, so the record being edited cannot be left.
-    if (m_syncingGrid || row < 0 || editInProgress())
-        return;
-    Recordset* rs = recordset();
-    if (!rs || rs->absolutePosition() == row || m_gridModel->stale())
-        return;
-    // The grid reads a copy of the set in the same order: its row is the set's position.
-    runStep(kOopsText, QStringLiteral("grdTable"), [&] { rs->setAbsolutePosition(row); });
+    m_grdTable->setShown(page == 1);
 }
 
 // --- lookup lists --------------------------------------------------------------------
@@ -1041,7 +792,7 @@ void RecordPage::cmdUpdate_Click()
             [&] { m_host.setWindowCaption(modeCaption(false)); },
         });
     if (editing && !editInProgress())
-        gridDataChanged();
+        m_grdTable->setChanged();
 }
 
 void RecordPage::cmdIgnore_Click()
@@ -1080,7 +831,7 @@ void RecordPage::cmdDelete_Click()
         });
     showCurrentRecord();
     updatePositionText();
-    gridDataChanged();
+    m_grdTable->setChanged();
 }
 
 } // namespace sdx::records

@@ -30,6 +30,7 @@ class FieldBinder;
 class FindMode;
 class NavigationBar;
 class RecordGridModel;
+class RecordListView;
 
 // The record commands of the main window. Each is one QAction whose enabled state is
 // the availability of the command; the hidden command button and the menu item share it.
@@ -90,13 +91,13 @@ public:
     ~RecordPage() override;
 
     // --- commands -----------------------------------------------------------------
-    QAction* action(RecordCommand command) const; // never null
+    QAction* action(RecordCommand command) const { return m_actions.at(static_cast<int>(command)); } // never null
     // The hidden QToolButton (cmdEdit, cmdIgnore, cmdUpdate, cmdClipboard, cmdDelete,
     // cmdSearchEnter, cmdSearch, cmdSearchExit) with the action as default action;
     // null for Add, DeleteMore, Refresh, Cancel.
     QAbstractButton* button(RecordCommand command) const;
-    QAbstractButton* cmdEditStyle() const; // "..." beside cboFields(0)
-    QAbstractButton* cmdEditClass() const; // "..." beside cboFields(1)
+    QAbstractButton* cmdEditStyle() const { return m_cmdEditStyle; } // "..." beside cboFields(0)
+    QAbstractButton* cmdEditClass() const { return m_cmdEditClass; } // "..." beside cboFields(1)
     // What the "..." buttons open (the style and class editors); nothing when unset.
     // The editors call p_BackFromSubForm when they close.
     void setEditStyleHook(std::function<void()> hook);
@@ -111,10 +112,13 @@ public:
     void cmdDelete_Click();
 
     // --- record sources -----------------------------------------------------------
-    catalogue::RecordSource& dattabData();
-    catalogue::RecordSource& dattabStyle();
-    catalogue::RecordSource& dattabClass();
-    catalogue::RecordSource& datLookup(int index); // 0 = dattabStyle, 1 = dattabClass
+    catalogue::RecordSource& dattabData() { return *m_dattabData; }
+    catalogue::RecordSource& dattabStyle() { return *m_dattabStyle; }
+    catalogue::RecordSource& dattabClass() { return *m_dattabClass; }
+    catalogue::RecordSource& datLookup(int index)
+    {
+        return index == 0 ? *m_dattabStyle : *m_dattabClass;
+    } // 0 = dattabStyle, 1 = dattabClass
     // The record set of dattabData, or null when nothing is open.
     catalogue::Recordset* recordset() const;
 
@@ -152,17 +156,20 @@ public:
     // Text boxes by form index 0..19 ("txtFields_<i>"): single-line QLineEdit boxes;
     // null for 1, 3, 4 (check box and lookup lists) and for 7, the multi-line comment
     // box, which is a QPlainTextEdit (txtComments()).
-    QLineEdit* txtFields(int index) const;
-    QPlainTextEdit* txtComments() const; // txtFields(7), "txtFields_7"
+    QLineEdit* txtFields(int index) const { return m_txtFields.value(index, nullptr); }
+    QPlainTextEdit* txtComments() const { return m_txtComments; } // txtFields(7), "txtFields_7"
     // Any text box by form index (QLineEdit or, for 7, QPlainTextEdit); null for 1, 3, 4.
     QWidget* textBox(int index) const;
-    QCheckBox* chkFields(int index) const; // only 1
-    QComboBox* cboFields(int index) const; // 0 (Style), 1 (Class)
-    QLabel* lblLabels(int index) const; // 0..19, null where there is none
-    QTabWidget* tabAnsicht() const;
+    QCheckBox* chkFields(int index) const { return index == 1 ? m_chkLyrics : nullptr; } // only 1
+    QComboBox* cboFields(int index) const
+    {
+        return index == 0 || index == 1 ? m_cboFields[index] : nullptr;
+    } // 0 (Style), 1 (Class)
+    QLabel* lblLabels(int index) const { return m_lblLabels.value(index, nullptr); } // 0..19, null where there is none
+    QTabWidget* tabAnsicht() const { return m_tabAnsicht; }
     QTableView* grdTable() const;
     RecordGridModel* gridModel() const;
-    NavigationBar* navigationBar() const; // object name "dattabData"
+    NavigationBar* navigationBar() const { return m_navigation; } // object name "dattabData"
     // Every input that has a field (text boxes, check box, lookup lists), in control
     // order: 0, 1, 2, cboFields(1), cboFields(0), 5 .. 19.
     QList<QWidget*> inputs() const;
@@ -192,8 +199,8 @@ public:
     // Usable state of the navigation bar.
     void setNavigationEnabled(bool enabled);
 
-    RecordPageHost& host();
-    FindMode& findMode();
+    RecordPageHost& host() { return m_host; }
+    FindMode& findMode() { return *m_findMode; }
 
     // Shows the current record in the inputs again (after a move or a new set).
     void showCurrentRecord();
@@ -223,9 +230,6 @@ private:
     void syncLookupNames();
     void applyBoundInputState(bool editing);
     void updatePositionText();
-    void gridDataChanged();
-    void syncGridRow();
-    void gridRowChosen(int row);
 
     RecordPageHost& m_host;
     std::unique_ptr<catalogue::RecordSource> m_dattabData;
@@ -233,12 +237,11 @@ private:
     std::unique_ptr<catalogue::RecordSource> m_dattabClass;
     std::unique_ptr<FieldBinder> m_binder;
     FindMode* m_findMode = nullptr;
-    RecordGridModel* m_gridModel = nullptr;
 
     QList<QAction*> m_actions;
     QList<QToolButton*> m_buttons;
-    QToolButton* m_cmdEditStyle = nullptr;
-    QToolButton* m_cmdEditClass = nullptr;
+    QAbstractButton* m_cmdEditStyle = nullptr;
+    QAbstractButton* m_cmdEditClass = nullptr;
     std::function<void()> m_editStyleHook;
     std::function<void()> m_editClassHook;
     std::function<void()> m_closeSplashHook;
@@ -249,12 +252,11 @@ private:
     QComboBox* m_cboFields[2] = { nullptr, nullptr };
     QList<QLabel*> m_lblLabels;
     QTabWidget* m_tabAnsicht = nullptr;
-    QTableView* m_grdTable = nullptr;
+    RecordListView* m_grdTable = nullptr;
     NavigationBar* m_navigation = nullptr;
 
     bool m_bRebinding = false;
     bool m_loading = false; // inputs are being filled from the record set
-    bool m_syncingGrid = false; // the grid follows the current record
 };
 
 } // namespace sdx::records

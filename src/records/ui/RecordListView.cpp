@@ -1,0 +1,93 @@
+#include "records/ui/RecordListView.h"
+
+#include "catalogue/RecordSource.h"
+#include "catalogue/Recordset.h"
+#include "platform/ErrorReporting.h"
+#include "records/GridColumns.h"
+#include "records/ui/RecordGridModel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace sdx::records {
+
+RecordListView::RecordListView(catalogue::RecordSource& source, QWidget* parent)
+    : QTableView(parent)
+    , m_source(source)
+{
+    setObjectName(QStringLiteral("grdTable"));
+    m_model = new RecordGridModel(source, this);
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setAcceptDrops(false);
+    setWordWrap(false);
+    // Uniform rows: the view never asks for every row's height on a large set.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(18);
+    horizontalHeader()->setSectionsClickable(true);
+    const QList<GridColumn>& columns = gridColumns();
+    for (int c = 0; c < columns.size(); ++c)
+        setColumnHidden(c, !columns[c].shown);
+    setEnabled(false);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { rowChosen(current.row()); });
+}
+
+void RecordListView::setShown(bool shown)
+{
+    m_shown = shown;
+    setEnabled(shown);
+    if (!shown)
+        return;
+    if (m_model->stale())
+        m_model->reload();
+    followCurrentRecord();
+}
+
+void RecordListView::setChanged()
+{
+    m_model->markStale();
+    if (m_shown) {
+        m_model->reload();
+        followCurrentRecord();
+    }
+}
+
+void RecordListView::followCurrentRecord()
+{
+    const catalogue::Recordset* rs = m_source.recordset();
+    const int row = rs ? rs->absolutePosition() : -1;
+    m_model->setCurrentRow(m_model->stale() ? -1 : row);
+    if (!m_shown || m_model->stale())
+        return;
+    m_following = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        int column = 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        const QModelIndex index = m_model->index(row, column);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    m_following = false;
+}
+
+void RecordListView::rowChosen(int row)
+{
+    catalogue::Recordset* rs = m_source.recordset();
+    if (m_following || row < 0 || !rs || m_model->stale())
+        return;
+    // The record being edited cannot be left from here.
+    if (rs->editMode() != catalogue::dbEditNone || rs->absolutePosition() == row)
+        return;
+    // The model reads a copy of the set in the same order: its row is the set's position.
+    runStep(kOopsText, objectName(), [&] { rs->setAbsolutePosition(row); });
+}
+
+} // namespace sdx::records

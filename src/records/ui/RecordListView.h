@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTableView>
+
+namespace sdx::catalogue {
+class RecordSource;
+}
+
+namespace sdx::records {
+
+class RecordGridModel;
+
+// grdTable, page 1 of tabAnsicht: the read-only list of the records of a source's
+// current set. It starts disabled and is usable only while its page is shown; its
+// record selector and selection follow the current record, and choosing a row makes
+// that record current (never while a record is being edited).
+class RecordListView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit RecordListView(catalogue::RecordSource& source, QWidget* parent = nullptr);
+
+    RecordGridModel* gridModel() const { return m_model; }
+
+    // Its page became current (true) or another page did (false).
+    void setShown(bool shown);
+    bool shown() const { return m_shown; }
+    // The set or its records changed: re-read now if shown, else when next shown.
+    void setChanged();
+    // Marks and selects the current record's row.
+    void followCurrentRecord();
+
+private:
+    void rowChosen(int row);
+
+    catalogue::RecordSource& m_source;
+    RecordGridModel* m_model = nullptr;
+    bool m_shown = false;
+    bool m_following = false;
+};
+
+} // namespace sdx::records
