@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <string>
 
@@ -17,6 +19,11 @@ struct AvailabilityCase
     RecordState state;
     const char* expected;
 };
+
+void PrintTo(const AvailabilityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string flags(const Availability& a)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace sdx::records {
 namespace {
 
@@ -12,6 +14,11 @@ struct PositionCase
     int count;
     const char* expected;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os)
+{
+    *os << c.expected;
+}
 
 class PositionTextTest : public ::testing::TestWithParam<PositionCase>
 {

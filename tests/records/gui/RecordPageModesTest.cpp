@@ -2,9 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <functional>
+#include <ostream>
 
 namespace sdx::records::test {
 namespace {
@@ -169,6 +173,45 @@ TEST_F(RecordPageModesTest, CancelShowsTheStoredValuesAgain)
     EXPECT_EQ(storedCount(), 1);
 }
 
+// Every kind of input counts as a change the moment the user touches it.
+TEST_F(RecordPageModesTest, AnyInputChangeMakesSaveAvailable)
+{
+    catalogue.addStyle(QStringLiteral("Jazz"));
+    addTitles({ QStringLiteral("A") });
+    auto typeInto = [](QWidget* box) {
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+        QApplication::sendEvent(box, &press);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(RecordPage&)> change;
+    } changes[] = {
+        { "title", [&](RecordPage& p) { typeInto(p.txtFields(0)); } },
+        { "artist", [&](RecordPage& p) { typeInto(p.txtFields(2)); } },
+        { "comment", [&](RecordPage& p) { typeInto(p.txtComments()); } },
+        { "lyrics", [](RecordPage& p) { p.chkFields(1)->click(); } },
+        { "style",
+            [](RecordPage& p) {
+                p.cboFields(0)->setCurrentIndex(0);
+                emit p.cboFields(0)->activated(0);
+            } },
+    };
+    openPage();
+    QApplication::setActiveWindow(page.get());
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        click(RecordCommand::Edit);
+        EXPECT_FALSE(enabled(RecordCommand::Update));
+        c.change(*page);
+        EXPECT_TRUE(enabled(RecordCommand::Update));
+        click(RecordCommand::Ignore);
+        EXPECT_FALSE(enabled(RecordCommand::Update));
+    }
+    EXPECT_EQ(stored(QStringLiteral("A"), QStringLiteral("Title")).toString(), QStringLiteral("A"));
+}
+
 struct CaptionCase
 {
     const char* name;
@@ -177,6 +220,11 @@ struct CaptionCase
     const char* editing;
     const char* after;
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RecordPageCaptionTest : public RecordPageFixture, public ::testing::WithParamInterface<CaptionCase>
 {
@@ -210,6 +258,11 @@ struct DeleteCase
     const char* shownTitle;
     const char* position;
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RecordPageDeleteTest : public RecordPageFixture, public ::testing::WithParamInterface<DeleteCase>
 {
