@@ -115,10 +115,8 @@ public:
     catalogue::RecordSource& dattabData() { return *m_dattabData; }
     catalogue::RecordSource& dattabStyle() { return *m_dattabStyle; }
     catalogue::RecordSource& dattabClass() { return *m_dattabClass; }
-    catalogue::RecordSource& datLookup(int index)
-    {
-        return index == 0 ? *m_dattabStyle : *m_dattabClass;
-    } // 0 = dattabStyle, 1 = dattabClass
+    // The lookup sources by the index of the list they feed: 0 dattabStyle, 1 dattabClass.
+    catalogue::RecordSource& datLookup(int index) { return index == 0 ? *m_dattabStyle : *m_dattabClass; }
     // The record set of dattabData, or null when nothing is open.
     catalogue::Recordset* recordset() const;
 
@@ -141,7 +139,8 @@ public:
     int editMode() const; // the store's edit mode of dattabData's set (0 when closed)
     // The save question after a granted close ("Data changed, save?", title "Exit
     // Sonduvex32"); asks only when Save is available and gbBusy is false. Yes saves,
-    // No drops the changes. Returns true: the window goes on closing.
+    // No drops the changes. Returns true when the window may go on closing, false only
+    // when the user asked to save and saving failed: the changes are still there.
     bool offerSaveOnClose();
 
     // --- colours (system colours of the platform) ---------------------------------
@@ -161,11 +160,11 @@ public:
     // Any text box by form index (QLineEdit or, for 7, QPlainTextEdit); null for 1, 3, 4.
     QWidget* textBox(int index) const;
     QCheckBox* chkFields(int index) const { return index == 1 ? m_chkLyrics : nullptr; } // only 1
-    QComboBox* cboFields(int index) const
-    {
-        return index == 0 || index == 1 ? m_cboFields[index] : nullptr;
-    } // 0 (Style), 1 (Class)
-    QLabel* lblLabels(int index) const { return m_lblLabels.value(index, nullptr); } // 0..19, null where there is none
+    // The lookup lists: 0 Style (StyleID), 1 Class (ClassID); each item carries its row's
+    // ID in Qt::UserRole.
+    QComboBox* cboFields(int index) const { return index == 0 || index == 1 ? m_cboFields[index] : nullptr; }
+    // Labels by index 0..19 (1 "Lyrics:", 3 the visible "Style:", 4 the visible "Class:").
+    QLabel* lblLabels(int index) const { return m_lblLabels.value(index, nullptr); }
     QTabWidget* tabAnsicht() const { return m_tabAnsicht; }
     QTableView* grdTable() const;
     RecordGridModel* gridModel() const;
@@ -178,8 +177,9 @@ public:
 
     // Detaches every bound input: it no longer shows or writes the record set, its
     // field name lives in its dynamic property "tag". The lookup lists become editable
-    // so a name can be typed. bindInputs() binds them again from the tag, makes the
-    // lookup lists pick-only again and shows the current record.
+    // so a name can be typed, the check box gets its undetermined (greyed) state.
+    // bindInputs() binds them again from the tag, makes the lookup lists pick-only and
+    // the check box two-state again, and shows the current record.
     void unbindInputs();
     void bindInputs();
     // Binds one detached input again from its tag and shows its field of the record.
