@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -143,6 +144,16 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     EXPECT_EQ(foundList()->index(0, 0).data().toString(), tree.path("B/b.mid"));
     EXPECT_EQ(host.records().size(), 4);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
+    // The hidden listing is back on the search folder once the walk below it returned.
+    const auto items = [&](const char* name) {
+        QStringList texts;
+        auto* list = form->findChild<QListWidget*>(QString::fromLatin1(name));
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    };
+    EXPECT_EQ(items("dirList"), QStringList({ tree.path("A"), tree.path("B") }));
+    EXPECT_EQ(items("filList"), QStringList({ "r.mid" }));
 }
 
 TEST_F(frmWinSeekTest, ShowingFilesAtIntervalsStillEndsWithTheLastFileAndTheFullCount)
@@ -236,6 +247,7 @@ TEST_F(frmWinSeekTest, TheCloseBoxAndEscapeAreRefusedBeforeDuringAndAfterAWalk)
 TEST_F(frmWinSeekTest, ResetMakesItReadyAndASecondWalkAddsNothingAndShowsNothing)
 {
     load();
+    QAbstractItemModelTester tester(foundList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     click("cmdSearch");
 
     click("cmdSearch"); // "&Reset"
