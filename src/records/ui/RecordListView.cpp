@@ -43,8 +43,9 @@ void RecordListView::setShown(bool shown)
     setEnabled(shown);
     if (!shown)
         return;
-    if (m_model->stale())
-        m_model->reload();
+    // Read afresh each time the page is shown: other windows (an update run, the file
+    // operations) change records without handing the page a new set.
+    m_model->reload();
     followCurrentRecord();
 }
 

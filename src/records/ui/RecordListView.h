@@ -22,7 +22,7 @@ public:
 
     RecordGridModel* gridModel() const { return m_model; }
 
-    // Its page became current (true) or another page did (false).
+    // Its page became current (true: the rows are read afresh) or another page did.
     void setShown(bool shown);
     bool shown() const { return m_shown; }
     // The set or its records changed: re-read now if shown, else when next shown.

@@ -184,6 +184,24 @@ TEST_F(GridModelTest, ShowsTheSetAfterDeleteAndAfterANewSet)
     EXPECT_EQ(model->data(model->index(0, 6)).toString(), QStringLiteral("C"));
 }
 
+TEST_F(GridModelTest, ShowsChangesMadeElsewhereWhenThePageIsShownAgain)
+{
+    addTitles({ QStringLiteral("Before") });
+    openPage();
+    showListView(*page);
+    page->tabAnsicht()->setCurrentIndex(0);
+    {
+        // An update run rewrites the record through a set of its own.
+        auto other = catalogue::Recordset::open(catalogue.open(), QStringLiteral("tabData"));
+        other->edit();
+        other->setValue(QStringLiteral("Tempo"), 77);
+        other->update();
+    }
+    showListView(*page);
+    QAbstractItemModel* model = page->grdTable()->model();
+    EXPECT_EQ(model->data(model->index(0, 5)).toString(), QStringLiteral("77"));
+}
+
 TEST_F(GridModelTest, LargeCatalogueKeepsOnlyAWindowOfRows)
 {
     constexpr int kRecords = 20000;
