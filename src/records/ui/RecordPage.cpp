@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -60,7 +61,7 @@ struct CommandDef
 };
 
 const CommandDef kCommands[] = {
-    { RecordCommand::Add, nullptr, "", true },
+    { RecordCommand::Add, "cmdAdd", "&Neu", true },
     { RecordCommand::Edit, "cmdEdit", "&Editieren", true },
     { RecordCommand::Ignore, "cmdIgnore", "&Verwerfen", false },
     { RecordCommand::Update, "cmdUpdate", "&Speichern", false },
@@ -70,8 +71,8 @@ const CommandDef kCommands[] = {
     { RecordCommand::Search, "cmdSearch", "&Suchen", false },
     { RecordCommand::SearchExit, "cmdSearchExit", "Suchen aufheben", false },
     { RecordCommand::DeleteMore, nullptr, "", false },
-    { RecordCommand::Refresh, nullptr, "", true },
-    { RecordCommand::Cancel, nullptr, "", true },
+    { RecordCommand::Refresh, "cmdRefresh", "&Neu einlesen", true },
+    { RecordCommand::Cancel, "cmdCancel", "&Beenden", true },
 };
 
 catalogue::Recordset& requireSet(catalogue::RecordSource& source)
@@ -138,11 +139,15 @@ void RecordPage::buildCommands()
         auto* a = new QAction(QString::fromUtf8(def.caption), this);
         a->setEnabled(def.enabled);
         m_actions << a;
-        QToolButton* b = nullptr;
+        QPushButton* b = nullptr;
         if (def.button) {
-            b = new QToolButton(this);
+            // The hidden button keeps its own caption while the menu gives the shared
+            // action its text; its enabled state follows the action, the one source.
+            b = new QPushButton(QString::fromUtf8(def.caption), this);
             b->setObjectName(QString::fromLatin1(def.button));
-            b->setDefaultAction(a);
+            b->setEnabled(a->isEnabled());
+            connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+            connect(b, &QPushButton::clicked, a, &QAction::trigger);
             b->setVisible(false); // reached through the menu and the toolbar only
         }
         m_buttons << b;

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+class QPushButton;
 class QToolButton;
 
 namespace sdx::catalogue {
@@ -239,7 +240,7 @@ private:
     FindMode* m_findMode = nullptr;
 
     QList<QAction*> m_actions;
-    QList<QToolButton*> m_buttons;
+    QList<QPushButton*> m_buttons;
     QAbstractButton* m_cmdEditStyle = nullptr;
     QAbstractButton* m_cmdEditClass = nullptr;
     std::function<void()> m_editStyleHook;

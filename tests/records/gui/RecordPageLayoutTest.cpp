@@ -106,22 +106,35 @@ TEST_F(RecordPageLayoutTest, PagesNavigationBarAndHiddenCommandButtons)
     {
         RecordCommand command;
         const char* name;
+        const char* caption;
     } buttons[] = {
-        { RecordCommand::Edit, "cmdEdit" },
-        { RecordCommand::Ignore, "cmdIgnore" },
-        { RecordCommand::Update, "cmdUpdate" },
-        { RecordCommand::Clipboard, "cmdClipboard" },
-        { RecordCommand::Delete, "cmdDelete" },
-        { RecordCommand::SearchEnter, "cmdSearchEnter" },
-        { RecordCommand::Search, "cmdSearch" },
-        { RecordCommand::SearchExit, "cmdSearchExit" },
+        { RecordCommand::Add, "cmdAdd", "&Neu" },
+        { RecordCommand::Edit, "cmdEdit", "&Editieren" },
+        { RecordCommand::Ignore, "cmdIgnore", "&Verwerfen" },
+        { RecordCommand::Update, "cmdUpdate", "&Speichern" },
+        { RecordCommand::Clipboard, "cmdClipboard", "Kopieren" },
+        { RecordCommand::Delete, "cmdDelete", "&L\u00f6schen" },
+        { RecordCommand::SearchEnter, "cmdSearchEnter", "Suchen &aktivieren" },
+        { RecordCommand::Search, "cmdSearch", "&Suchen" },
+        { RecordCommand::SearchExit, "cmdSearchExit", "Suchen aufheben" },
+        { RecordCommand::Refresh, "cmdRefresh", "&Neu einlesen" },
+        { RecordCommand::Cancel, "cmdCancel", "&Beenden" },
     };
     for (const auto& b : buttons) {
         QAbstractButton* button = page->button(b.command);
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->objectName(), QString::fromLatin1(b.name));
+        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
         EXPECT_FALSE(button->isVisible()) << b.name;
-        EXPECT_EQ(qobject_cast<QToolButton*>(button)->defaultAction(), page->action(b.command));
+        // The menu renames the shared action; the button keeps its caption and follows
+        // the action's enabled state.
+        QAction* action = page->action(b.command);
+        action->setText(QStringLiteral("menu text"));
+        for (bool enabled : { false, true }) {
+            action->setEnabled(enabled);
+            EXPECT_EQ(button->isEnabled(), enabled) << b.name;
+        }
+        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
     }
     EXPECT_EQ(page->button(RecordCommand::DeleteMore), nullptr);
 }
