@@ -2,7 +2,10 @@
 # or one test program. Sources are picked up by glob so that adding a file needs no
 # edit of a shared list.
 
-set(SDX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+set(SDX_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SDX_WARNINGS -Wshadow=local)
+endif()
 if(SDX_WERROR)
   list(APPEND SDX_WARNINGS -Werror)
 endif()
