@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "platform/AppError.h"
 
 #include "platform/ErrorNumbers.h"
 #include "platform/Globals.h"
@@ -105,6 +106,14 @@ TEST_F(VolumeCheckTest, BrowseDialogOpensTheScanWindowOnlyForALabelledFolder)
     EXPECT_EQ(gsDiskVolume, QStringLiteral("MIDI 1"));
     EXPECT_TRUE(gbVolumeOk);
     EXPECT_EQ(toolkit.folderTitles(), QStringList({ "", "", "" })); // no title text
+}
+
+TEST_F(VolumeCheckTest, BrowseDialogReportsAFailureWithItsOwnTag)
+{
+    toolkit.answerFolder(QStringLiteral("/media/u/MIDI/Jazz"));
+    BrowseDialog([] { throw AppError(70, QStringLiteral("Permission denied")); });
+    EXPECT_EQ(toolkit.boxTexts(), QStringList({ "Permission denied( modSonduvex.(Allgemein)_BrowseDialog)" }));
+    EXPECT_EQ(toolkit.boxes().value(0).title, kAppTitle);
 }
 
 } // namespace
