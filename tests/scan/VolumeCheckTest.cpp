@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
-#include "platform/AppError.h"
 
+#include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Globals.h"
 #include "scan/BrowseDialog.h"
