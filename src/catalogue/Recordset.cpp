@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -68,6 +69,12 @@ struct Recordset::Impl
     bool cacheMissing = false;
     QVariantList cache;
     std::optional<QSqlQuery> readQuery;
+    // Statements prepared once and run again for every record: an INSERT or UPDATE
+    // per set of changed fields (bit i = field i), and the DELETE. Each runs in
+    // autocommit, so every record is committed when its statement returns.
+    std::map<quint64, QSqlQuery> insertQueries;
+    std::map<quint64, QSqlQuery> updateQueries;
+    std::optional<QSqlQuery> deleteQuery;
 
     int editMode = dbEditNone;
     QVariantList buffer; // stored form
@@ -83,6 +90,11 @@ struct Recordset::Impl
 
     int fieldIndex(const QString& name) const
     {
+        // Callers nearly always spell the name as the schema does.
+        for (int i = 0; i < def->fields.size(); ++i) {
+            if (def->fields[i].name == name)
+                return i;
+        }
         for (int i = 0; i < def->fields.size(); ++i) {
             if (def->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
@@ -184,6 +196,44 @@ struct Recordset::Impl
         if (at == At::AfterLast)
             reached = std::max<qsizetype>(reached, 0);
         invalidate();
+    }
+
+    // The prepared statement for the changed fields (at most 64 fields, as every table
+    // of a catalogue has); prepared on first use.
+    QSqlQuery& writeQuery(bool adding, quint64 changed)
+    {
+        std::map<quint64, QSqlQuery>& cache = adding ? insertQueries : updateQueries;
+        const auto found = cache.find(changed);
+        if (found != cache.end())
+            return found->second;
+        QStringList columns;
+        for (int i = 0; i < def->fields.size(); ++i) {
+            if (changed & (quint64 { 1 } << i))
+                columns << quoted(def->fields[i].name);
+        }
+        QString sql;
+        if (!adding) {
+            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                      .arg(quoted(table->name), columns.join(QStringLiteral(" = ?, ")), quoted(key));
+        } else if (columns.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table->name));
+        } else {
+            const QStringList marks(columns.size(), QStringLiteral("?"));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(table->name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        QSqlQuery query(db->connection());
+        if (!query.prepare(sql))
+            Database::exec(query); // reports the preparation error
+        return cache.emplace(changed, std::move(query)).first->second;
+    }
+
+    void dropStatements()
+    {
+        insertQueries.clear();
+        updateQueries.clear();
+        deleteQuery.reset();
+        readQuery.reset();
     }
 
     void dropEdit()
@@ -358,43 +408,39 @@ void Recordset::update()
     d->ensureOpen();
     if (d->editMode == dbEditNone)
         throw AppError(kNoEditInProgress, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    QStringList columns;
-    QVariantList values;
+    quint64 changed = 0;
     for (int i = 0; i < d->def->fields.size(); ++i) {
-        if (d->dirty[static_cast<size_t>(i)]) {
-            columns << quoted(d->def->fields[i].name);
-            values << d->buffer[i];
-        }
+        if (d->dirty[static_cast<size_t>(i)])
+            changed |= quint64 { 1 } << i;
     }
-    QSqlQuery query(d->db->connection());
-    const QString table = quoted(d->table->name);
+    const auto bindChanged = [&](QSqlQuery& query) {
+        int place = 0;
+        for (int i = 0; i < d->def->fields.size(); ++i) {
+            if (d->dirty[static_cast<size_t>(i)])
+                query.bindValue(place++, d->buffer[i]);
+        }
+        return place;
+    };
     if (d->editMode == dbEditInProgress) {
         const qint64 k = d->currentKey();
-        if (!columns.isEmpty()) {
-            query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                              .arg(table, columns.join(QStringLiteral(" = ?, ")), quoted(d->key)));
-            for (const QVariant& v : values)
-                query.addBindValue(v);
-            query.addBindValue(k);
+        if (changed != 0) {
+            QSqlQuery& query = d->writeQuery(false, changed);
+            query.bindValue(bindChanged(query), k);
             Database::exec(query);
-            if (query.numRowsAffected() == 0)
+            const int affected = query.numRowsAffected();
+            query.finish();
+            if (affected == 0)
                 throw AppError(kRecordIsDeleted, QStringLiteral("Record is deleted."));
         }
         d->lastModified = k;
         d->dropEdit();
         return;
     }
-    if (columns.isEmpty()) {
-        query.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
-    } else {
-        QStringList marks(columns.size(), QStringLiteral("?"));
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-    }
+    QSqlQuery& query = d->writeQuery(true, changed);
+    bindChanged(query);
     Database::exec(query);
     const qint64 newKey = query.lastInsertId().toLongLong();
+    query.finish();
     // A record added here joins the end of the set; the record current before the add
     // stays current (or the new one, when there was none).
     d->keys.push_back(newKey);
@@ -426,10 +472,15 @@ void Recordset::deleteCurrent()
     leaveRecord(vbDataActionDelete);
     if (d->at != Impl::At::Record || d->keys[static_cast<size_t>(d->pos)] != k)
         return; // a validate handler moved elsewhere: nothing to delete here
-    QSqlQuery query(d->db->connection());
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(d->table->name), quoted(d->key)));
-    query.addBindValue(k);
-    Database::exec(query);
+    if (!d->deleteQuery) {
+        QSqlQuery query(d->db->connection());
+        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(d->table->name), quoted(d->key))))
+            Database::exec(query); // reports the preparation error
+        d->deleteQuery = std::move(query);
+    }
+    d->deleteQuery->bindValue(0, k);
+    Database::exec(*d->deleteQuery);
+    d->deleteQuery->finish();
     d->keys.erase(d->keys.begin() + d->pos);
     if (d->pos < d->reached)
         --d->reached;
@@ -616,7 +667,7 @@ void Recordset::close()
         return;
     leaveRecord(vbDataActionClose);
     d->dropEdit();
-    d->readQuery.reset();
+    d->dropStatements();
     d->keys.clear();
     d->keys.shrink_to_fit();
     d->at = Impl::At::BeforeFirst;
