@@ -1,6 +1,8 @@
 #include "midi/TrackParser.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace sdx::midi::detail {
 namespace {
@@ -8,59 +10,91 @@ namespace {
 // Data bytes of a channel message by the high nibble of its status (8 to E).
 constexpr std::uint8_t kChannelDataBytes[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0 };
 
-// Channel messages, the bulk of every file, take this fast path: with at least eight
-// bytes left, the delta time is decoded from one four-byte load without branching on
-// its length, and the message length comes from a table. The cursor is held in
-// registers meanwhile. The run stops, leaving the cursor on the event, at anything
-// else (system and meta events, the last bytes of a track, damage).
+constexpr std::uint32_t byteSwap(std::uint32_t v)
+{
+    return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
+}
+
+// Bytes loaded as a number: the first byte in the lowest place.
+constexpr std::uint32_t littleEndian(std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return v;
+    else
+        return byteSwap(v);
+}
+
+// Channel messages, the bulk of every file, take this fast path. It runs only on a
+// track that has a running status already (the careful step reads the first status)
+// and only while at least eight bytes are left, so nothing in it is bounds-checked:
+// the delta time comes from one four-byte load, its length from the lowest byte
+// without the continuation bit, the message length from a table. A byte with the
+// top bit set behind the delta time is a new status; anything else is running
+// status. Only the position is carried from event to event; the delta times are
+// summed digit by digit (see Digits) and folded into the tick when the run ends.
+// The run stops, leaving the cursor on the event, at system and meta events, at
+// numbers of more than four bytes, near the end of the track and after a block of
+// kBlock bytes (so that the digit sums cannot overflow).
 struct FastLane
 {
+    static constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
+
     FastLane() = default;
     explicit FastLane(const TrackCursor& c)
         : pos(c.pos)
-        , limit(c.limit)
+        , start(c.pos)
+        , end(c.running && c.limit > c.pos && c.limit - c.pos >= 8 ? std::min(c.limit - 7, c.pos + kBlock) : c.pos)
         , tick(c.tick)
         , running(c.running)
+        , dataBytes(kChannelDataBytes[c.running >> 4])
     {
     }
     std::size_t pos = 0;
-    std::size_t limit = 0;
+    std::size_t start = 0;
+    std::size_t end = 0; // events starting before end have all their bytes in the track
     std::uint64_t tick = 0;
+    // The digits of the delta times summed in four 16-bit fields, weights 1, 2^14,
+    // 2^7 and 2^21 from the lowest field up; at most 512 x 127 each.
+    std::uint64_t digits = 0;
     std::uint8_t running = 0;
-    bool moved = false;
+    std::uint8_t dataBytes = 0; // of a message with the running status
 
     // One channel message; false (and nothing changed) for anything else.
     inline bool step(const std::uint8_t* data)
     {
-        if (limit - pos < 8)
+        if (pos >= end)
             return false;
         const std::uint8_t* p = data + pos;
-        const std::uint32_t word = std::uint32_t { p[0] } | std::uint32_t { p[1] } << 8 | std::uint32_t { p[2] } << 16
-            | std::uint32_t { p[3] } << 24;
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        word = littleEndian(word);
         const std::uint32_t stops = ~word & 0x80808080u; // bytes that end the number
         if (stops == 0)
             return false;
-        const unsigned length = static_cast<unsigned>(std::countr_zero(stops)) / 8 + 1;
-        const std::uint8_t first = p[length];
-        if (first >= 0xF0 || (first < 0x80 && !running))
-            return false;
-        const std::uint32_t all
-            = (word & 0x7Fu) << 21 | (word >> 8 & 0x7Fu) << 14 | (word >> 16 & 0x7Fu) << 7 | (word >> 24 & 0x7Fu);
-        std::size_t at = pos + length;
+        const unsigned top = static_cast<unsigned>(std::countr_zero(stops)); // 7, 15, 23 or 31
+        std::size_t at = pos + (top >> 3) + 1;
+        const std::uint8_t first = data[at];
         if (first & 0x80) {
+            if (first >= 0xF0)
+                return false;
             running = first;
+            dataBytes = kChannelDataBytes[first >> 4];
             ++at;
         }
-        pos = at + kChannelDataBytes[running >> 4]; // at most 7 bytes on
-        tick += all >> (7 * (4 - length));
-        moved = true;
+        pos = at + dataBytes; // at most 7 bytes on
+        // The delta time's digits, last one in the lowest byte, spread to 16-bit fields.
+        const std::uint32_t number = byteSwap(word & 0x7F7F7F7Fu) >> (31 - top);
+        digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
         return true;
     }
 
-    void storeTo(TrackCursor& c) const
+    void storeTo(TrackCursor& c)
     {
-        if (!moved)
+        if (pos == start)
             return;
+        tick += (digits & 0xFFFF) + ((digits >> 32 & 0xFFFF) << 7) + ((digits >> 16 & 0xFFFF) << 14)
+            + ((digits >> 48) << 21);
+        digits = 0;
         c.pos = pos;
         c.tick = tick;
         c.running = running;
@@ -157,25 +191,26 @@ void advance(const std::uint8_t* data, TrackCursor& c)
     carefulStep(data, c);
 }
 
-// Several tracks side by side until one of them needs a careful step.
+// Several tracks side by side until one of them needs a careful step: the lanes take
+// an event each in turn, and the first lane whose fast step fails stops them all.
 template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
 {
-    FastLane lanes[N] = {};
+    FastLane lanes[N];
     for (std::size_t i = 0; i < N; ++i)
         lanes[i] = FastLane(*cursors[i]);
-    bool go[N];
-    bool all = true;
-    while (all) {
-        for (std::size_t i = 0; i < N; ++i)
-            go[i] = lanes[i].step(data);
-        for (std::size_t i = 0; i < N; ++i)
-            all = all && go[i];
+    std::size_t stopped = 0;
+    for (bool go = true; go;) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!lanes[i].step(data)) {
+                stopped = i;
+                go = false;
+                break;
+            }
+        }
     }
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < N; ++i)
         lanes[i].storeTo(*cursors[i]);
-        if (!go[i])
-            carefulStep(data, *cursors[i]);
-    }
+    carefulStep(data, *cursors[stopped]);
 }
 
 } // namespace
@@ -191,24 +226,44 @@ TrackResult parseTrack(std::span<const std::uint8_t> bytes, std::size_t start, s
 
 void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
 {
-    // Two lanes (more gave nothing measurable); a lane whose track is done takes the
-    // next one.
+    // Up to kLanes tracks at once; a lane whose track is done takes the next one.
+    constexpr std::size_t kLanes = 4;
     const std::uint8_t* data = bytes.data();
     std::size_t next = 0;
-    auto take = [&]() { return next < cursors.size() ? &cursors[next++] : nullptr; };
-    TrackCursor* a = take();
-    TrackCursor* b = take();
-    while (a && b) {
-        TrackCursor* const two[2] = { a, b };
-        advanceTogether(data, two);
-        if (a->done)
-            a = take();
-        if (b->done)
-            b = take();
+    TrackCursor* lanes[kLanes] = {};
+    std::size_t used = 0;
+    for (;;) {
+        // Done tracks leave their lanes, waiting tracks fill them, in file order.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < used; ++i)
+            if (!lanes[i]->done)
+                lanes[kept++] = lanes[i];
+        used = kept;
+        while (used < kLanes && next < cursors.size())
+            lanes[used++] = &cursors[next++];
+        switch (used) {
+        case 0:
+            return;
+        case 1:
+            advance(data, *lanes[0]);
+            break;
+        case 2: {
+            TrackCursor* const two[2] = { lanes[0], lanes[1] };
+            advanceTogether(data, two);
+            break;
+        }
+        case 3: {
+            TrackCursor* const three[3] = { lanes[0], lanes[1], lanes[2] };
+            advanceTogether(data, three);
+            break;
+        }
+        default: {
+            TrackCursor* const four[4] = { lanes[0], lanes[1], lanes[2], lanes[3] };
+            advanceTogether(data, four);
+            break;
+        }
+        }
     }
-    for (TrackCursor* c : { a, b })
-        while (c && !c->done)
-            advance(data, *c);
 }
 
 } // namespace sdx::midi::detail
