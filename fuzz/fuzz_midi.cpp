@@ -33,6 +33,13 @@ void analysePrefix(const FilePrefix& prefix)
         std::abort();
 }
 
+bool sameMeasure(const SequenceMeasure& a, const SequenceMeasure& b)
+{
+    return a.sixteenths == b.sixteenths && a.ticks == b.ticks && a.format == b.format
+        && a.declaredTracks == b.declaredTracks && a.tracksRead == b.tracksRead && a.division == b.division
+        && a.error == b.error && a.errorOffset == b.errorOffset;
+}
+
 std::vector<Bytes> seeds()
 {
     std::vector<Bytes> out;
@@ -84,12 +91,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (GetTrackLength(bytes, bpm) != measure.sixteenths)
         std::abort();
-    // Reading tracks together must give exactly what reading them one by one gives.
-    const SequenceMeasure reference = detail::measureSequenceTrackByTrack(bytes, bpm);
-    if (reference.sixteenths != measure.sixteenths || reference.ticks != measure.ticks
-        || reference.error != measure.error || reference.errorOffset != measure.errorOffset
-        || reference.tracksRead != measure.tracksRead)
+    // Reading tracks together and reading them one by one, both through the fast
+    // path, must give exactly what the plain byte-by-byte walk gives.
+    const SequenceMeasure reference = detail::measureSequenceCarefully(bytes, bpm);
+    if (!sameMeasure(reference, measure) || !sameMeasure(reference, detail::measureSequenceTrackByTrack(bytes, bpm)))
         std::abort();
+    // One track over the whole input from a few starts: block edges and the careful
+    // ending meet at every offset.
+    for (std::size_t start : { std::size_t { 0 }, std::size_t { 1 }, size / 3 }) {
+        if (start > size)
+            continue;
+        detail::Damage fast;
+        detail::Damage careful;
+        const detail::TrackResult a = detail::parseTrack(bytes, start, size, fast);
+        const detail::TrackResult b = detail::parseTrackCarefully(bytes, start, size, careful);
+        if (a.lastTick != b.lastTick || a.stop != b.stop || a.endOfTrack != b.endOfTrack || fast.error != careful.error
+            || fast.offset != careful.offset)
+            std::abort();
+    }
     (void)ConvertTime(bpm, measure.sixteenths, sink);
     return 0;
 }

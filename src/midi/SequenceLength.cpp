@@ -135,8 +135,17 @@ bool cleanTrackRanges(
     return true;
 }
 
-SequenceMeasure measure(Bytes file, int tempoForSmpte, bool tracksTogether)
+// How the tracks are read: side by side when their chunks lie cleanly, one by one,
+// or one by one without the fast path (the reference).
+enum class Reading { Together, OneByOne, Carefully };
+
+SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading)
 {
+    const bool tracksTogether = reading == Reading::Together;
+    auto readTrack = [reading](Bytes smf, std::size_t start, std::size_t limit, Damage& damage) {
+        return reading == Reading::Carefully ? detail::parseTrackCarefully(smf, start, limit, damage)
+                                             : detail::parseTrack(smf, start, limit, damage);
+    };
     SequenceMeasure m;
     Damage damage;
     auto finish = [&]() {
@@ -237,13 +246,13 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, bool tracksTogether)
         std::size_t next;
         if (declaredEnd <= smf.size()) {
             Damage inside;
-            track = parseTrack(smf, start, static_cast<std::size_t>(declaredEnd), inside);
+            track = readTrack(smf, start, static_cast<std::size_t>(declaredEnd), inside);
             if (!track.endOfTrack && !endLooksRight) {
                 // The length is too short: read on to the End of Track event, at most
                 // up to the next track chunk.
                 Damage beyond;
                 const std::size_t limit = findTrackChunk.from(static_cast<std::size_t>(declaredEnd));
-                const TrackResult longer = parseTrack(smf, start, limit, beyond);
+                const TrackResult longer = readTrack(smf, start, limit, beyond);
                 if (longer.endOfTrack) {
                     track = longer;
                     inside = {};
@@ -256,7 +265,7 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, bool tracksTogether)
         } else {
             // Length beyond the file: a truncated track or a length that is too long.
             Damage inside;
-            track = parseTrack(smf, start, smf.size(), inside);
+            track = readTrack(smf, start, smf.size(), inside);
             if (inside.error != SequenceError::None)
                 damage.note(inside.error, base + inside.offset);
             next = track.endOfTrack ? track.stop : smf.size();
@@ -297,12 +306,17 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, bool tracksTogether)
 
 SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
 {
-    return measure(file, tempoForSmpte, true);
+    return measure(file, tempoForSmpte, Reading::Together);
 }
 
 SequenceMeasure detail::measureSequenceTrackByTrack(Bytes file, int tempoForSmpte)
 {
-    return measure(file, tempoForSmpte, false);
+    return measure(file, tempoForSmpte, Reading::OneByOne);
+}
+
+SequenceMeasure detail::measureSequenceCarefully(Bytes file, int tempoForSmpte)
+{
+    return measure(file, tempoForSmpte, Reading::Carefully);
 }
 
 std::int32_t GetTrackLength(Bytes file, std::int16_t tempo)

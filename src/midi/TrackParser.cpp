@@ -224,6 +224,16 @@ TrackResult parseTrack(std::span<const std::uint8_t> bytes, std::size_t start, s
     return c.result;
 }
 
+TrackResult parseTrackCarefully(
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage)
+{
+    TrackCursor c(start, limit);
+    while (!c.done)
+        carefulStep(bytes.data(), c);
+    damage.note(c.damage);
+    return c.result;
+}
+
 void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
 {
     // Up to kLanes tracks at once; a lane whose track is done takes the next one.

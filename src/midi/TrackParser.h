@@ -55,6 +55,11 @@ struct TrackCursor
 // Reads one track to its End of Track event, its limit or the first damage.
 TrackResult parseTrack(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage);
 
+// parseTrack without the fast path: every event read byte by byte with every byte
+// checked. The reference the fast path is checked against.
+TrackResult parseTrackCarefully(
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage);
+
 // Reads several tracks at once, a few lanes of them advanced event by event in turn:
 // each event's position depends on the one before, so one track alone keeps the
 // processor waiting, while independent tracks keep it busy. The result of each track
@@ -64,5 +69,9 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
 // measureSequence reading every track on its own, one after the other: the reference
 // the paired reading is checked against.
 SequenceMeasure measureSequenceTrackByTrack(std::span<const std::uint8_t> file, int tempoForSmpte);
+
+// measureSequenceTrackByTrack with every track read by parseTrackCarefully: the
+// plain walk over the events that both fast readings must agree with.
+SequenceMeasure measureSequenceCarefully(std::span<const std::uint8_t> file, int tempoForSmpte);
 
 } // namespace sdx::midi::detail

@@ -1,0 +1,194 @@
+// The fast reading of the event stream (blocks without bounds checks, several tracks
+// side by side) against the plain byte-by-byte walk, over generated and damaged files.
+#include "midi/SmfBuilder.h"
+
+#include "midi/SequenceLength.h"
+#include "midi/TrackParser.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace sdx::midi;
+using namespace sdx::test;
+
+namespace {
+
+void expectSameAsCareful(const Bytes& file, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    const SequenceMeasure careful = detail::measureSequenceCarefully(file, 120);
+    for (const SequenceMeasure& m : { measureSequence(file, 120), detail::measureSequenceTrackByTrack(file, 120) }) {
+        EXPECT_EQ(m.sixteenths, careful.sixteenths);
+        EXPECT_EQ(m.ticks, careful.ticks);
+        EXPECT_EQ(m.format, careful.format);
+        EXPECT_EQ(m.declaredTracks, careful.declaredTracks);
+        EXPECT_EQ(m.tracksRead, careful.tracksRead);
+        EXPECT_EQ(m.error, careful.error);
+        EXPECT_EQ(m.errorOffset, careful.errorOffset);
+    }
+}
+
+// Events of every kind in a random order: channel messages with and without running
+// status (one and two data bytes), delta times of one to four bytes, meta events,
+// sysex, system common messages.
+TrackBuilder mixedTrack(std::mt19937& random, std::size_t events)
+{
+    TrackBuilder t;
+    auto delta = [&]() -> std::uint32_t {
+        switch (random() % 4) {
+        case 0:
+            return random() % 128;
+        case 1:
+            return random() % 16384;
+        case 2:
+            return random() % 2097152;
+        default:
+            return random() % 268435456;
+        }
+    };
+    auto data = [&]() { return static_cast<std::uint8_t>(random() % 128); };
+    t.noteOn(delta(), data(), data(), static_cast<int>(random() % 16));
+    for (std::size_t i = 0; i < events; ++i) {
+        const unsigned kind = random() % 20;
+        const auto status = static_cast<std::uint8_t>(0x80 + (random() % 7) * 0x10 + random() % 16);
+        if (kind < 10)
+            t.raw(delta(), { data(), data() }); // running status (one data byte of it may belong to the next)
+        else if (kind < 15)
+            t.raw(delta(), { status, data(), data() });
+        else if (kind == 15)
+            t.meta(delta(), static_cast<std::uint8_t>(1 + random() % 7), Bytes(random() % 40, 'x'));
+        else if (kind == 16)
+            t.sysex(delta(), Bytes(random() % 20, 0x11));
+        else if (kind == 17)
+            t.raw(delta(), { 0xF2, data(), data() });
+        else if (kind == 18)
+            t.raw(delta(), { static_cast<std::uint8_t>(0xF1 + 2 * (random() % 2)), data() });
+        else
+            t.raw(delta(), { 0xF6 });
+    }
+    return t.end(delta());
+}
+
+TEST(SequenceLengthFastPathTest, GeneratedFilesMeasureAsTheCarefulWalk)
+{
+    std::mt19937 random(31);
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        expectSameAsCareful(typicalFile(500 + seed * 700, seed, static_cast<std::uint16_t>(24 + seed * 37)),
+            "typical " + std::to_string(seed));
+        std::vector<TrackBuilder> tracks;
+        for (unsigned n = 1 + random() % 7; n > 0; --n)
+            tracks.push_back(mixedTrack(random, random() % 900));
+        const auto format = static_cast<std::uint16_t>(seed % 3);
+        expectSameAsCareful(smf(format, 480, tracks), "mixed " + std::to_string(seed));
+        expectSameAsCareful(rmid(smf(format, 0xE728, tracks)), "mixed smpte rmid " + std::to_string(seed));
+    }
+}
+
+TEST(SequenceLengthFastPathTest, DamagedFilesMeasureAsTheCarefulWalk)
+{
+    // Overwritten bytes, cuts, lost and doubled bytes: new statuses appear, numbers
+    // grow past four bytes, events run past their track or the file, chunk lengths
+    // stop fitting.
+    std::mt19937 random(77);
+    for (unsigned round = 0; round < 300; ++round) {
+        std::vector<TrackBuilder> tracks;
+        for (unsigned n = 1 + random() % 6; n > 0; --n)
+            tracks.push_back(mixedTrack(random, 50 + random() % 400));
+        Bytes file = round % 2 ? smf(1, 96, tracks) : typicalFile(3000 + random() % 6000, round);
+        const Bytes good = file;
+        const unsigned edits = 1 + random() % 6;
+        for (unsigned e = 0; e < edits && !file.empty(); ++e) {
+            const std::size_t at = 14 + random() % (file.size() - 14);
+            switch (random() % 5) {
+            case 0:
+                file[at] = static_cast<std::uint8_t>(random());
+                break;
+            case 1:
+                file[at] = static_cast<std::uint8_t>(0x80 | random()); // a continuation or status byte
+                break;
+            case 2:
+                file.erase(file.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            case 3:
+                file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), file[at]);
+                break;
+            default:
+                file.resize(at);
+                break;
+            }
+        }
+        expectSameAsCareful(file, "damaged " + std::to_string(round));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(SequenceLengthFastPathTest, EveryStartAndLimitReadsAsTheCarefulWalk)
+{
+    // One track read from every start to limits around the end, so that the end of the
+    // fast blocks and the careful ending meet at every offset.
+    std::mt19937 random(5);
+    const Bytes events = mixedTrack(random, 300).events();
+    for (std::size_t start = 0; start < 64; ++start) {
+        for (std::size_t limit = events.size() - 40; limit <= events.size(); ++limit) {
+            detail::Damage fast;
+            detail::Damage careful;
+            const detail::TrackResult a = detail::parseTrack(events, start, limit, fast);
+            const detail::TrackResult b = detail::parseTrackCarefully(events, start, limit, careful);
+            ASSERT_EQ(a.lastTick, b.lastTick) << start << " " << limit;
+            ASSERT_EQ(a.stop, b.stop) << start << " " << limit;
+            ASSERT_EQ(a.endOfTrack, b.endOfTrack) << start << " " << limit;
+            ASSERT_EQ(fast.error, careful.error) << start << " " << limit;
+            ASSERT_EQ(fast.offset, careful.offset) << start << " " << limit;
+        }
+    }
+}
+
+struct DenseCase
+{
+    const char* name;
+    std::uint32_t delta;
+    std::uint8_t status; // of every event, 0 for running status (a program change)
+    int events;
+};
+
+void PrintTo(const DenseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DenseTrack : public ::testing::TestWithParam<DenseCase>
+{
+};
+
+// Long runs of the shortest events with the largest digits: the sums of the delta
+// times' digits that the fast path keeps must not overflow between two foldings.
+TEST_P(DenseTrack, TicksAreExact)
+{
+    const DenseCase& c = GetParam();
+    TrackBuilder t;
+    t.raw(0, { 0xC0, 1 });
+    for (int i = 0; i < c.events; ++i)
+        if (c.status)
+            t.raw(c.delta, { c.status, 7 });
+        else
+            t.raw(c.delta, { 5 });
+    t.end(0);
+    const std::uint64_t ticks = std::uint64_t { c.delta } * static_cast<std::uint64_t>(c.events);
+    // Two tracks to read them side by side as well as alone.
+    const Bytes file = smf(1, 1, { t, t });
+    const SequenceMeasure m = measureSequence(file, 120);
+    EXPECT_EQ(m.ticks, ticks);
+    EXPECT_EQ(m.error, SequenceError::None);
+    EXPECT_EQ(detail::measureSequenceTrackByTrack(smf(0, 1, { t }), 120).ticks, ticks);
+    expectSameAsCareful(file, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPath, DenseTrack,
+    ::testing::Values(DenseCase { "OneByteDeltas", 127, 0, 3000 }, DenseCase { "TwoByteDeltas", 16383, 0, 3000 },
+        DenseCase { "ThreeByteDeltas", 2097151, 0, 3000 }, DenseCase { "FourByteDeltas", 268435455, 0, 3000 },
+        DenseCase { "NewStatusEachTime", 127, 0xD3, 3000 }),
+    [](const ::testing::TestParamInfo<DenseCase>& p) { return std::string(p.param.name); });
+
+} // namespace
