@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -14,15 +15,18 @@ class QToolButton;
 
 namespace sdx::records {
 
-// Page 0 of tabAnsicht, "Single View": the labels and inputs of the record page laid
-// out on a grid, each label above its input, with the "..." buttons beside the lookup
-// lists and the hidden Style and Class boxes. It only builds the widgets; the record
-// page binds and drives them.
+// Page 0 of tabAnsicht, "Single View": the labels and inputs of the record page, each
+// label left of its input, in rows that fit the main window's fixed size: title and
+// lyrics, artist with the lookup lists and their "..." buttons, a comment box of at
+// least three lines, the file's name, then the values taken from the file in three
+// rows. The hidden Style and Class boxes take no space. It only builds the widgets;
+// the record page binds and drives them.
 class RecordForm : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kIndexes = 20; // form indexes 0..19
+    static constexpr int kCommentLines = 3; // the comment box shows at least this many
 
     explicit RecordForm(QWidget* parent = nullptr);
 
@@ -35,7 +39,20 @@ public:
     // Every input with its field, in control order.
     const QList<QPair<QWidget*, QString>>& bindings() const { return m_bindings; }
 
+    // The widest texts a box of the values taken from the file typically shows: dates
+    // and times in the system's regional format and in the common English and German
+    // ones (so the page looks the same in either); empty for the boxes that take the
+    // width left over. The box is made as wide as the widest of them.
+    static QStringList widestContents(int index);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Minimum sizes from the font: value boxes as wide as their widest content, the
+    // comment box kCommentLines high.
+    void updateMinimumSizes();
+
     QList<QLineEdit*> m_txtFields;
     QPlainTextEdit* m_txtComments = nullptr;
     QCheckBox* m_chkLyrics = nullptr;
