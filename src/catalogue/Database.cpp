@@ -3,14 +3,18 @@
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
 #include "catalogue/TextCollation.h"
+#include "catalogue/WalCheckpointer.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <optional>
@@ -172,6 +176,14 @@ void configure(QSqlDatabase& db)
     }
 }
 
+sqlite3* nativeHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
+}
+
 } // namespace
 
 Database::~Database()
@@ -193,6 +205,8 @@ std::shared_ptr<Database> Database::open(const QString& path)
     database->m_connectionName = nextConnectionName();
     QSqlDatabase db = openConnection(path, database->m_connectionName, false);
     configure(db);
+    if (sqlite3* handle = nativeHandle(db))
+        database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
     return database;
 }
 
@@ -279,6 +293,9 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    // The checkpoint thread's connection goes first, so that the writing one is the
+    // last to close and takes the WAL back into the file as before.
+    m_checkpointer.reset();
     dropConnection(m_connectionName);
     m_connectionName.clear();
 }

@@ -11,8 +11,11 @@ class QSqlQuery;
 
 namespace sdx::catalogue {
 
+class WalCheckpointer;
+
 // One open catalogue file (SQLite, WAL journal). Every update is committed when it
-// returns, so a crash of the program loses nothing already stored.
+// returns, so a crash of the program loses nothing already stored. The WAL's
+// checkpoints run on a thread of their own (see WalCheckpointer).
 class Database
 {
 public:
@@ -43,6 +46,7 @@ private:
     Database() = default;
     QString m_path;
     QString m_connectionName;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 
 } // namespace sdx::catalogue
