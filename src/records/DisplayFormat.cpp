@@ -24,6 +24,18 @@ QString timeFormat(const QLocale& locale)
     return format.trimmed();
 }
 
+// A pure time stands for a play length 00:MM:SS, not a clock time: 24-hour digits with
+// the locale's own separators, so a 12-hour locale does not show "12:04:05 AM".
+QString playTimeFormat(const QLocale& locale)
+{
+    QString format = timeFormat(locale);
+    static const QRegularExpression dayHalf(QStringLiteral("\\s*(AP|ap|A|a)\\s*"));
+    format.replace(dayHalf, QString());
+    static const QRegularExpression hours(QStringLiteral("h+|H+"));
+    format.replace(hours, QStringLiteral("HH"));
+    return format.trimmed();
+}
+
 // The short date with a four-digit year, as a catalogue spans more than a century of
 // file dates and the year must read back the same.
 QString dateFormat(const QLocale& locale)
@@ -72,7 +84,7 @@ QString displayText(const QVariant& value, FieldType type, const QLocale& locale
         if (!dt.isValid())
             return value.toString();
         if (dt.date() == kDayZero)
-            return locale.toString(dt.time(), timeFormat(locale));
+            return locale.toString(dt.time(), playTimeFormat(locale));
         const QString date = locale.toString(dt.date(), dateFormat(locale));
         if (dt.time() == QTime(0, 0))
             return date;
@@ -138,8 +150,10 @@ QVariant parseInput(const QString& text, FieldType type, const QLocale& locale)
             if (d.isValid())
                 dt = QDateTime(d, QTime(0, 0));
         }
-        if (!dt.isValid()) {
-            const QTime t = locale.toTime(trimmed, time);
+        for (const QString& timeOnly : { playTimeFormat(locale), time }) {
+            if (dt.isValid())
+                break;
+            const QTime t = locale.toTime(trimmed, timeOnly);
             if (t.isValid())
                 dt = QDateTime(kDayZero, t);
         }

@@ -30,8 +30,11 @@ TEST(RecordPageDisplayFormatTest, DatesFollowTheRegionalFormat)
     EXPECT_EQ(displayText(written, dbDate, kUs), QStringLiteral("3/7/2024 2:05:09 PM"));
     // A date at midnight shows without time; a play time without a date.
     EXPECT_EQ(displayText(QDateTime(QDate(2024, 3, 7), QTime(0, 0)), dbDate, kGerman), QStringLiteral("07.03.2024"));
-    EXPECT_EQ(
-        displayText(QDateTime(QDate(1899, 12, 30), QTime(0, 3, 25)), dbDate, kGerman), QStringLiteral("00:03:25"));
+    // A play time is a length: 24-hour digits even where the clock has AM and PM.
+    const QDateTime playTime(QDate(1899, 12, 30), QTime(0, 3, 25));
+    EXPECT_EQ(displayText(playTime, dbDate, kGerman), QStringLiteral("00:03:25"));
+    EXPECT_EQ(displayText(playTime, dbDate, kUs), QStringLiteral("00:03:25"));
+    EXPECT_EQ(displayText(QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59)), dbDate, kUs), QStringLiteral("23:59:59"));
 }
 
 TEST(RecordPageDisplayFormatTest, NullShowsEmptyAndYesNoForLyrics)
@@ -49,6 +52,8 @@ TEST(RecordPageDisplayFormatTest, ParsesWhatItShows)
     for (const QLocale& locale : { kGerman, kUs }) {
         EXPECT_EQ(parseInput(displayText(written, dbDate, locale), dbDate, locale).toDateTime(), written);
         EXPECT_EQ(parseInput(displayText(123456, dbLong, locale), dbLong, locale).toInt(), 123456);
+        const QDateTime playTime(QDate(1899, 12, 30), QTime(0, 3, 25));
+        EXPECT_EQ(parseInput(displayText(playTime, dbDate, locale), dbDate, locale).toDateTime(), playTime);
     }
     EXPECT_FALSE(parseInput(QString(), dbText, kGerman).isValid());
     EXPECT_EQ(parseInput(QStringLiteral(" a "), dbText, kGerman).toString(), QStringLiteral(" a "));
