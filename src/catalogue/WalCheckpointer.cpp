@@ -37,8 +37,21 @@ int WalCheckpointer::walHook(void* self, sqlite3*, const char*, int frames)
 // Called on the writing thread after every commit, with the frames now in the WAL.
 void WalCheckpointer::afterCommit(int frames)
 {
+    if (frames < m_requestedAt)
+        m_requestedAt = 0; // the WAL was started over
     if (frames < kBackgroundFrames)
         return;
+    // The WAL is started over only once every frame is back in the database; while the
+    // writer keeps adding, the thread is always a little behind, so past the bound the
+    // writer copies the rest itself (little by then) and the next commit starts over.
+    // The thread is not woken then, so that the writer does not find it busy.
+    if (frames >= kForegroundFrames) {
+        sqlite3_wal_checkpoint_v2(m_connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    if (m_requestedAt != 0 && frames - m_requestedAt < kBatchFrames)
+        return;
+    m_requestedAt = frames;
     bool byThread = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -54,10 +67,7 @@ void WalCheckpointer::afterCommit(int frames)
     }
     if (byThread)
         m_wake.notify_one();
-    // The WAL is started over only once every frame is back in the database; while the
-    // writer keeps adding, the thread is always a little behind, so past the bound the
-    // writer copies the rest itself (little by then) and the next commit starts over.
-    if (!byThread || frames >= kForegroundFrames)
+    else
         sqlite3_wal_checkpoint_v2(m_connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

@@ -27,6 +27,8 @@ public:
     // Frames from which the writing connection checkpoints itself: the WAL stays
     // bounded however far behind the thread is.
     static constexpr int kForegroundFrames = 4000;
+    // New frames after which the thread is asked again: each checkpoint flushes twice.
+    static constexpr int kBatchFrames = 250;
 
     // Becomes the WAL hook of `connection`, an open connection to the file `path`.
     WalCheckpointer(sqlite3* connection, const QString& path);
@@ -42,6 +44,7 @@ private:
 
     sqlite3* m_connection;
     QByteArray m_path;
+    int m_requestedAt = 0; // frames at the last request; writing thread only
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
