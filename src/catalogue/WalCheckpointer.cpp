@@ -44,9 +44,17 @@ void WalCheckpointer::afterCommit(int frames)
     // The WAL is started over only once every frame is back in the database; while the
     // writer keeps adding, the thread is always a little behind, so past the bound the
     // writer copies the rest itself (little by then) and the next commit starts over.
-    // The thread is not woken then, so that the writer does not find it busy.
+    // The thread is not woken then; should it still be at its last checkpoint (a slow
+    // disk), the writer waits for that one, as it would have waited for its own.
     if (frames >= kForegroundFrames) {
-        sqlite3_wal_checkpoint_v2(m_connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (sqlite3_wal_checkpoint_v2(m_connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr)
+            == SQLITE_BUSY) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_idle.wait(lock, [this] { return !m_checkpointing; });
+            }
+            sqlite3_wal_checkpoint_v2(m_connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         return;
     }
     if (m_requestedAt != 0 && frames - m_requestedAt < kBatchFrames)
@@ -93,11 +101,14 @@ void WalCheckpointer::run()
         if (m_stopping)
             break;
         m_wanted = false;
+        m_checkpointing = true;
         lock.unlock();
         // Passive: never waits for the writer, copies what it can. A busy answer
         // (another checkpoint under way) leaves the work to the next request.
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
+        m_checkpointing = false;
+        m_idle.notify_all();
     }
     lock.unlock();
     sqlite3_close(db);

@@ -47,8 +47,10 @@ private:
     int m_requestedAt = 0; // frames at the last request; writing thread only
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle; // a checkpoint of the thread ended
     std::thread m_thread;
     bool m_wanted = false; // guarded by m_mutex
+    bool m_checkpointing = false; // guarded by m_mutex
     bool m_stopping = false; // guarded by m_mutex
     bool m_failed = false; // guarded by m_mutex: the thread could not open its connection
 };

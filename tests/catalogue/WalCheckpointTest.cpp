@@ -59,9 +59,9 @@ TEST_F(WalCheckpoint, TheWalStaysBoundedAndTheFileTakesTheRecordsIn)
         if (i % 50 == 0)
             largestWal = std::max(largestWal, QFileInfo(walPath()).size());
     }
-    // Past the bound the writer copies what the thread has not; it may find the thread
-    // at it and try again on the next commits, so the WAL can pass the bound a little.
-    EXPECT_LE(largestWal, 2 * WalCheckpointer::kForegroundFrames * kFrameBytes + 32);
+    // Past the bound the writer copies what the thread has not (the frames of one
+    // commit may pass it).
+    EXPECT_LE(largestWal, (WalCheckpointer::kForegroundFrames + 10) * kFrameBytes + 32);
     // The file itself holds the records (copied by a checkpoint, not only in the WAL).
     EXPECT_GT(QFileInfo(m_path).size(), emptySize + 100 * 4096);
 
