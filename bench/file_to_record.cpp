@@ -15,11 +15,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 using namespace sdx;
 
@@ -125,10 +128,57 @@ void BM_ReadAndAnalyseOnly(benchmark::State& state)
     setToolkit(nullptr);
 }
 
+// The store's share alone: the same thirteen values of every file, read and analysed
+// beforehand, stored as OpenFileForMidiInfo stores them (addNew, setValue, update).
+void BM_StoreOnly(benchmark::State& state)
+{
+    CountingToolkit toolkit;
+    setToolkit(&toolkit);
+    const QStringList& paths = midiFiles();
+    gsDiskVolume = QStringLiteral("BENCH");
+    std::vector<std::vector<std::pair<QString, QVariant>>> records;
+    for (const QString& path : paths) {
+        const maintenance::MidiFileRead file = maintenance::readMidiFile(path);
+        maintenance::TrappedSink sink;
+        maintenance::MidiRecordValues values(file, sink);
+        auto& fields = records.emplace_back();
+        values.setNewRecordFields(path, gsDiskVolume,
+            [&fields](const QString& field, const QVariant& value) { fields.emplace_back(field, value); });
+    }
+    std::int64_t added = 0;
+    qint64 storing = 0; // ns
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir catalogueDir;
+        const QString file = catalogueDir.filePath(QStringLiteral("Sonduvex.mdb"));
+        catalogue::Database::createEmpty(file);
+        auto tabData = catalogue::Recordset::open(catalogue::Database::open(file), QStringLiteral("tabData"));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        for (const auto& fields : records) {
+            tabData->addNew();
+            for (const auto& [field, value] : fields)
+                tabData->setValue(field, value);
+            tabData->update();
+            ++added;
+        }
+        storing += timer.nsecsElapsed();
+        state.PauseTiming();
+        tabData.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(added);
+    state.counters["us_per_record"] = static_cast<double>(storing) / 1000.0 / static_cast<double>(added);
+    state.counters["boxes"] = toolkit.boxes;
+    setToolkit(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadAndAnalyseOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenFileForMidiInfo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
