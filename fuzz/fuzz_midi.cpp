@@ -1,6 +1,7 @@
 // libFuzzer harness over the analysis of a file: every value of the prefix, the
 // sequence length and the play time. Run with SDX_FUZZ_SEEDS=<dir> set once to
-// write the generated seed files into <dir>.
+// write the generated seed files into <dir>; give -max_len=40000 or more so that
+// long tracks are tried.
 
 #include "midi/SmfBuilder.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 using namespace sdx::midi;
@@ -53,6 +55,15 @@ std::vector<Bytes> seeds()
     Bytes cut = typicalFile(1000, 9);
     cut.resize(cut.size() / 2);
     out.push_back(cut);
+    // Long tracks, read in two halves: one and two of them.
+    std::mt19937 random(4);
+    TrackBuilder notes;
+    notes.raw(0, { 0xC0, 5 }).noteOn(0, 60);
+    while (notes.events().size() < 12000)
+        notes.raw(random() % 240, { static_cast<std::uint8_t>(random() % 128), 90 });
+    notes.end(0);
+    out.push_back(smf(1, 480, { smpte, notes }));
+    out.push_back(smf(1, 480, { notes, notes }));
     out.push_back(filledFile(6144, 0, { { 6142, { 'M', 'T', 'h' } } }));
     out.push_back(filledFile(6144, 0, { { 6140, { 0xFF, 0x51, 0x03, 0x00, 0x00 } }, { 6000, { 0xFF, 0x59, 0x02 } } }));
     out.push_back(filledFile(6144, 0, { { 6141, { 0xFF, 0x58, 0x04, 0x03 } }, { 100, { 0xFF, 0x02, 0xFF } } }));

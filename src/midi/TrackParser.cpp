@@ -31,10 +31,10 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // without the continuation bit, the message length from a table. A byte with the
 // top bit set behind the delta time is a new status; anything else is running
 // status. Only the position is carried from event to event; the delta times are
-// summed digit by digit (see Digits) and folded into the tick when the run ends.
-// The run stops, leaving the cursor on the event, at system and meta events, at
-// numbers of more than four bytes, near the end of the track and after a block of
-// kBlock bytes (so that the digit sums cannot overflow).
+// summed digit by digit (see digits) and folded into the tick after each block of
+// kBlock bytes, before the sums could overflow, and when the run ends. The run
+// stops, leaving the cursor on the event, at system and meta events, at numbers of
+// more than four bytes and near the end of the track.
 struct FastLane
 {
     static constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
@@ -43,7 +43,9 @@ struct FastLane
     explicit FastLane(const TrackCursor& c)
         : pos(c.pos)
         , start(c.pos)
-        , end(c.running && c.limit > c.pos && c.limit - c.pos >= 8 ? std::min(c.limit - 7, c.pos + kBlock) : c.pos)
+        , end(c.pos)
+        , limit(c.limit)
+        , join(c.join)
         , tick(c.tick)
         , running(c.running)
         , dataBytes(kChannelDataBytes[c.running >> 4])
@@ -51,7 +53,9 @@ struct FastLane
     }
     std::size_t pos = 0;
     std::size_t start = 0;
-    std::size_t end = 0; // events starting before end have all their bytes in the track
+    std::size_t end = 0; // events starting before end are in the block, all their bytes in the track
+    std::size_t limit = 0;
+    std::size_t join = 0;
     std::uint64_t tick = 0;
     // The digits of the delta times summed in four 16-bit fields, weights 1, 2^14,
     // 2^7 and 2^21 from the lowest field up; at most 512 x 127 each.
@@ -62,8 +66,10 @@ struct FastLane
     // One channel message; false (and nothing changed) for anything else.
     inline bool step(const std::uint8_t* data)
     {
-        if (pos >= end)
-            return false;
+        if (pos >= end) [[unlikely]] {
+            if (!nextBlock())
+                return false;
+        }
         const std::uint8_t* p = data + pos;
         std::uint32_t word;
         std::memcpy(&word, p, 4);
@@ -88,13 +94,30 @@ struct FastLane
         return true;
     }
 
+    // Folds the digit sums into the tick and starts the next block; false when the
+    // track has no running status yet, fewer than eight bytes are left or the join
+    // is reached.
+    bool nextBlock()
+    {
+        if (!running || limit <= pos || limit - pos < 8 || pos >= join)
+            return false;
+        foldDigits();
+        end = std::min({ limit - 7, pos + kBlock, join });
+        return true;
+    }
+
+    void foldDigits()
+    {
+        tick += (digits & 0xFFFF) + ((digits >> 32 & 0xFFFF) << 7) + ((digits >> 16 & 0xFFFF) << 14)
+            + ((digits >> 48) << 21);
+        digits = 0;
+    }
+
     void storeTo(TrackCursor& c)
     {
         if (pos == start)
             return;
-        tick += (digits & 0xFFFF) + ((digits >> 32 & 0xFFFF) << 7) + ((digits >> 16 & 0xFFFF) << 14)
-            + ((digits >> 48) << 21);
-        digits = 0;
+        foldDigits();
         c.pos = pos;
         c.tick = tick;
         c.running = running;
@@ -188,7 +211,8 @@ void advance(const std::uint8_t* data, TrackCursor& c)
     FastLane lane(c);
     while (lane.step(data)) { }
     lane.storeTo(c);
-    carefulStep(data, c);
+    if (c.pos < c.join)
+        carefulStep(data, c);
 }
 
 // Several tracks side by side until one of them needs a careful step: the lanes take
@@ -210,7 +234,8 @@ template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCur
     }
     for (std::size_t i = 0; i < N; ++i)
         lanes[i].storeTo(*cursors[i]);
-    carefulStep(data, *cursors[stopped]);
+    if (cursors[stopped]->pos < cursors[stopped]->join)
+        carefulStep(data, *cursors[stopped]);
 }
 
 } // namespace
@@ -234,23 +259,123 @@ TrackResult parseTrackCarefully(
     return c.result;
 }
 
+namespace {
+
+constexpr std::size_t kLanes = 4;
+constexpr std::size_t kNoJoin = static_cast<std::size_t>(-1);
+
+// The second half of a long track, read ahead.
+struct Tail
+{
+    TrackCursor cursor { 0, 0 };
+    TrackCursor* head = nullptr;
+    std::uint8_t running = 0; // assumed at the join
+    bool live = false;
+};
+
+// Splits a long track: reads its first events carefully (its statuses), then looks behind the
+// middle for a byte with the top bit set after one without, the likely start of a
+// longer delta time (or a status byte, in which case the halves will not meet).
+bool splitTrack(const std::uint8_t* data, TrackCursor& head, Tail& tail)
+{
+    constexpr std::size_t kFirstEvents = 64;
+    constexpr std::size_t kSearch = 256;
+    const std::size_t start = head.pos;
+    while (!head.done && head.pos < start + kFirstEvents)
+        carefulStep(data, head);
+    if (head.done || !head.running || head.limit - head.pos < 2 * kSearch)
+        return false;
+    const std::size_t middle = head.pos + (head.limit - head.pos) / 2;
+    for (std::size_t at = middle; at < middle + kSearch; ++at) {
+        if (data[at] >= 0x80 && data[at - 1] < 0x80) {
+            tail.cursor = TrackCursor(at, head.limit);
+            tail.cursor.running = head.running;
+            tail.head = &head;
+            tail.running = head.running;
+            tail.live = true;
+            head.join = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
 {
-    // Up to kLanes tracks at once; a lane whose track is done takes the next one.
-    constexpr std::size_t kLanes = 4;
+    // Up to kLanes tracks at once; a lane whose track is done or has reached its join
+    // takes the next one.
+    constexpr std::size_t kLongTrack = 8192;
     const std::uint8_t* data = bytes.data();
+
+    Tail tails[kLanes - 1];
+    std::size_t tailCount = 0;
+    std::size_t longTracks = 0;
+    for (const TrackCursor& c : cursors)
+        longTracks += c.limit - c.pos >= kLongTrack ? 1 : 0;
+    // As many tails as there are lanes left over.
+    for (TrackCursor& c : cursors) {
+        if (longTracks + tailCount >= kLanes)
+            break;
+        if (c.limit - c.pos >= kLongTrack && splitTrack(data, c, tails[tailCount]))
+            ++tailCount;
+    }
+
     std::size_t next = 0;
+    std::size_t nextTail = 0;
+    TrackCursor* again[kLanes - 1] = {}; // heads whose tail was dropped
+    std::size_t againCount = 0;
+    auto take = [&]() -> TrackCursor* {
+        if (againCount > 0)
+            return again[--againCount];
+        if (next < cursors.size())
+            return &cursors[next++];
+        if (nextTail < tailCount)
+            return &tails[nextTail++].cursor;
+        return nullptr;
+    };
+    auto active = [](const TrackCursor* c) { return !c->done && c->pos < c->join; };
+
     TrackCursor* lanes[kLanes] = {};
     std::size_t used = 0;
     for (;;) {
-        // Done tracks leave their lanes, waiting tracks fill them, in file order.
+        // A head at its join takes on its tail's reading if the two meet exactly, and
+        // reads on itself otherwise.
+        for (std::size_t i = 0; i < tailCount; ++i) {
+            Tail& t = tails[i];
+            TrackCursor& h = *t.head;
+            if (!t.live || (!h.done && h.pos < h.join))
+                continue;
+            if (!h.done && h.pos == h.join && h.running == t.running) {
+                if (!t.cursor.done)
+                    continue;
+                h.result.lastTick = h.tick + t.cursor.result.lastTick;
+                h.result.stop = t.cursor.result.stop;
+                h.result.endOfTrack = t.cursor.result.endOfTrack;
+                h.damage = t.cursor.damage;
+                h.done = true;
+            } else {
+                t.cursor.done = true;
+                h.join = kNoJoin;
+                if (!h.done)
+                    again[againCount++] = &h;
+            }
+            t.live = false;
+        }
+        // Finished or waiting cursors leave their lanes, waiting ones fill them.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < used; ++i)
-            if (!lanes[i]->done)
+            if (active(lanes[i]))
                 lanes[kept++] = lanes[i];
         used = kept;
-        while (used < kLanes && next < cursors.size())
-            lanes[used++] = &cursors[next++];
+        while (used < kLanes) {
+            TrackCursor* c = take();
+            if (!c)
+                break;
+            if (active(c))
+                lanes[used++] = c;
+        }
         switch (used) {
         case 0:
             return;

@@ -48,6 +48,9 @@ struct TrackCursor
     std::uint64_t tick = 0;
     std::uint8_t running = 0; // running status
     bool done = false;
+    // Where another cursor reads on from (see parseTracks): the reading stops at the
+    // first event that starts there or later.
+    std::size_t join = static_cast<std::size_t>(-1);
     TrackResult result;
     Damage damage; // offsets within the bytes given to the parser
 };
@@ -62,8 +65,11 @@ TrackResult parseTrackCarefully(
 
 // Reads several tracks at once, a few lanes of them advanced event by event in turn:
 // each event's position depends on the one before, so one track alone keeps the
-// processor waiting, while independent tracks keep it busy. The result of each track
-// is that of parseTrack.
+// processor waiting, while independent tracks keep it busy. When there are fewer
+// long tracks than lanes, the second half of each is read ahead from a likely event
+// start with the running status of the first half; that reading counts only if the
+// first half ends exactly there with that status, and is dropped otherwise. The
+// result of each track is that of parseTrack.
 void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors);
 
 // measureSequence reading every track on its own, one after the other: the reference

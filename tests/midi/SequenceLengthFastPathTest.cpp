@@ -124,6 +124,76 @@ TEST(SequenceLengthFastPathTest, DamagedFilesMeasureAsTheCarefulWalk)
     }
 }
 
+// A long track of notes with running status, as sequencers write them.
+TrackBuilder noteStream(std::mt19937& random, std::size_t bytes, std::uint32_t longestDelta = 240)
+{
+    TrackBuilder t;
+    t.raw(0, { 0xC0, 5 }).noteOn(0, 60);
+    while (t.events().size() < bytes) {
+        const auto key = static_cast<std::uint8_t>(36 + random() % 48);
+        t.raw(random() % longestDelta, { key, 90 }).raw(random() % longestDelta, { key, 0 });
+    }
+    return t.end(random() % 480);
+}
+
+TEST(SequenceLengthFastPathTest, LongTracksReadInTwoHalvesMeasureAsTheCarefulWalk)
+{
+    // Few long tracks are read as two halves each; the second half counts only where
+    // the first ends exactly at its start with the same running status. Here the
+    // halves meet, miss each other (a status in every event, a change of running
+    // status on the way) or one of them is damaged.
+    std::mt19937 random(12);
+    for (unsigned round = 0; round < 120; ++round) {
+        std::vector<Bytes> tracks { TrackBuilder().tempo(0, 500000).end(0).events() };
+        const unsigned longOnes = 1 + round % 3;
+        for (unsigned n = 0; n < longOnes; ++n) {
+            switch ((round / 3 + n) % 4) {
+            case 0:
+                tracks.push_back(noteStream(random, 9000 + random() % 30000).events());
+                break;
+            case 1:
+                tracks.push_back(noteStream(random, 9000 + random() % 30000, 300000).events());
+                break;
+            case 2: {
+                // The byte behind the middle that looks like the start of a number is a
+                // status.
+                TrackBuilder t;
+                for (int i = 0; i < 4000; ++i)
+                    t.raw(random() % 100, { static_cast<std::uint8_t>(0x80 | (random() % 2) << 4), 60, 64 });
+                tracks.push_back(t.end(0).events());
+                break;
+            }
+            default: {
+                // Notes, then channel pressure (one data byte instead of two) with running
+                // status from somewhere in the first half on.
+                Bytes events = noteStream(random, 3000 + random() % 6000).events();
+                events.resize(events.size() - 4); // its End of Track
+                TrackBuilder more;
+                more.raw(10, { 0xD0, 100 });
+                for (int i = 0; i < 4000; ++i)
+                    more.raw(200 + random() % 100, { static_cast<std::uint8_t>(random() % 120) });
+                append(events, more.end(0).events());
+                tracks.push_back(events);
+                break;
+            }
+            }
+        }
+        Bytes file = headerChunk(1, static_cast<std::uint16_t>(tracks.size()), 480);
+        for (const Bytes& events : tracks)
+            append(file, trackChunk(events));
+        for (unsigned e = round % 4; e > 0; --e) {
+            const std::size_t at = 14 + random() % (file.size() - 14);
+            if (random() % 3 == 0)
+                file.resize(at);
+            else
+                file[at] = static_cast<std::uint8_t>(random());
+        }
+        expectSameAsCareful(file, "long " + std::to_string(round));
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST(SequenceLengthFastPathTest, EveryStartAndLimitReadsAsTheCarefulWalk)
 {
     // One track read from every start to limits around the end, so that the end of the
