@@ -10,18 +10,13 @@ namespace {
 // Data bytes of a channel message by the high nibble of its status (8 to E).
 constexpr std::uint8_t kChannelDataBytes[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0 };
 
-constexpr std::uint32_t byteSwap(std::uint32_t v)
-{
-    return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
-}
-
 // Bytes loaded as a number: the first byte in the lowest place.
 constexpr std::uint32_t littleEndian(std::uint32_t v)
 {
     if constexpr (std::endian::native == std::endian::little)
         return v;
     else
-        return byteSwap(v);
+        return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
 }
 
 // Channel messages, the bulk of every file, take this fast path. It runs only on a
@@ -48,7 +43,7 @@ struct FastLane
         , join(c.join)
         , tick(c.tick)
         , running(c.running)
-        , dataBytes(kChannelDataBytes[c.running >> 4])
+        , runningBytes(static_cast<std::uint8_t>(1 + kChannelDataBytes[c.running >> 4]))
     {
     }
     std::size_t pos = 0;
@@ -57,11 +52,13 @@ struct FastLane
     std::size_t limit = 0;
     std::size_t join = 0;
     std::uint64_t tick = 0;
-    // The digits of the delta times summed in four 16-bit fields, weights 1, 2^14,
-    // 2^7 and 2^21 from the lowest field up; at most 512 x 127 each.
+    // The digits of the delta times summed in four 16-bit fields, weights 2^21, 2^7,
+    // 2^14 and 1 from the lowest field up; at most 512 x 127 each.
     std::uint64_t digits = 0;
     std::uint8_t running = 0;
-    std::uint8_t dataBytes = 0; // of a message with the running status
+    // The last byte of the number and the data bytes of a message with the running
+    // status.
+    std::uint8_t runningBytes = 0;
 
     // One channel message; false (and nothing changed) for anything else.
     inline bool step(const std::uint8_t* data)
@@ -78,18 +75,18 @@ struct FastLane
         if (stops == 0)
             return false;
         const unsigned top = static_cast<unsigned>(std::countr_zero(stops)); // 7, 15, 23 or 31
-        std::size_t at = pos + (top >> 3) + 1;
-        const std::uint8_t first = data[at];
+        const std::size_t more = top >> 3; // bytes of the number before its last
+        const std::uint8_t first = p[more + 1];
         if (first & 0x80) {
             if (first >= 0xF0)
                 return false;
             running = first;
-            dataBytes = kChannelDataBytes[first >> 4];
-            ++at;
+            runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[first >> 4]);
+            ++pos;
         }
-        pos = at + dataBytes; // at most 7 bytes on
-        // The delta time's digits, last one in the lowest byte, spread to 16-bit fields.
-        const std::uint32_t number = byteSwap(word & 0x7F7F7F7Fu) >> (31 - top);
+        pos += more + runningBytes; // at most 7 bytes on
+        // The delta time's digits, last one in the highest byte, spread to 16-bit fields.
+        const std::uint32_t number = (word & 0x7F7F7F7Fu) << (31 - top);
         digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
         return true;
     }
@@ -108,8 +105,8 @@ struct FastLane
 
     void foldDigits()
     {
-        tick += (digits & 0xFFFF) + ((digits >> 32 & 0xFFFF) << 7) + ((digits >> 16 & 0xFFFF) << 14)
-            + ((digits >> 48) << 21);
+        tick += ((digits & 0xFFFF) << 21) + ((digits >> 16 & 0xFFFF) << 7) + ((digits >> 32 & 0xFFFF) << 14)
+            + (digits >> 48);
         digits = 0;
     }
 
@@ -306,7 +303,7 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
 {
     // Up to kLanes tracks at once; a lane whose track is done or has reached its join
     // takes the next one.
-    constexpr std::size_t kLongTrack = 8192;
+    constexpr std::size_t kLongTrack = 4096;
     const std::uint8_t* data = bytes.data();
 
     Tail tails[kLanes - 1];
@@ -314,10 +311,11 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     std::size_t longTracks = 0;
     for (const TrackCursor& c : cursors)
         longTracks += c.limit - c.pos >= kLongTrack ? 1 : 0;
-    // As many tails as there are lanes left over.
-    for (TrackCursor& c : cursors) {
-        if (longTracks + tailCount >= kLanes)
-            break;
+    // The long tracks fill the lanes round by round; the last ones, which would leave
+    // lanes empty, are split, as many as there are lanes left over.
+    const std::size_t spare = longTracks % kLanes == 0 ? 0 : kLanes - longTracks % kLanes;
+    for (std::size_t i = cursors.size(); i-- > 0 && tailCount < spare;) {
+        TrackCursor& c = cursors[i];
         if (c.limit - c.pos >= kLongTrack && splitTrack(data, c, tails[tailCount]))
             ++tailCount;
     }
