@@ -446,9 +446,21 @@ void RecordPage::updatePositionText()
 
 void RecordPage::dattabData_Reposition()
 {
+    if (gbBusy) {
+        m_behindWhileBusy = true;
+        return;
+    }
     showCurrentRecord();
     updatePositionText();
     m_grdTable->followCurrentRecord();
+}
+
+void RecordPage::catchUpAfterBusy()
+{
+    if (!m_behindWhileBusy)
+        return;
+    m_behindWhileBusy = false;
+    dattabData_Reposition();
 }
 
 int RecordPage::askSaveOnUnload()

@@ -205,6 +205,10 @@ public:
 
     // Shows the current record in the inputs again (after a move or a new set).
     void showCurrentRecord();
+    // While a scan, update or compare window is loaded (gbBusy) the minimized page does
+    // not follow every record those runs add or change; this brings it up to date once
+    // the main window is back.
+    void catchUpAfterBusy();
 
 signals:
     // A label was double-clicked (sorting by its field): form index.
@@ -257,6 +261,7 @@ private:
     NavigationBar* m_navigation = nullptr;
 
     bool m_bRebinding = false;
+    bool m_behindWhileBusy = false; // a reposition was passed over while gbBusy
     bool m_loading = false; // inputs are being filled from the record set
 };
 

@@ -377,6 +377,8 @@ void frmtabData::setBusy(bool busy)
     m_toolbar->toolBar()->setEnabled(!busy);
     for (int menu : { 100, 200, 400 })
         m_menus->setMenuEnabled(menu, !busy);
+    if (!busy)
+        m_page->catchUpAfterBusy();
 }
 
 void frmtabData::p_PlaymodeBtnDisable()

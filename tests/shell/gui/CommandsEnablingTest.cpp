@@ -1,6 +1,9 @@
 #include "support/GuiMainWindowFixture.h"
 
+#include "catalogue/RecordSource.h"
+#include "catalogue/Recordset.h"
 #include "platform/Globals.h"
+#include "records/ui/RecordPage.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/MainToolbar.h"
 #include "support/GuiWait.h"
@@ -72,6 +75,28 @@ TEST_F(CommandsEnabling, BusyMinimizesAndDisablesToolbarAndMenusButHelpStays)
     for (int menu : { 100, 200, 400, 0 })
         EXPECT_TRUE(w.menus().menuEnabled(menu)) << menu;
     EXPECT_TRUE(clickMenuItem(201));
+}
+
+TEST_F(CommandsEnabling, WhileBusyTheRecordPageCatchesUpOnceAtTheEnd)
+{
+    catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("First") } });
+    frmtabData& w = openMainWindow();
+    records::RecordPage& page = w.recordPage();
+    const QString before = page.navigationCaption();
+    w.setBusy(true);
+    // A scan adds its records through the main record set while the window is minimized.
+    catalogue::Recordset& set = *page.dattabData().recordset();
+    for (int i = 0; i < 3; ++i) {
+        set.addNew();
+        set.setValue(QStringLiteral("LongName"), QStringLiteral("/busy/%1.mid").arg(i));
+        set.setValue(QStringLiteral("DiskVolume"), QStringLiteral("TESTVOL"));
+        set.update();
+    }
+    set.moveLast();
+    EXPECT_EQ(page.navigationCaption(), before);
+    w.setBusy(false);
+    EXPECT_NE(page.navigationCaption(), before);
+    EXPECT_TRUE(page.navigationCaption().contains(QStringLiteral("4"))) << page.navigationCaption().toStdString();
 }
 
 TEST_F(CommandsEnabling, ShortcutsOfDisabledItemsDoNothing)
