@@ -44,7 +44,8 @@ struct SequenceMeasure
 // The result is clamped to the 32-bit range. No valid header or no track gives 0.
 // Damage is tolerated as players do: running status, a truncated last track, chunk
 // lengths that are too short or too long, alien chunks and junk after the last chunk.
-// Every read is bounds-checked and every step advances, so no input reads out of
+// No read leaves the file (the unchecked fast path runs only where the bytes it may
+// read are known to be there) and every step advances, so no input reads out of
 // bounds or loops.
 SequenceMeasure measureSequence(std::span<const std::uint8_t> file, int tempoForSmpte);
 

@@ -270,31 +270,41 @@ struct Tail
     bool live = false;
 };
 
-// Splits a long track: reads its first events carefully (its statuses), then looks behind the
-// middle for a byte with the top bit set after one without, the likely start of a
-// longer delta time (or a status byte, in which case the halves will not meet).
-bool splitTrack(const std::uint8_t* data, TrackCursor& head, Tail& tail)
+// Splits a long track into parts + 1 pieces: reads its first events carefully (its
+// statuses), then looks behind each split point for a byte with the top bit set after
+// one without, the likely start of a longer delta time (or a status byte, in which
+// case the pieces will not meet). Each piece joins the one before. Gives the number
+// of tails made.
+std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails, std::size_t parts)
 {
     constexpr std::size_t kFirstEvents = 64;
     constexpr std::size_t kSearch = 256;
     const std::size_t start = head.pos;
     while (!head.done && head.pos < start + kFirstEvents)
         carefulStep(data, head);
-    if (head.done || !head.running || head.limit - head.pos < 2 * kSearch)
-        return false;
-    const std::size_t middle = head.pos + (head.limit - head.pos) / 2;
-    for (std::size_t at = middle; at < middle + kSearch; ++at) {
-        if (data[at] >= 0x80 && data[at - 1] < 0x80) {
-            tail.cursor = TrackCursor(at, head.limit);
-            tail.cursor.running = head.running;
-            tail.head = &head;
-            tail.running = head.running;
-            tail.live = true;
-            head.join = at;
-            return true;
+    if (head.done || !head.running || head.limit - head.pos < 2 * (parts + 1) * kSearch)
+        return 0;
+    const std::size_t from = head.pos;
+    const std::size_t length = head.limit - from;
+    TrackCursor* before = &head;
+    std::size_t made = 0;
+    for (std::size_t part = 1; part <= parts; ++part) {
+        const std::size_t point = from + length / (parts + 1) * part;
+        for (std::size_t at = point; at < point + kSearch; ++at) {
+            if (data[at] >= 0x80 && data[at - 1] < 0x80) {
+                Tail& tail = tails[made++];
+                tail.cursor = TrackCursor(at, head.limit);
+                tail.cursor.running = head.running;
+                tail.head = before;
+                tail.running = head.running;
+                tail.live = true;
+                before->join = at;
+                before = &tail.cursor;
+                break;
+            }
         }
     }
-    return false;
+    return made;
 }
 
 } // namespace
@@ -314,10 +324,12 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     // The long tracks fill the lanes round by round; the last ones, which would leave
     // lanes empty, are split, as many as there are lanes left over.
     const std::size_t spare = longTracks % kLanes == 0 ? 0 : kLanes - longTracks % kLanes;
+    // A single long track is split into as many pieces as there are lanes.
+    const std::size_t partsEach = spare == 0 ? 0 : spare / std::min(spare, longTracks);
     for (std::size_t i = cursors.size(); i-- > 0 && tailCount < spare;) {
         TrackCursor& c = cursors[i];
-        if (c.limit - c.pos >= kLongTrack && splitTrack(data, c, tails[tailCount]))
-            ++tailCount;
+        if (c.limit - c.pos >= kLongTrack)
+            tailCount += splitTrack(data, c, tails + tailCount, std::min(partsEach, spare - tailCount));
     }
 
     std::size_t next = 0;
@@ -340,7 +352,10 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     for (;;) {
         // A head at its join takes on its tail's reading if the two meet exactly, and
         // reads on itself otherwise.
-        for (std::size_t i = 0; i < tailCount; ++i) {
+        // Later pieces first: a piece that takes on the one behind it is then done when
+        // the one before it looks at it.
+        bool live = false;
+        for (std::size_t i = tailCount; i-- > 0;) {
             Tail& t = tails[i];
             TrackCursor& h = *t.head;
             if (!t.live || (!h.done && h.pos < h.join))
@@ -361,6 +376,8 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
             }
             t.live = false;
         }
+        for (std::size_t i = 0; i < tailCount; ++i)
+            live = live || tails[i].live;
         // Finished or waiting cursors leave their lanes, waiting ones fill them.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < used; ++i)
@@ -376,6 +393,8 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
         }
         switch (used) {
         case 0:
+            if (live)
+                break; // a piece to take on or to drop in the next round
             return;
         case 1:
             advance(data, *lanes[0]);
