@@ -3,48 +3,48 @@
 namespace sdx::shell {
 namespace {
 
-MenuItemSpec item(int index, const char* caption, const char* shortcut = "", bool enabled = true)
+MenuItemDef item(int index, const char* caption, const char* shortcut = "", bool enabled = true)
 {
-    MenuItemSpec spec;
-    spec.index = index;
-    spec.caption = QString::fromUtf8(caption);
-    spec.shortcut = QString::fromLatin1(shortcut);
-    spec.enabled = enabled;
-    return spec;
+    MenuItemDef def;
+    def.index = index;
+    def.caption = QString::fromUtf8(caption);
+    def.shortcut = QString::fromLatin1(shortcut);
+    def.enabled = enabled;
+    return def;
 }
 
-MenuItemSpec separator(int index)
+MenuItemDef separator(int index)
 {
-    MenuItemSpec spec = item(index, "-");
-    spec.enabled = false;
-    return spec;
+    MenuItemDef def = item(index, "-");
+    def.enabled = false;
+    return def;
 }
 
-MenuItemSpec hidden(MenuItemSpec spec)
+MenuItemDef hidden(MenuItemDef def)
 {
-    spec.visible = false;
-    spec.enabled = false;
-    return spec;
+    def.visible = false;
+    def.enabled = false;
+    return def;
 }
 
 // An item that runs the click action of a hidden record button.
-MenuItemSpec clicks(MenuItemSpec spec, const char* button)
+MenuItemDef clicks(MenuItemDef def, const char* button)
 {
-    spec.button = QString::fromLatin1(button);
-    spec.runsButton = true;
-    return spec;
+    def.button = QString::fromLatin1(button);
+    def.runsButton = true;
+    return def;
 }
 
 // An item whose command has a hidden button only for its hint.
-MenuItemSpec hintedBy(MenuItemSpec spec, const char* button)
+MenuItemDef hintedBy(MenuItemDef def, const char* button)
 {
-    spec.button = QString::fromLatin1(button);
-    return spec;
+    def.button = QString::fromLatin1(button);
+    return def;
 }
 
-QList<MenuSpec> buildMenus()
+QList<MenuDef> buildMenus()
 {
-    QList<MenuSpec> menus;
+    QList<MenuDef> menus;
     menus.append({ 100, QStringLiteral("mnuFile"), QStringLiteral("&File"), QStringLiteral("mnuFileAction"),
         {
             item(101, "&Copy file (no database action)"),
@@ -94,18 +94,18 @@ QList<MenuSpec> buildMenus()
 
 } // namespace
 
-const QList<MenuSpec>& menuTable()
+const QList<MenuDef>& menuTable()
 {
-    static const QList<MenuSpec> menus = buildMenus();
+    static const QList<MenuDef> menus = buildMenus();
     return menus;
 }
 
-const MenuItemSpec* findMenuItem(int index)
+const MenuItemDef* findMenuItem(int index)
 {
-    for (const MenuSpec& menu : menuTable()) {
-        for (const MenuItemSpec& spec : menu.items) {
-            if (spec.index == index)
-                return &spec;
+    for (const MenuDef& menu : menuTable()) {
+        for (const MenuItemDef& def : menu.items) {
+            if (def.index == index)
+                return &def;
         }
     }
     return nullptr;
@@ -119,16 +119,16 @@ int topMenuOf(int index)
 
 QString menuItemObjectName(int index)
 {
-    for (const MenuSpec& menu : menuTable()) {
+    for (const MenuDef& menu : menuTable()) {
         if (topMenuOf(index) == menu.index)
             return menu.itemGroup + QLatin1Char('_') + QString::number(index);
     }
     return {};
 }
 
-const QList<ToolButtonSpec>& toolbarTable()
+const QList<ToolButtonDef>& toolbarTable()
 {
-    static const QList<ToolButtonSpec> buttons {
+    static const QList<ToolButtonDef> buttons {
         { QStringLiteral("open"), QStringLiteral("New record"), ToolKind::Push, QStringLiteral("document-new") },
         { QStringLiteral("scan"), QStringLiteral("Scan for midifiles"), ToolKind::Push, QStringLiteral("folder-open") },
         { QStringLiteral("find"), QStringLiteral("Find mode"), ToolKind::Push, QStringLiteral("edit-find") },
@@ -149,18 +149,18 @@ const QList<ToolButtonSpec>& toolbarTable()
     return buttons;
 }
 
-const ToolButtonSpec* findToolButton(const QString& key)
+const ToolButtonDef* findToolButton(const QString& key)
 {
-    for (const ToolButtonSpec& spec : toolbarTable()) {
-        if (spec.key == key)
-            return &spec;
+    for (const ToolButtonDef& def : toolbarTable()) {
+        if (def.key == key)
+            return &def;
     }
     return nullptr;
 }
 
-const QList<HintSpec>& hintTable()
+const QList<HintDef>& hintTable()
 {
-    static const QList<HintSpec> hints {
+    static const QList<HintDef> hints {
         { QStringLiteral("cmdAdd"), QStringLiteral("&Neu"), QStringLiteral("Hinzufügen eines neuen Datensatzes") },
         { QStringLiteral("cmdEdit"), QStringLiteral("&Editieren"),
             QStringLiteral("Editieren eines bestehenden Datensatzes") },
@@ -191,9 +191,9 @@ QString hintFor(const QString& button, int editMode)
             return QStringLiteral("Verwerfe 'Editiere aktuellen Datensatz'");
         return {};
     }
-    for (const HintSpec& spec : hintTable()) {
-        if (spec.button == button)
-            return spec.hint;
+    for (const HintDef& def : hintTable()) {
+        if (def.button == button)
+            return def.hint;
     }
     return {};
 }

@@ -7,7 +7,7 @@ namespace sdx::shell {
 
 // One item of a top menu. The index names the command (hundreds digit: 1 File,
 // 2 Edit, 4 Options, 5 Help); a caption "-" is a separator.
-struct MenuItemSpec
+struct MenuItemDef
 {
     int index = 0;
     QString caption;
@@ -22,19 +22,19 @@ struct MenuItemSpec
     bool isSeparator() const { return caption == QStringLiteral("-"); }
 };
 
-struct MenuSpec
+struct MenuDef
 {
     int index = 0; // 100, 200, 400; 0 for Help, which has no index of its own
     QString objectName; // "mnuFile"
     QString caption; // "&File"
     QString itemGroup; // "mnuFileAction": item object names are "<group>_<index>"
-    QList<MenuItemSpec> items;
+    QList<MenuItemDef> items;
 };
 
 // The menu bar of the main window, in order.
-const QList<MenuSpec>& menuTable();
+const QList<MenuDef>& menuTable();
 // The item with this index, or nullptr (indexes not in the table have no item).
-const MenuItemSpec* findMenuItem(int index);
+const MenuItemDef* findMenuItem(int index);
 // The top menu an item index belongs to (100 for 101..199, ...), 0 for Help items.
 int topMenuOf(int index);
 // "mnuEditAction_204"
@@ -43,7 +43,7 @@ QString menuItemObjectName(int index);
 enum class ToolKind { Push, Check };
 
 // One button of the toolbar tlbMain; the key is also its object name.
-struct ToolButtonSpec
+struct ToolButtonDef
 {
     QString key;
     QString toolTip;
@@ -51,18 +51,18 @@ struct ToolButtonSpec
     QString themeIcon; // name in the desktop icon theme
 };
 
-const QList<ToolButtonSpec>& toolbarTable();
-const ToolButtonSpec* findToolButton(const QString& key);
+const QList<ToolButtonDef>& toolbarTable();
+const ToolButtonDef* findToolButton(const QString& key);
 
 // Status hints of the hidden record buttons of the main window.
-struct HintSpec
+struct HintDef
 {
     QString button; // "cmdEdit"
     QString caption; // hidden caption, "&Editieren"
     QString hint; // empty for cmdIgnore, whose hint depends on the edit mode
 };
 
-const QList<HintSpec>& hintTable();
+const QList<HintDef>& hintTable();
 
 // The hint of a record button; for cmdIgnore it follows the edit mode of the main
 // record set (2 adding, 1 editing, no hint otherwise). Unknown buttons have none.

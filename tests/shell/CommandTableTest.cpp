@@ -52,31 +52,31 @@ const ItemRow kItems[] = {
 
 TEST(CommandTable, EveryMenuItemInOrderWithCaptionShortcutAndInitialState)
 {
-    QList<const MenuItemSpec*> all;
-    for (const MenuSpec& menu : menuTable()) {
-        for (const MenuItemSpec& spec : menu.items)
-            all.append(&spec);
+    QList<const MenuItemDef*> all;
+    for (const MenuDef& menu : menuTable()) {
+        for (const MenuItemDef& def : menu.items)
+            all.append(&def);
     }
     ASSERT_EQ(all.size(), static_cast<qsizetype>(std::size(kItems)));
     for (qsizetype i = 0; i < all.size(); ++i) {
         const ItemRow& row = kItems[i];
-        const MenuItemSpec& spec = *all[i];
+        const MenuItemDef& def = *all[i];
         SCOPED_TRACE(row.index);
-        EXPECT_EQ(spec.index, row.index);
-        EXPECT_EQ(spec.caption, QString::fromUtf8(row.caption));
-        EXPECT_EQ(spec.shortcut, QString::fromLatin1(row.shortcut));
-        EXPECT_EQ(spec.isSeparator(), QString::fromUtf8(row.caption) == QStringLiteral("-"));
-        if (!spec.isSeparator()) {
-            EXPECT_EQ(spec.enabled, row.enabled);
+        EXPECT_EQ(def.index, row.index);
+        EXPECT_EQ(def.caption, QString::fromUtf8(row.caption));
+        EXPECT_EQ(def.shortcut, QString::fromLatin1(row.shortcut));
+        EXPECT_EQ(def.isSeparator(), QString::fromUtf8(row.caption) == QStringLiteral("-"));
+        if (!def.isSeparator()) {
+            EXPECT_EQ(def.enabled, row.enabled);
         }
-        EXPECT_EQ(spec.visible, row.visible);
-        EXPECT_EQ(findMenuItem(row.index), &spec);
+        EXPECT_EQ(def.visible, row.visible);
+        EXPECT_EQ(findMenuItem(row.index), &def);
     }
 }
 
 TEST(CommandTable, TopMenusWithNamesCaptionsAndItemGroups)
 {
-    const QList<MenuSpec>& menus = menuTable();
+    const QList<MenuDef>& menus = menuTable();
     ASSERT_EQ(menus.size(), 4);
     const struct
     {
@@ -95,8 +95,8 @@ TEST(CommandTable, TopMenusWithNamesCaptionsAndItemGroups)
         EXPECT_EQ(menus[i].objectName, QString::fromLatin1(expected[i].name));
         EXPECT_EQ(menus[i].caption, QString::fromLatin1(expected[i].caption));
         EXPECT_EQ(menus[i].itemGroup, QString::fromLatin1(expected[i].group));
-        for (const MenuItemSpec& spec : menus[i].items)
-            EXPECT_EQ(topMenuOf(spec.index), menus[i].index) << spec.index;
+        for (const MenuItemDef& def : menus[i].items)
+            EXPECT_EQ(topMenuOf(def.index), menus[i].index) << def.index;
     }
     EXPECT_EQ(menuItemObjectName(101), QStringLiteral("mnuFileAction_101"));
     EXPECT_EQ(menuItemObjectName(214), QStringLiteral("mnuEditAction_214"));
@@ -123,10 +123,10 @@ TEST(CommandTable, RecordItemsRunTheirHiddenButtons)
         { 215, "cmdSearchExit" },
     };
     for (const auto& row : clicks) {
-        const MenuItemSpec* spec = findMenuItem(row.index);
-        ASSERT_NE(spec, nullptr);
-        EXPECT_TRUE(spec->runsButton) << row.index;
-        EXPECT_EQ(spec->button, QString::fromLatin1(row.button));
+        const MenuItemDef* def = findMenuItem(row.index);
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(def->runsButton) << row.index;
+        EXPECT_EQ(def->button, QString::fromLatin1(row.button));
     }
     // 201 adds a file; it only borrows cmdAdd's hint. 214 has no button at all.
     EXPECT_FALSE(findMenuItem(201)->runsButton);
@@ -153,7 +153,7 @@ TEST(CommandTable, ToolbarButtonsInOrderWithTipsAndKinds)
         { "TogglePlayMode", "Play-mode on/off", ToolKind::Check },
         { "exit", "Exit Sonduvex32", ToolKind::Push },
     };
-    const QList<ToolButtonSpec>& buttons = toolbarTable();
+    const QList<ToolButtonDef>& buttons = toolbarTable();
     ASSERT_EQ(buttons.size(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(buttons[i].key, QString::fromLatin1(expected[i].key));
@@ -192,10 +192,10 @@ TEST(CommandTable, HintsOfTheRecordButtons)
         for (int mode : { 0, 1, 2 })
             EXPECT_EQ(hintFor(button, mode), QString::fromUtf8(row.hint)) << row.button << " mode " << mode;
         bool found = false;
-        for (const HintSpec& spec : hintTable()) {
-            if (spec.button == button) {
+        for (const HintDef& def : hintTable()) {
+            if (def.button == button) {
                 found = true;
-                EXPECT_EQ(spec.caption, QString::fromUtf8(row.caption));
+                EXPECT_EQ(def.caption, QString::fromUtf8(row.caption));
             }
         }
         EXPECT_TRUE(found) << row.button;

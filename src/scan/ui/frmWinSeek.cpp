@@ -105,7 +105,7 @@ void frmWinSeek::buildControls()
     prgSeek->setTextVisible(false);
 
     // The hidden listing controls: the found list, the current folder's subfolders and
-    // matching files, the drive (mount point) of the search folder and the spec box.
+    // matching files, the drive (mount point) of the search folder and the pattern box.
     lstFoundFiles = new QListView(this);
     lstFoundFiles->setObjectName(QStringLiteral("lstFoundFiles"));
     m_foundModel = new FoundFilesModel(m_run.found(), this);

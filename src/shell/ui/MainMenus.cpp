@@ -12,33 +12,33 @@ namespace sdx::shell {
 MainMenus::MainMenus(QMenuBar& bar, const RecordActionLookup& recordAction)
     : QObject(&bar)
 {
-    for (const MenuSpec& menuSpec : menuTable()) {
-        QMenu* menu = bar.addMenu(menuSpec.caption);
-        menu->setObjectName(menuSpec.objectName);
-        menu->menuAction()->setObjectName(menuSpec.objectName);
-        m_menus.insert(menuSpec.index, menu);
+    for (const MenuDef& menuDef : menuTable()) {
+        QMenu* menu = bar.addMenu(menuDef.caption);
+        menu->setObjectName(menuDef.objectName);
+        menu->menuAction()->setObjectName(menuDef.objectName);
+        m_menus.insert(menuDef.index, menu);
 
-        for (const MenuItemSpec& spec : menuSpec.items) {
+        for (const MenuItemDef& def : menuDef.items) {
             QAction* action = nullptr;
-            if (spec.isSeparator()) {
+            if (def.isSeparator()) {
                 action = menu->addSeparator();
-            } else if (QAction* owned = recordAction ? recordAction(spec.index) : nullptr) {
+            } else if (QAction* owned = recordAction ? recordAction(def.index) : nullptr) {
                 // The record page keeps this action's enabled state; the menu adds the
                 // rest of its face.
                 action = owned;
-                action->setText(spec.caption);
+                action->setText(def.caption);
                 menu->addAction(action);
             } else {
-                action = menu->addAction(spec.caption);
-                action->setEnabled(spec.enabled);
-                action->setVisible(spec.visible);
-                const int index = spec.index;
+                action = menu->addAction(def.caption);
+                action->setEnabled(def.enabled);
+                action->setVisible(def.visible);
+                const int index = def.index;
                 connect(action, &QAction::triggered, this, [this, index] { emit itemClicked(index); });
             }
-            action->setObjectName(menuItemObjectName(spec.index));
-            if (!spec.shortcut.isEmpty())
-                action->setShortcut(QKeySequence(spec.shortcut, QKeySequence::PortableText));
-            m_items.insert(spec.index, action);
+            action->setObjectName(menuItemObjectName(def.index));
+            if (!def.shortcut.isEmpty())
+                action->setShortcut(QKeySequence(def.shortcut, QKeySequence::PortableText));
+            m_items.insert(def.index, action);
         }
     }
     refreshStatusTips(0);
@@ -59,12 +59,12 @@ bool MainMenus::menuEnabled(int index) const
 
 void MainMenus::refreshStatusTips(int editMode)
 {
-    for (const MenuSpec& menuSpec : menuTable()) {
-        for (const MenuItemSpec& spec : menuSpec.items) {
-            if (spec.button.isEmpty())
+    for (const MenuDef& menuDef : menuTable()) {
+        for (const MenuItemDef& def : menuDef.items) {
+            if (def.button.isEmpty())
                 continue;
-            if (QAction* action = item(spec.index))
-                action->setStatusTip(hintFor(spec.button, editMode));
+            if (QAction* action = item(def.index))
+                action->setStatusTip(hintFor(def.button, editMode));
         }
     }
 }

@@ -90,18 +90,18 @@ MainToolbar::MainToolbar(QMainWindow& window)
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     window.addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    for (const ToolButtonSpec& spec : toolbarTable()) {
-        auto* action = new QAction(iconFor(spec.key, spec.themeIcon), spec.toolTip, m_toolBar);
-        action->setObjectName(spec.key);
-        action->setToolTip(spec.toolTip);
-        action->setCheckable(spec.kind == ToolKind::Check);
+    for (const ToolButtonDef& def : toolbarTable()) {
+        auto* action = new QAction(iconFor(def.key, def.themeIcon), def.toolTip, m_toolBar);
+        action->setObjectName(def.key);
+        action->setToolTip(def.toolTip);
+        action->setCheckable(def.kind == ToolKind::Check);
         m_toolBar->addAction(action);
         if (QWidget* widget = m_toolBar->widgetForAction(action))
-            widget->setObjectName(spec.key);
-        m_actions.insert(spec.key, action);
-        const QString key = spec.key;
+            widget->setObjectName(def.key);
+        m_actions.insert(def.key, action);
+        const QString key = def.key;
         connect(action, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
-        if (endsGroup(spec.key))
+        if (endsGroup(def.key))
             m_toolBar->addSeparator();
     }
 }

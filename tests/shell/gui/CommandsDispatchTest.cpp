@@ -235,16 +235,16 @@ TEST_F(CommandsDispatch, MenusCarryTheTableWithObjectNamesShortcutsAndVisibility
     const QList<QAction*> top = w.menuBar()->actions();
     ASSERT_EQ(top.size(), shell::menuTable().size());
     for (qsizetype m = 0; m < top.size(); ++m) {
-        const shell::MenuSpec& spec = shell::menuTable()[m];
+        const shell::MenuDef& def = shell::menuTable()[m];
         QMenu* menu = top[m]->menu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu->objectName(), spec.objectName);
-        EXPECT_EQ(menu->title(), spec.caption);
-        EXPECT_EQ(w.findChild<QMenu*>(spec.objectName), menu);
+        EXPECT_EQ(menu->objectName(), def.objectName);
+        EXPECT_EQ(menu->title(), def.caption);
+        EXPECT_EQ(w.findChild<QMenu*>(def.objectName), menu);
         const QList<QAction*> items = menu->actions();
-        ASSERT_EQ(items.size(), spec.items.size()) << spec.objectName.toStdString();
+        ASSERT_EQ(items.size(), def.items.size()) << def.objectName.toStdString();
         for (qsizetype i = 0; i < items.size(); ++i) {
-            const shell::MenuItemSpec& item = spec.items[i];
+            const shell::MenuItemDef& item = def.items[i];
             SCOPED_TRACE(item.index);
             EXPECT_EQ(items[i]->objectName(), shell::menuItemObjectName(item.index));
             EXPECT_EQ(items[i]->isSeparator(), item.isSeparator());
@@ -275,18 +275,18 @@ TEST_F(CommandsDispatch, ToolbarHasTheTenKeyedButtonsInOrderWithPictures)
     }
     ASSERT_EQ(buttons.size(), 10);
     for (int i = 0; i < 10; ++i) {
-        const shell::ToolButtonSpec& spec = shell::toolbarTable()[i];
-        SCOPED_TRACE(spec.key.toStdString());
-        EXPECT_EQ(buttons[i]->objectName(), spec.key);
-        EXPECT_EQ(buttons[i]->toolTip(), spec.toolTip);
-        EXPECT_EQ(buttons[i]->isCheckable(), spec.kind == shell::ToolKind::Check);
+        const shell::ToolButtonDef& def = shell::toolbarTable()[i];
+        SCOPED_TRACE(def.key.toStdString());
+        EXPECT_EQ(buttons[i]->objectName(), def.key);
+        EXPECT_EQ(buttons[i]->toolTip(), def.toolTip);
+        EXPECT_EQ(buttons[i]->isCheckable(), def.kind == shell::ToolKind::Check);
         EXPECT_FALSE(buttons[i]->isChecked());
         EXPECT_TRUE(buttons[i]->isEnabled());
         EXPECT_FALSE(buttons[i]->icon().isNull());
         EXPECT_FALSE(buttons[i]->icon().pixmap(24, 24).isNull());
-        QToolButton* button = w.toolbar().button(spec.key);
+        QToolButton* button = w.toolbar().button(def.key);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->objectName(), spec.key);
+        EXPECT_EQ(button->objectName(), def.key);
     }
 }
 
