@@ -101,7 +101,7 @@ void BM_PrefixValuesOnly(benchmark::State& state)
 
 // 30 KB (the goal's size), 5 KB, 200 KB, and 0 = a mix of 5 KB to 200 KB.
 BENCHMARK(BM_AnalyseFile)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
-BENCHMARK(BM_SequenceLengthOnly)->Arg(30000);
+BENCHMARK(BM_SequenceLengthOnly)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
 BENCHMARK(BM_PrefixValuesOnly)->Arg(30000);
 
 BENCHMARK_MAIN();
