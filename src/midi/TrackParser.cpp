@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace sdx::midi::detail {
 namespace {
@@ -60,6 +61,9 @@ struct FastLane
     // status.
     std::uint8_t runningBytes = 0;
 
+    // The largest step of take: a delta time of four bytes, a status, two data bytes.
+    static constexpr std::size_t kLongestStep = 7;
+
     // One channel message; false (and nothing changed) for anything else.
     inline bool step(const std::uint8_t* data)
     {
@@ -67,17 +71,27 @@ struct FastLane
             if (!nextBlock())
                 return false;
         }
+        return take(data);
+    }
+
+    // How many steps are sure to start inside the block: take may then run without
+    // looking at its end.
+    std::size_t safeSteps() const { return pos < end ? (end - pos) / kLongestStep : 0; }
+
+    // step for an event that starts inside the block.
+    inline bool take(const std::uint8_t* data)
+    {
         const std::uint8_t* p = data + pos;
         std::uint32_t word;
         std::memcpy(&word, p, 4);
         word = littleEndian(word);
         const std::uint32_t stops = ~word & 0x80808080u; // bytes that end the number
-        if (stops == 0)
+        if (stops == 0) [[unlikely]]
             return false;
         const unsigned top = static_cast<unsigned>(std::countr_zero(stops)); // 7, 15, 23 or 31
         const std::size_t more = top >> 3; // bytes of the number before its last
         const std::uint8_t first = p[more + 1];
-        if (first & 0x80) {
+        if (first & 0x80) [[unlikely]] {
             if (first >= 0xF0)
                 return false;
             running = first;
@@ -85,15 +99,17 @@ struct FastLane
             ++pos;
         }
         pos += more + runningBytes; // at most 7 bytes on
-        // The delta time's digits, last one in the highest byte, spread to 16-bit fields.
-        const std::uint32_t number = (word & 0x7F7F7F7Fu) << (31 - top);
+        // The delta time's digits, last one in the highest byte, spread to 16-bit
+        // fields (top ^ 31 is 31 - top).
+        const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
         digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
         return true;
     }
 
-    // Folds the digit sums into the tick and starts the next block; false when the
-    // track has no running status yet, fewer than eight bytes are left or the join
-    // is reached.
+    // Folds the digit sums into the tick and starts the next block where the lane
+    // stands (never failing while it is still inside the current one); false when
+    // the track has no running status yet, fewer than eight bytes are left or the
+    // join is reached.
     bool nextBlock()
     {
         if (!running || limit <= pos || limit - pos < 8 || pos >= join)
@@ -214,20 +230,41 @@ void advance(const std::uint8_t* data, TrackCursor& c)
 
 // Several tracks side by side until one of them needs a careful step: the lanes take
 // an event each in turn, and the first lane whose fast step fails stops them all.
+// Between the checks of the block ends they run for as many rounds as every lane
+// is sure to stay inside its block, unrolled over the lanes so that the positions and
+// digit sums stay in registers.
 template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
 {
     FastLane lanes[N];
     for (std::size_t i = 0; i < N; ++i)
         lanes[i] = FastLane(*cursors[i]);
-    std::size_t stopped = 0;
-    for (bool go = true; go;) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (!lanes[i].step(data)) {
+    std::size_t stopped = N;
+    auto rounds = [&]<std::size_t... I>(std::index_sequence<I...>, std::size_t count)
+    {
+        for (; count > 0; --count)
+            if (!((lanes[I].take(data) || (stopped = I, false)) && ...))
+                return;
+    };
+    auto checkedRound = [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (void)((lanes[I].step(data) || (stopped = I, false)) && ...);
+    };
+    while (stopped == N) {
+        // Every lane starts a new block where it stands, so that the rounds are as
+        // many as the block allows, not only what is left of it.
+        std::size_t safe = static_cast<std::size_t>(-1);
+        for (std::size_t i = 0; i < N && stopped == N; ++i) {
+            if (lanes[i].nextBlock())
+                safe = std::min(safe, lanes[i].safeSteps());
+            else
                 stopped = i;
-                go = false;
-                break;
-            }
         }
+        if (stopped != N)
+            break;
+        if (safe > 0)
+            rounds(std::make_index_sequence<N> {}, safe);
+        else
+            checkedRound(std::make_index_sequence<N> {});
     }
     for (std::size_t i = 0; i < N; ++i)
         lanes[i].storeTo(*cursors[i]);

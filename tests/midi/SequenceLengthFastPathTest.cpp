@@ -215,6 +215,80 @@ TEST(SequenceLengthFastPathTest, EveryStartAndLimitReadsAsTheCarefulWalk)
     }
 }
 
+struct LaneMix
+{
+    const char* name;
+    int tracks;
+    int longestEvery; // every n-th event the longest the fast path takes, 0 for none
+};
+
+void PrintTo(const LaneMix& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnequalLanes : public ::testing::TestWithParam<LaneMix>
+{
+};
+
+// Tracks of different lengths read side by side: the lanes run for as many rounds as
+// the lane nearest its block end allows, with the longest event the fast path takes
+// (a four-byte delta time, a new status and two data bytes) counted as the worst
+// case. Here events of that length come in runs and mixed with the shortest ones,
+// and the tracks end one after another, each in a different place of its block.
+TEST_P(UnequalLanes, TicksAreExactAndMeasureAsTheCarefulWalk)
+{
+    const LaneMix& c = GetParam();
+    std::mt19937 random(static_cast<unsigned>(c.tracks * 100 + c.longestEvery));
+    std::vector<TrackBuilder> tracks;
+    std::uint64_t longest = 0;
+    for (int t = 0; t < c.tracks; ++t) {
+        TrackBuilder track;
+        const auto status = static_cast<std::uint8_t>(0x90 | t);
+        track.raw(0, { status, 60, 64 });
+        std::uint64_t ticks = 0;
+        const int events = 700 + t * 523 + static_cast<int>(random() % 97);
+        for (int i = 0; i < events; ++i) {
+            const bool longOne = c.longestEvery > 0 && i % c.longestEvery == 0;
+            const std::uint32_t delta = longOne ? 0x0FFFFFFFu - static_cast<std::uint32_t>(random() % 1000)
+                                                : static_cast<std::uint32_t>(random() % 128);
+            const auto key = static_cast<std::uint8_t>(random() % 128);
+            if (longOne)
+                track.raw(delta, { status, key, 64 }); // the status repeated: seven bytes
+            else
+                track.raw(delta, { key, 64 }); // running status: three bytes
+            ticks += delta;
+        }
+        track.end(static_cast<std::uint32_t>(t));
+        ticks += static_cast<std::uint64_t>(t);
+        longest = std::max(longest, ticks);
+        tracks.push_back(track);
+    }
+    const Bytes file = smf(1, 96, tracks);
+    const SequenceMeasure m = measureSequence(file, 120);
+    EXPECT_EQ(m.ticks, longest);
+    EXPECT_EQ(m.error, SequenceError::None);
+    expectSameAsCareful(file, c.name);
+    // Every track without its End of Track event and cut a few bytes shorter, its
+    // chunk length still right: the chunks lie cleanly, so the tracks are still read
+    // side by side, and each lane meets the end of its track mid-block, some with an
+    // event cut off there.
+    for (std::size_t cut : { 0, 1, 2, 5 }) {
+        Bytes cutFile = headerChunk(1, static_cast<std::uint16_t>(tracks.size()), 96);
+        for (const TrackBuilder& t : tracks) {
+            Bytes events = t.events();
+            events.resize(events.size() - 4 - cut); // the End of Track event takes 4 bytes here
+            append(cutFile, trackChunk(events));
+        }
+        expectSameAsCareful(cutFile, std::string(c.name) + " cut " + std::to_string(cut));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPath, UnequalLanes,
+    ::testing::Values(LaneMix { "TwoShortest", 2, 0 }, LaneMix { "ThreeAllLongest", 3, 1 },
+        LaneMix { "FourMixed", 4, 3 }, LaneMix { "FiveAllLongest", 5, 1 }, LaneMix { "SixMixed", 6, 7 }),
+    [](const ::testing::TestParamInfo<LaneMix>& p) { return std::string(p.param.name); });
+
 struct DenseCase
 {
     const char* name;
