@@ -71,7 +71,7 @@ std::optional<QString> ScriptedToolkit::inputBox(const QString& prompt, const QS
         ADD_FAILURE() << "unanswered input box: " << prompt.toStdString();
         return std::nullopt;
     }
-    auto result = m_inputAnswers.front();
+    const std::optional<QString> result = m_inputAnswers.front().take();
     m_inputAnswers.pop_front();
     return result;
 }
@@ -95,7 +95,7 @@ std::optional<QString> ScriptedToolkit::browseForFolder(const QString& title, co
         ADD_FAILURE() << "unanswered folder dialog: " << title.toStdString();
         return std::nullopt;
     }
-    auto result = m_folderAnswers.front();
+    const std::optional<QString> result = m_folderAnswers.front().take();
     m_folderAnswers.pop_front();
     return result;
 }

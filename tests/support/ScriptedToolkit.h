@@ -29,10 +29,16 @@ public:
 
     // Queued answers, used in order.
     void answerBox(int answer) { m_boxAnswers.push_back(answer); }
-    void answerInput(std::optional<QString> text) { m_inputAnswers.push_back(std::move(text)); }
+    void answerInput(std::optional<QString> text)
+    {
+        m_inputAnswers.push_back({ text.has_value(), text.value_or(QString()) });
+    }
     void answerOpen(FileDialogResult result) { m_openAnswers.push_back(std::move(result)); }
     void answerOpenCancel() { m_openAnswers.push_back({ 32755, {} }); }
-    void answerFolder(std::optional<QString> folder) { m_folderAnswers.push_back(std::move(folder)); }
+    void answerFolder(std::optional<QString> folder)
+    {
+        m_folderAnswers.push_back({ folder.has_value(), folder.value_or(QString()) });
+    }
 
     // Called when a box is shown, after it was recorded (to act "while it is open").
     std::function<void(const Box&)> onBox;
@@ -65,11 +71,19 @@ public:
     QPoint cursorPos() const override { return cursor; }
 
 private:
+    // A queued text answer; given false stands for cancel. (Kept as a plain pair: GCC's
+    // -O3 flow analysis misreads a deque of std::optional<QString>.)
+    struct TextAnswer
+    {
+        bool given = false;
+        QString text;
+        std::optional<QString> take() const { return given ? std::optional<QString>(text) : std::nullopt; }
+    };
     QList<Box> m_boxes;
     std::deque<int> m_boxAnswers;
-    std::deque<std::optional<QString>> m_inputAnswers;
+    std::deque<TextAnswer> m_inputAnswers;
     std::deque<FileDialogResult> m_openAnswers;
-    std::deque<std::optional<QString>> m_folderAnswers;
+    std::deque<TextAnswer> m_folderAnswers;
     QList<FileDialogRequest> m_openRequests;
     QStringList m_inputPrompts;
     QStringList m_folderTitles;
