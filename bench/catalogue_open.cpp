@@ -1,17 +1,14 @@
 // Opening the main record set of a large catalogue: refresh, MoveLast, MoveFirst and
 // reading the current record, as p_RefreshData does at start-up.
-#include "catalogue/BulkInsert.h"
+#include "bench/support/BenchCatalogue.h"
 #include "catalogue/Database.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <memory>
 
@@ -19,14 +16,7 @@ using namespace sdx::catalogue;
 
 namespace {
 
-constexpr int kRecords = 200000;
-
-double peakRssMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
-}
+constexpr int kRecords = sdx::bench::kCatalogueRecords;
 
 double currentRssMegabytes()
 {
@@ -43,24 +33,7 @@ const QString& cataloguePath()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
-        Database::createEmpty(file);
-        auto db = Database::open(file);
-        BulkInsert insert(db, QStringLiteral("tabData"),
-            { QStringLiteral("Title"), QStringLiteral("Lyrics"), QStringLiteral("Author"), QStringLiteral("LongName"),
-                QStringLiteral("FileSize"), QStringLiteral("LastDate"), QStringLiteral("Tempo"),
-                QStringLiteral("Length"), QStringLiteral("NumberOfTracks"), QStringLiteral("MidiFormat"),
-                QStringLiteral("KeySign"), QStringLiteral("TimeSign"), QStringLiteral("LengthTime"),
-                QStringLiteral("CopyrightNotice"), QStringLiteral("DiskVolume") });
-        const QDateTime base(QDate(1998, 3, 1), QTime(12, 0));
-        for (int i = 0; i < kRecords; ++i) {
-            insert.add({ QStringLiteral("Song number %1").arg(i), i % 3 == 0, QStringLiteral("Artist %1").arg(i % 977),
-                QStringLiteral("/media/midi/folder%1/song%2.mid").arg(i % 500).arg(i), 20000 + i % 50000,
-                base.addSecs(i * 61LL), 60 + i % 140, 96000 + i, 1 + i % 16, i % 2, QStringLiteral("C major"),
-                QStringLiteral("4/4"), QTime(0, i % 10, i % 60), QStringLiteral("(c) 1998 Somebody"),
-                QStringLiteral("MIDI_CD") });
-        }
-        insert.commit();
-        db->close();
+        sdx::bench::fillCatalogue(file, kRecords);
         return file;
     }();
     return path;
@@ -87,7 +60,7 @@ void BM_OpenMainRecordSet(benchmark::State& state)
     state.counters["records"] = kRecords;
     state.counters["rss_open_MB"] = rssOpen;
     state.counters["rss_growth_MB"] = rssOpen - rssBefore;
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = sdx::bench::peakRssMegabytes();
 }
 BENCHMARK(BM_OpenMainRecordSet)->Unit(benchmark::kMillisecond);
 
@@ -101,7 +74,7 @@ void BM_SortByTitle(benchmark::State& state)
         sorted->moveLast();
         benchmark::DoNotOptimize(sorted->value(QStringLiteral("Title")));
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = sdx::bench::peakRssMegabytes();
 }
 BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
 

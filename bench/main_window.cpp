@@ -1,6 +1,6 @@
 // The main window on a large catalogue: building and loading frmtabData over 200,000
 // records, switching to List View and scrolling the grid to its last row.
-#include "catalogue/BulkInsert.h"
+#include "bench/support/BenchCatalogue.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "platform/Globals.h"
@@ -12,14 +12,11 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDateTime>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -28,14 +25,7 @@ using namespace sdx;
 
 namespace {
 
-constexpr int kRecords = 200000;
-
-double peakRssMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB on Linux
-}
+constexpr int kRecords = bench::kCatalogueRecords;
 
 // No box is expected while the window opens; any that comes is answered at once and
 // reported, since it would spoil the figures.
@@ -67,24 +57,7 @@ const QString& cataloguePath()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
-        catalogue::Database::createEmpty(file);
-        auto db = catalogue::Database::open(file);
-        catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
-            { QStringLiteral("Title"), QStringLiteral("Lyrics"), QStringLiteral("Author"), QStringLiteral("LongName"),
-                QStringLiteral("FileSize"), QStringLiteral("LastDate"), QStringLiteral("Tempo"),
-                QStringLiteral("Length"), QStringLiteral("NumberOfTracks"), QStringLiteral("MidiFormat"),
-                QStringLiteral("KeySign"), QStringLiteral("TimeSign"), QStringLiteral("LengthTime"),
-                QStringLiteral("CopyrightNotice"), QStringLiteral("DiskVolume") });
-        const QDateTime base(QDate(1998, 3, 1), QTime(12, 0));
-        for (int i = 0; i < kRecords; ++i) {
-            insert.add({ QStringLiteral("Song number %1").arg(i), i % 3 == 0, QStringLiteral("Artist %1").arg(i % 977),
-                QStringLiteral("/media/midi/folder%1/song%2.mid").arg(i % 500).arg(i), 20000 + i % 50000,
-                base.addSecs(i * 61LL), 60 + i % 140, 96000 + i, 1 + i % 16, i % 2, QStringLiteral("C major"),
-                QStringLiteral("4/4"), QTime(0, i % 10, i % 60), QStringLiteral("(c) 1998 Somebody"),
-                QStringLiteral("MIDI_CD") });
-        }
-        insert.commit();
-        db->close();
+        bench::fillCatalogue(file, kRecords);
         setProgramFolder(dir.path());
         return file;
     }();
@@ -133,7 +106,7 @@ void BM_OpenMainWindow(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["records"] = kRecords;
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = bench::peakRssMegabytes();
 }
 BENCHMARK(BM_OpenMainWindow)->Unit(benchmark::kMillisecond);
 
@@ -154,7 +127,7 @@ void BM_ListViewScrollToEnd(benchmark::State& state)
     if (rows != kRecords)
         state.SkipWithError("the grid does not reach the last record");
     state.counters["rows"] = rows;
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = bench::peakRssMegabytes();
 }
 BENCHMARK(BM_ListViewScrollToEnd)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +142,7 @@ void BM_OpenAndScrollToEnd(benchmark::State& state)
         window.reset();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = bench::peakRssMegabytes();
 }
 BENCHMARK(BM_OpenAndScrollToEnd)->Unit(benchmark::kMillisecond);
 
