@@ -10,7 +10,7 @@ scripts/install-deps.sh --test
 jobs=$(nproc)
 
 echo "== clang-format check"
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null || true)
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 2>/dev/null || true)
 if ((${#sources[@]})); then
   clang-format --dry-run --Werror "${sources[@]}"
 fi
