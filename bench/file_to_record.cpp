@@ -1,6 +1,7 @@
 // OpenFileForMidiInfo into a catalogue on disk: reading each file, the analysis, the
 // lyrics look-up and storing the record, as the folder scan does for every file.
 // Reported as files per second.
+#include "bench/support/QuietToolkit.h"
 #include "midi/SmfBuilder.h"
 
 #include "catalogue/Database.h"
@@ -30,29 +31,6 @@ namespace {
 
 constexpr int kFiles = 3000;
 
-// No box is expected; one that shows up is printed so that the figures are not trusted.
-class CountingToolkit : public Toolkit
-{
-public:
-    int boxes = 0;
-    int msgBox(const QString& text, int, const QString&) override
-    {
-        if (boxes++ == 0)
-            std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return 1;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    FileDialogResult showOpen(const FileDialogRequest&) override { return { 32755, {} }; }
-    std::optional<QString> browseForFolder(const QString&, const QString&) override { return {}; }
-    void clipboardClear() override { }
-    void clipboardSetText(const QString&) override { }
-    void beep() override { }
-    MousePointer mousePointer() const override { return MousePointer::Default; }
-    void setMousePointer(MousePointer) override { }
-    void doEvents() override { }
-    QPoint cursorPos() const override { return {}; }
-};
-
 // kFiles typical 30 KB files in one folder, a lyrics file beside every tenth.
 const QStringList& midiFiles()
 {
@@ -80,7 +58,7 @@ const QStringList& midiFiles()
 
 void BM_OpenFileForMidiInfo(benchmark::State& state)
 {
-    CountingToolkit toolkit;
+    bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
     const QStringList& paths = midiFiles();
     gsDiskVolume = QStringLiteral("BENCH");
@@ -110,7 +88,7 @@ void BM_OpenFileForMidiInfo(benchmark::State& state)
 // the analysis' share from the store's.
 void BM_ReadAndAnalyseOnly(benchmark::State& state)
 {
-    CountingToolkit toolkit;
+    bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
     const QStringList& paths = midiFiles();
     std::int64_t files = 0;
@@ -132,7 +110,7 @@ void BM_ReadAndAnalyseOnly(benchmark::State& state)
 // beforehand, stored as OpenFileForMidiInfo stores them (addNew, setValue, update).
 void BM_StoreOnly(benchmark::State& state)
 {
-    CountingToolkit toolkit;
+    bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
     const QStringList& paths = midiFiles();
     gsDiskVolume = QStringLiteral("BENCH");

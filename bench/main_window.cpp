@@ -1,6 +1,7 @@
 // The main window on a large catalogue: building and loading frmtabData over 200,000
 // records, switching to List View and scrolling the grid to its last row.
 #include "bench/support/BenchCatalogue.h"
+#include "bench/support/QuietToolkit.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "platform/Globals.h"
@@ -26,31 +27,6 @@ using namespace sdx;
 namespace {
 
 constexpr int kRecords = bench::kCatalogueRecords;
-
-// No box is expected while the window opens; any that comes is answered at once and
-// reported, since it would spoil the figures.
-class SilentToolkit : public Toolkit
-{
-public:
-    int msgBox(const QString& text, int, const QString&) override
-    {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return answer::No;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    FileDialogResult showOpen(const FileDialogRequest&) override { return { 32755, {} }; }
-    std::optional<QString> browseForFolder(const QString&, const QString&) override { return {}; }
-    void clipboardClear() override { }
-    void clipboardSetText(const QString&) override { }
-    void beep() override { }
-    MousePointer mousePointer() const override { return m_pointer; }
-    void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }
-    void doEvents() override { QCoreApplication::processEvents(); }
-    QPoint cursorPos() const override { return { -1, -1 }; }
-
-private:
-    MousePointer m_pointer = MousePointer::Default;
-};
 
 const QString& cataloguePath()
 {
@@ -152,7 +128,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    SilentToolkit toolkit;
+    bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
     test::MemorySettings settings;
     benchmark::Initialize(&argc, argv);
