@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 #include "platform/ui/ScreenTwips.h"
+#include "support/ScreenTwipsConversions.h"
 #include "support/ScriptedToolkit.h"
 
 #include <QGuiApplication>
@@ -27,18 +28,10 @@ public:
     }
 };
 
-class CenterFormTest : public ::testing::Test
+class CenterFormTest : public ::testing::Test, protected test::ScreenTwipsConversions
 {
 protected:
     PointerLog tk;
-    double dpiX = screenDpiX();
-    double dpiY = screenDpiY();
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-
-    int px(double twips) const { return twipsToPixels(twips, dpiX); }
-    int py(double twips) const { return twipsToPixels(twips, dpiY); }
-    double tx(int pixels) const { return pixelsToTwips(pixels, dpiX); }
-    double ty(int pixels) const { return pixelsToTwips(pixels, dpiY); }
     // Whole-twips half of a difference, truncated toward zero.
     static double half(double difference) { return static_cast<double>(static_cast<long long>(difference) / 2); }
 };

@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "platform/ui/ScreenTwips.h"
 #include "support/MemorySettings.h"
+#include "support/ScreenTwipsConversions.h"
 #include "support/ScriptedToolkit.h"
 
 #include <QGuiApplication>
@@ -18,19 +19,11 @@ namespace {
 using namespace sdx;
 using namespace sdx::shell;
 
-class WindowPlacementTest : public ::testing::Test
+class WindowPlacementTest : public ::testing::Test, protected test::ScreenTwipsConversions
 {
 protected:
     test::ScriptedToolkit tk;
     test::MemorySettings store;
-    double dpiX = screenDpiX();
-    double dpiY = screenDpiY();
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-
-    int px(double twips) const { return twipsToPixels(twips, dpiX); }
-    int py(double twips) const { return twipsToPixels(twips, dpiY); }
-    double tx(int pixels) const { return pixelsToTwips(pixels, dpiX); }
-    double ty(int pixels) const { return pixelsToTwips(pixels, dpiY); }
 };
 
 TEST_F(WindowPlacementTest, PlacesFromStoredPositionOrCentres)
