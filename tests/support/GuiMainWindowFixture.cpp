@@ -10,8 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -26,10 +24,9 @@ void GuiMainWindowFixture::SetUp()
 {
     resetGlobals();
     settings.setValue(key::DatabaseName, catalogue.path());
-    // The help document of the source tree, found from this file's own place (the
-    // test data variable does not always reach the test).
-    const QString sourceTests = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
-    shell::HelpWindow::setExtraSearchFolders({ QDir::cleanPath(sourceTests + QStringLiteral("/../data/help")) });
+    // The help document of the source tree (not this file's __FILE__, which a compiler
+    // cache may have made relative to the build folder).
+    shell::HelpWindow::setExtraSearchFolders({ QStringLiteral(SDX_SOURCE_DIR "/data/help") });
 }
 
 void GuiMainWindowFixture::TearDown()
