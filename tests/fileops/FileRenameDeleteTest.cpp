@@ -95,6 +95,23 @@ TEST_F(RenameTest, AnEmptyOrCancelledAnswerFailsAtTheRenameAndChangesNothing)
     EXPECT_EQ(host().records(), before);
 }
 
+// An edit begun on the record (the record page's) goes on after the store, so what
+// it saves later lands beside the new path.
+TEST_F(RenameTest, AnEditInProgressGoesOnAfterTheRecordIsStored)
+{
+    cataloguedFile("music/SONG.MID", "MIDIDISK");
+    dattabData().edit();
+    toolkit.answerInput(path("music/NEW.MID"));
+
+    p_FileRename(host());
+
+    EXPECT_EQ(dattabData().editMode(), catalogue::dbEditInProgress);
+    dattabData().setValue("Title", "Typed meanwhile");
+    dattabData().update();
+    EXPECT_EQ(host().records(), QStringList { path("music/NEW.MID") + "|MIDIDISK" });
+    EXPECT_EQ(current("Title"), QStringLiteral("Typed meanwhile"));
+}
+
 class DeleteTest : public test::FileCommandsTest
 {
 };
