@@ -1,6 +1,5 @@
 #include "fileops/CurrentRecord.h"
 #include "fileops/FileCommands.h"
-#include "fileops/FileSystemCalls.h"
 #include "fileops/FileTransfer.h"
 #include "fileops/TargetFolder.h"
 #include "maintenance/FileExists.h"
@@ -14,15 +13,8 @@ void p_FileCopy(catalogue::MainHost& host)
         const QString current = currentFilePath(host);
         if (!maintenance::fFileExists(current))
             return;
-        const QString folder = p_Browse();
-        if (folder.isEmpty())
-            return;
-        const QString target = folder + fileNameOf(current);
-        if (!fCheckTargetVolume(target))
-            return;
-        // The file itself, also under another spelling of its path: nothing to copy,
-        // and opening it for writing would destroy it.
-        if (target == current || sameFile(target, current))
+        const QString target = chooseTargetFor(current);
+        if (target.isEmpty())
             return;
         copyFile(current, target);
     } catch (const AppError& error) {

@@ -20,14 +20,8 @@ void p_FileMove(catalogue::MainHost& host, const std::function<void()>& beforeOr
         const QString current = currentFilePath(host);
         if (!maintenance::fFileExists(current))
             return;
-        const QString folder = p_Browse();
-        if (folder.isEmpty())
-            return;
-        const QString target = folder + fileNameOf(current);
-        if (!fCheckTargetVolume(target))
-            return;
-        // Already there (also through another spelling of its folder).
-        if (target == current || sameFile(target, current))
+        const QString target = chooseTargetFor(current);
+        if (target.isEmpty())
             return;
         moveFile(current, target, beforeOriginalRemoved);
         if (!maintenance::fFileExists(target))

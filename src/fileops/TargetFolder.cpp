@@ -25,6 +25,19 @@ QString p_Browse()
     }
 }
 
+QString chooseTargetFor(const QString& current)
+{
+    const QString folder = p_Browse();
+    if (folder.isEmpty())
+        return {};
+    const QString target = folder + fileNameOf(current);
+    if (!fCheckTargetVolume(target))
+        return {};
+    if (target == current || sameFile(target, current))
+        return {};
+    return target;
+}
+
 QString targetVolumeLabel(const QString& path)
 {
     return volumeLabels().label(folderOf(path));

@@ -18,6 +18,12 @@ QString p_Browse();
 // throws AppError, for the calling command to report with its own tag.
 bool fCheckTargetVolume(const QString& path);
 
+// Steps shared by copy and move: the folder dialog, the target (that folder and the
+// file's name), the volume check of the target. Empty when the command is to end:
+// no folder chosen, no label, or the target is the file itself (also under another
+// spelling of its path, e.g. through a linked folder). Throws AppError.
+QString chooseTargetFor(const QString& current);
+
 // The label of the volume that holds the path (looked up through its folder, since
 // the file itself may not exist yet). Throws AppError.
 QString targetVolumeLabel(const QString& path);

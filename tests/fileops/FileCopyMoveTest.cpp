@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace sdx::fileops {
@@ -14,12 +13,8 @@ namespace {
 
 using test::folderEntries;
 using test::readBytes;
+using test::systemText;
 using test::writeBytes;
-
-QString systemText(int errnoValue)
-{
-    return QString::fromLocal8Bit(std::strerror(errnoValue));
-}
 
 class CopyMoveTest : public test::FileCommandsTest
 {

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace sdx::fileops {
@@ -12,12 +11,8 @@ namespace {
 
 using test::folderEntries;
 using test::readBytes;
+using test::systemText;
 using test::writeBytes;
-
-QString systemText(int errnoValue)
-{
-    return QString::fromLocal8Bit(std::strerror(errnoValue));
-}
 
 class RenameTest : public test::FileCommandsTest
 {

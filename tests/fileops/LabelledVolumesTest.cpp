@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 namespace sdx::fileops {
 namespace {
@@ -66,7 +65,7 @@ TEST_F(LabelledVolumesTest, ADiskThatFillsUpDuringTheCopyLosesNothing)
     const QString song = cataloguedFile("music/BIG.MID", "MIDIDISK", bytes);
     writeBytes(small.path() + "/BIG.MID", "older copy");
     const QStringList before = host().records();
-    const QString diskFull = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString diskFull = test::systemText(ENOSPC);
 
     toolkit.answerFolder(small.path());
     p_FileCopy(host());

@@ -8,10 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sdx::test {
+
+// The system's own description of an errno value, as the error messages show it.
+inline QString systemText(int errnoValue)
+{
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
 
 inline void writeBytes(const QString& path, const QByteArray& bytes)
 {
