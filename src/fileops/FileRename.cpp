@@ -6,18 +6,23 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
 
+#include <QDir>
+
 #include <optional>
 
 namespace sdx::fileops {
 namespace {
 
 // The answer is a path; one that is not absolute (a bare new name) is taken in the
-// file's own folder rather than in whatever folder the program was started from.
+// file's own folder rather than in whatever folder the program was started from, and
+// the record gets it without "." and ".." steps, as every other path it holds.
 QString renameTarget(const QString& answer, const QString& current)
 {
-    if (answer.isEmpty() || answer.startsWith(QLatin1Char('/')))
+    if (answer.isEmpty())
         return answer;
-    return folderOf(current) + QLatin1Char('/') + answer;
+    if (answer.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(answer);
+    return QDir::cleanPath(folderOf(current) + QLatin1Char('/') + answer);
 }
 
 } // namespace

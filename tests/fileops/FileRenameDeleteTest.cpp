@@ -48,7 +48,7 @@ TEST_F(RenameTest, ARenameIntoAnotherFolderMovesTheFileAndABareNameStaysInItsFol
 {
     const QString song = cataloguedFile("music/SONG.MID", "MIDIDISK", "bytes");
     toolkit.answerInput(path("backup/SONG.MID"));
-    toolkit.answerInput(QStringLiteral("renamed.mid"));
+    toolkit.answerInput(QStringLiteral("sub/../renamed.mid"));
 
     p_FileRename(host());
     EXPECT_EQ(readBytes(path("backup/SONG.MID")), QByteArray("bytes"));
