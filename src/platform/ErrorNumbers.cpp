@@ -27,7 +27,10 @@ int errorNumberFromErrno(int e)
     case EEXIST:
         return err::FileAlreadyExists;
     case ENOSPC:
+    case EDQUOT:
         return err::DiskFull;
+    case EXDEV:
+        return err::DifferentDrive;
     default:
         // Not a device fault: reporting it as "disk not ready" would send it down the
         // device-group path of the callers.
@@ -57,6 +60,8 @@ QString errorDescription(int number)
         return QStringLiteral("File already exists");
     case err::DiskFull:
         return QStringLiteral("Disk full");
+    case err::DifferentDrive:
+        return QStringLiteral("Can't rename with different drive");
     case err::PathFileAccess:
         return QStringLiteral("Path/File access error");
     case err::DuplicateKey:

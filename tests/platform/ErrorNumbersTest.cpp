@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Errno, ErrnoMapping,
     ::testing::Values(ErrnoCase { ENODEV, 68 }, ErrnoCase { ENXIO, 68 }, ErrnoCase { EACCES, 70 },
         ErrnoCase { EPERM, 70 }, ErrnoCase { EROFS, 70 }, ErrnoCase { EIO, 71 }, ErrnoCase { ENOMEDIUM, 71 },
         ErrnoCase { ENOTCONN, 71 }, ErrnoCase { ESTALE, 71 }, ErrnoCase { ENOENT, 53 }, ErrnoCase { ENOTDIR, 76 },
-        ErrnoCase { EEXIST, 58 }, ErrnoCase { ENOSPC, 61 },
+        ErrnoCase { EEXIST, 58 }, ErrnoCase { ENOSPC, 61 }, ErrnoCase { EDQUOT, 61 }, ErrnoCase { EXDEV, 74 },
         // Faults that are not about a device must stay out of the device group.
         ErrnoCase { ENAMETOOLONG, 75 }, ErrnoCase { EINVAL, 75 }));
 

@@ -1,0 +1,37 @@
+#include "fileops/CurrentRecord.h"
+#include "fileops/FileCommands.h"
+#include "fileops/FileSystemCalls.h"
+#include "fileops/FileTransfer.h"
+#include "fileops/TargetFolder.h"
+#include "maintenance/FileExists.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Toolkit.h"
+
+namespace sdx::fileops {
+
+void p_FileMove(catalogue::MainHost& host)
+{
+    p_FileMove(host, {});
+}
+
+void p_FileMove(catalogue::MainHost& host, const std::function<void()>& beforeOriginalRemoved)
+{
+    try {
+        const QString current = currentFilePath(host);
+        if (!maintenance::fFileExists(current))
+            return;
+        const QString target = chooseTargetFor(current);
+        if (target.isEmpty())
+            return;
+        moveFile(current, target, beforeOriginalRemoved);
+        if (!maintenance::fFileExists(target))
+            return;
+        storeOnCurrentRecord(host,
+            { { QStringLiteral("LongName"), target }, { QStringLiteral("DiskVolume"), targetVolumeLabel(target) } });
+        toolkit().msgBox(fileNameOf(current) + kMovedToText + target, mb::OkOnly + mb::Information, kMoveTitle);
+    } catch (const AppError& error) {
+        reportTrapped(error, kFileMoveTag);
+    }
+}
+
+} // namespace sdx::fileops

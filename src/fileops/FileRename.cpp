@@ -1,0 +1,50 @@
+#include "fileops/CurrentRecord.h"
+#include "fileops/FileCommands.h"
+#include "fileops/FileSystemCalls.h"
+#include "fileops/FileTransfer.h"
+#include "maintenance/FileExists.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Toolkit.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace sdx::fileops {
+namespace {
+
+// The answer is a path; one that is not absolute (a bare new name) is taken in the
+// file's own folder rather than in whatever folder the program was started from, and
+// the record gets it without "." and ".." steps, as every other path it holds.
+QString renameTarget(const QString& answer, const QString& current)
+{
+    if (answer.isEmpty())
+        return answer;
+    if (answer.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(answer);
+    return QDir::cleanPath(folderOf(current) + QLatin1Char('/') + answer);
+}
+
+} // namespace
+
+void p_FileRename(catalogue::MainHost& host)
+{
+    try {
+        const QString current = currentFilePath(host);
+        if (!maintenance::fFileExists(current))
+            return;
+        const std::optional<QString> typed = toolkit().inputBox(kRenamePrompt, kAppTitle, current);
+        const QString answer = typed.value_or(QString());
+        toolkit().msgBox(answer, mb::OkOnly, kAppTitle);
+        const QString target = renameTarget(answer, current);
+        renameFile(current, target);
+        if (!maintenance::fFileExists(target))
+            return;
+        storeOnCurrentRecord(host, { { QStringLiteral("LongName"), target } });
+        toolkit().msgBox(current + kRenamedToText + target, mb::OkOnly + mb::Information, kRenameTitle);
+    } catch (const AppError& error) {
+        reportTrapped(error, kFileRenameTag);
+    }
+}
+
+} // namespace sdx::fileops
