@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -17,17 +18,26 @@ bool namesFile(const QString& path)
     return !path.isEmpty() && ::stat(platform::encodePath(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// A first word that names a program: an existing file, or a name found on the PATH.
+bool namesProgram(const QString& word)
+{
+    if (word.contains(QLatin1Char('/')))
+        return namesFile(word);
+    return !word.isEmpty() && !QStandardPaths::findExecutable(word).isEmpty();
+}
+
 } // namespace
 
 ProgramCommand programCommand(const QString& setting, const QStringList& arguments)
 {
     ProgramCommand command;
-    if (namesFile(setting)) {
+    QStringList words = QProcess::splitCommand(setting);
+    if (namesFile(setting) || words.isEmpty() || !namesProgram(words.first())) {
+        // A program file, or a path that names nothing (its start fails with the
+        // whole name in the report).
         command.program = setting;
     } else {
-        QStringList words = QProcess::splitCommand(setting);
-        if (!words.isEmpty())
-            command.program = words.takeFirst();
+        command.program = words.takeFirst();
         command.args = words;
     }
     command.args += arguments;
