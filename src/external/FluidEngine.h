@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -16,11 +17,12 @@ struct _fluid_player_t;
 
 namespace sdx::external {
 
-// FluidSynth's synthesizer with one audio output and its MIDI file player. Made on
-// the first play and kept until destroyed. The soundfont (some 140 MB) is loaded once,
-// on a thread of its own, so that the first play returns at once; a play asked for
-// meanwhile starts the moment the soundfont is in. Destroying the engine silences
-// it: nothing sounds after its owner is gone.
+// FluidSynth's synthesizer with its MIDI file player and audio output. The synthesizer
+// is made on the first play and kept; the soundfont (some 140 MB) is loaded once, on a
+// thread of its own, so that the first play returns at once, and a play asked for
+// meanwhile starts the moment the soundfont is in. Each play gets a player and an
+// output of its own, made in that order and dropped output first, so the output is
+// silent between plays and nothing sounds after the engine is gone.
 class FluidEngine
 {
 public:
@@ -38,24 +40,26 @@ public:
     bool playing() const;
     // True once the soundfont is loaded (or failed to load).
     bool soundFontReady() const { return m_soundFontReady.load(); }
-    QString error() const { return m_error; }
+    QString error() const { return m_error; } // of the last play, on its thread
 
 private:
-    bool openOutput();
+    bool makeSynth();
+    _fluid_audio_driver_t* openDriver(QString* error);
     void loadSoundFont(const QString& path);
-    void startPlayerLocked();
+    bool startPlayerLocked(QString* error);
     void dropPlayerLocked();
 
+    QStringList m_drivers; // the output's drivers, taken when the synthesizer is made
     _fluid_hashtable_t* m_settings = nullptr;
     _fluid_synth_t* m_synth = nullptr;
-    _fluid_audio_driver_t* m_driver = nullptr;
+    _fluid_audio_driver_t* m_driver = nullptr; // guarded by m_mutex
     _fluid_player_t* m_player = nullptr; // guarded by m_mutex
     QByteArray m_pending; // guarded by m_mutex
     bool m_pendingPlay = false; // guarded by m_mutex
     mutable std::mutex m_mutex;
     std::thread m_loader;
     std::atomic<bool> m_soundFontReady { false };
-    QString m_error;
+    QString m_error; // written and read on the caller's thread only
 };
 
 } // namespace sdx::external
