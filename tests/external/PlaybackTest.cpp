@@ -9,6 +9,7 @@
 #include "support/ScriptedToolkit.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -44,6 +45,18 @@ protected:
         timer.start();
         while (mode.MMControl1().mode() == mci::ModePlay) {
             if (timer.elapsed() > milliseconds)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    static bool waitWhileLoading(PlayMode& mode)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!mode.MMControl1().engine() || !mode.MMControl1().engine()->soundFontReady()) {
+            if (timer.elapsed() > 20000)
                 return false;
             QThread::msleep(5);
         }
@@ -112,6 +125,23 @@ TEST_F(PlaybackTest, RaisingTheButtonStopsAtOnce)
     EXPECT_FALSE(mode.MMControl1().engine()->playing());
     EXPECT_EQ(host.caption, kAppTitle);
     EXPECT_EQ(host.rules.last(), QStringLiteral("enable"));
+}
+
+TEST_F(PlaybackTest, ClosingWhilePlayingLeavesNothingSounding)
+{
+    host.longName = midiFile(QStringLiteral("long.mid"), test::organNotes(40));
+    {
+        PlayMode mode(host);
+        host.press(mode);
+        ASSERT_TRUE(waitWhileLoading(mode));
+        QThread::msleep(300);
+    } // the window goes while the file plays
+    const qint64 size = QFileInfo(m_wav).size();
+    QThread::msleep(200);
+    EXPECT_EQ(QFileInfo(m_wav).size(), size); // the output is gone
+    const test::WavAudio audio = test::readWav(m_wav);
+    EXPECT_GT(audio.peak(), 1000); // a finished file that held sound
+    EXPECT_LT(audio.audibleSeconds(), 5.0);
 }
 
 TEST_F(PlaybackTest, StartFailuresShowTheirMessageAndEndPlayMode)
