@@ -2,6 +2,7 @@
 
 #include "external/FluidEngine.h"
 #include "maintenance/FileExists.h"
+#include "midi/SequenceLength.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
@@ -33,12 +34,18 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-// The start of a Standard MIDI File: "MThd", or a RIFF "RMID" wrapping one.
-bool looksLikeMidi(const QByteArray& bytes)
+// A Standard MIDI File, bare or in a RIFF "RMID" file, that holds a sequence: one the
+// catalogue's own parser measures as longer than 0 (the rule that logs "MAYBE NO
+// MIDIFILE" elsewhere). FluidSynth's player would refuse anything else only later,
+// on its own thread, where the failure could not be reported.
+bool playableMidi(const QByteArray& bytes)
 {
-    if (bytes.startsWith("MThd"))
-        return true;
-    return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "RMID" && bytes.indexOf("MThd") >= 0;
+    const bool smf = bytes.startsWith("MThd")
+        || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "RMID" && bytes.indexOf("MThd") >= 0);
+    if (!smf)
+        return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return midi::GetTrackLength({ data, static_cast<std::size_t>(bytes.size()) }, 120) > 0;
 }
 
 // FluidSynth's player reads plain Standard MIDI Files; an RMI file carries one in its
@@ -112,7 +119,7 @@ void MMControl::open()
         return;
     }
     const QByteArray bytes = readWholeFile(m_fileName);
-    if (!looksLikeMidi(bytes)) {
+    if (!playableMidi(bytes)) {
         fail(mci::ErrInvalidFile, QStringLiteral("not a MIDI file"));
         return;
     }

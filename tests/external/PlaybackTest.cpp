@@ -159,6 +159,8 @@ TEST_F(PlaybackTest, StartFailuresShowTheirMessageAndEndPlayMode)
     const Case cases[] = {
         { "missing file", QString(), {}, file, {}, kMciFileNotFound },
         { "text file named .mid", QStringLiteral("notes.mid"), "These are my notes.\n", file, {}, kMciErrorText },
+        { "header without a sequence", QStringLiteral("empty.mid"), QByteArray("MThd\0\0\0\6\0\0\0\1\1\xe0", 14), file,
+            {}, kMciErrorText },
         { "no audio output", QStringLiteral("ok.mid"), test::organNotes(1),
             { { QStringLiteral("no-such-driver") }, {} }, {}, kMciErrorText },
         { "no soundfont", QStringLiteral("ok2.mid"), test::organNotes(1), file, QStringLiteral("/nonexistent/gm.sf2"),
