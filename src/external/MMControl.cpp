@@ -5,8 +5,8 @@
 #include "midi/SequenceLength.h"
 #include "platform/NativePath.h"
 
-#include <QFile>
 #include <QTimer>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
