@@ -3,6 +3,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
+#include "platform/ProgramCommand.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Settings.h"
@@ -103,7 +104,8 @@ bool showLogInViewer()
     QString viewer = settings().value(key::Viewer).trimmed();
     if (viewer.isEmpty())
         viewer = kDefaultOpener;
-    if (launcher().startDetached(viewer, { logFilePath() }))
+    const ProgramCommand command = programCommand(viewer, { logFilePath() });
+    if (!command.program.isEmpty() && launcher().startDetached(command.program, command.args))
         return true;
     toolkit().msgBox(QStringLiteral("The viewer \"%1\" could not be started to show the log \"%2\".\n"
                                     "Check the viewer program in the configuration.")

@@ -46,26 +46,34 @@ std::string lyricsFileName(const std::string& midiPath)
     return midiPath.substr(0, dot + 1) + "TXT";
 }
 
-bool GetLyricsInfo(const std::string& midiPath, FailureSink& sink)
+std::string findLyricsFile(const std::string& midiPath, std::error_code& error)
 {
+    error.clear();
     std::string candidate = lyricsFileName(midiPath);
     const std::size_t ext = candidate.size() - 3;
     // Every spelling of the extension, the program's own "TXT" and "txt" first.
     static constexpr const char* kSpellings[] = { "TXT", "txt", "Txt", "TXt", "TxT", "tXT", "tXt", "txT" };
     for (const char* spelling : kSpellings) {
         candidate.replace(ext, 3, spelling);
-        std::error_code error;
         switch (lookUpPlainFile(candidate, error)) {
         case PlainFileLookup::Found:
-            return true;
+            return candidate;
         case PlainFileLookup::Failed:
-            sink.report({ 0, error.message(), tag::GetLyricsInfo, error.value() });
-            return false;
+            return {};
         case PlainFileLookup::Absent:
             break;
         }
     }
-    return false;
+    return {};
+}
+
+bool GetLyricsInfo(const std::string& midiPath, FailureSink& sink)
+{
+    std::error_code error;
+    const bool found = !findLyricsFile(midiPath, error).empty();
+    if (error)
+        sink.report({ 0, error.message(), tag::GetLyricsInfo, error.value() });
+    return found;
 }
 
 } // namespace sdx::midi

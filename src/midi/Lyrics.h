@@ -22,6 +22,10 @@ bool fileExists(const std::string& path);
 // folder) replaced by "TXT"; a file name without an extension gets ".TXT" appended.
 std::string lyricsFileName(const std::string& midiPath);
 
+// The lyrics text file that lies beside the MIDI file, found as GetLyricsInfo finds
+// it; empty when there is none or the look-up failed (error set).
+std::string findLyricsFile(const std::string& midiPath, std::error_code& error);
+
 // True when the lyrics text file lies beside the MIDI file. The extension matches
 // without regard to case (SONG.TXT, song.txt, Song.Txt ...) while the name before it
 // must match exactly, as names do on this file system. A look-up that fails is

@@ -18,6 +18,8 @@ inline const QString Sequencer4 = QStringLiteral("Sequencer4");
 inline const QString ActiveSequencer = QStringLiteral("active Sequencer");
 inline const QString Mixer = QStringLiteral("Mixer");
 inline const QString Viewer = QStringLiteral("Viewer");
+// Path of the General MIDI soundfont for playback; empty: the system's default.
+inline const QString SoundFont = QStringLiteral("SoundFont");
 } // namespace key
 
 // The per-user settings store. Reads give the caller's default for a key never

@@ -48,6 +48,9 @@ struct FileDialogRequest
     QString initialDir;
     QString defaultExt; // ".MDB"
     bool mustExist = true;
+    // Lists only files the user may run (and folders to get to them): the program's
+    // "Program (*.exe)|*.exe" on a system where programs have no extension.
+    bool executablesOnly = false;
 };
 
 struct FileDialogResult

@@ -159,6 +159,11 @@ FileDialogResult QtToolkit::showOpen(const FileDialogRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(qtNameFilters(request.filter));
+    if (request.executablesOnly) {
+        // The system dialog cannot filter by permission; Qt's own can.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
+    }
     QString ext = request.defaultExt;
     if (ext.startsWith(QLatin1Char('.')))
         ext.remove(0, 1);

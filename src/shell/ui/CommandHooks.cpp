@@ -1,12 +1,17 @@
 #include "shell/ui/CommandHooks.h"
 
 #include "catalogue/MainHost.h"
+#include "external/PlayMode.h"
+#include "external/ProgramStarts.h"
+#include "external/ui/frmConfig.h"
 #include "fileops/FileCommands.h"
 #include "scan/ui/ScanCommands.h"
+#include "shell/ui/ExternalHosts.h"
+#include "shell/ui/MainWindow.h"
 
 namespace sdx::shell {
 
-CommandHooks defaultCommandHooks(catalogue::MainHost& host)
+CommandHooks defaultCommandHooks(frmtabData& host)
 {
     CommandHooks hooks;
     hooks.p_FileCopy = [&host] { fileops::p_FileCopy(host); };
@@ -15,6 +20,15 @@ CommandHooks defaultCommandHooks(catalogue::MainHost& host)
     hooks.p_FileDelete = [&host] { fileops::p_FileDelete(host); };
     hooks.AddOneFile = [&host] { scan::AddOneFile(host); };
     hooks.BrowseDialogAndScan = [&host] { scan::BrowseDialogAndScan(host); };
+    // Outside programs and playback; play mode lives as long as the window.
+    auto* hosts = new ExternalHosts(host);
+    auto* playMode = new external::PlayMode(*hosts, hosts);
+    hooks.frmConfig = [&host] { external::showConfiguration(&host); };
+    hooks.ShowLogFile = [] { external::ShowLogFile(); };
+    hooks.StartSequenzer = [hosts] { external::StartSequenzer(*hosts); };
+    hooks.StartMixer = [hosts] { external::StartMixer(*hosts); };
+    hooks.ShowLyrics = [hosts] { external::ShowLyrics(*hosts); };
+    hooks.EnablePlayMid = [playMode](bool on) { playMode->EnablePlayMid(on); };
     return hooks;
 }
 

@@ -8,6 +8,8 @@ class MainHost;
 
 namespace sdx::shell {
 
+class frmtabData;
+
 // The routines the main window's commands lead to in the feature folders. Each is
 // called by name from the dispatch; an empty one does nothing (its feature has not
 // landed yet). Tests replace them to see what a command reached.
@@ -39,7 +41,7 @@ struct CommandHooks
 };
 
 // The routines of the features that are built into this program.
-CommandHooks defaultCommandHooks(catalogue::MainHost& host);
+CommandHooks defaultCommandHooks(frmtabData& host);
 
 // Runs a hook when it is set.
 inline void runHook(const std::function<void()>& hook)

@@ -66,6 +66,7 @@ public:
 
     // --- window state ---
     bool bMode() const { return m_bMode; }
+    void setBMode(bool on) { m_bMode = on; }
     bool bSort() const { return m_bSort; }
     bool skipConfirmation() const { return m_skipConfirmation; }
     bool programEnded() const { return m_ended; }

@@ -1,0 +1,194 @@
+#include "external/AudioOutput.h"
+#include "external/FluidEngine.h"
+#include "external/MMControl.h"
+#include "external/PlayMode.h"
+
+#include "FakePlayHost.h"
+#include "MidiFixtures.h"
+#include "support/MemorySettings.h"
+#include "support/ScriptedToolkit.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace sdx::external {
+namespace {
+
+using test::FakePlayHost;
+
+// Playback through FluidSynth's file driver: the "sound" is a WAV file written in
+// real time, so no sound card or server is needed.
+class PlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_wav = m_dir.path() + QStringLiteral("/out.wav");
+        setAudioOutput({ { QStringLiteral("file") }, m_wav });
+        host.title = QStringLiteral("Air on the G string");
+    }
+    void TearDown() override { resetAudioOutput(); }
+
+    QString midiFile(const QString& name, const QByteArray& bytes)
+    {
+        return test::writeBytes(m_dir.path() + QLatin1Char('/') + name, bytes);
+    }
+
+    static bool waitWhilePlaying(PlayMode& mode, int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (mode.MMControl1().mode() == mci::ModePlay) {
+            if (timer.elapsed() > milliseconds)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    static bool waitWhileLoading(PlayMode& mode)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!mode.MMControl1().engine() || !mode.MMControl1().engine()->soundFontReady()) {
+            if (timer.elapsed() > 20000)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    // The start failed: the message, then play mode off as the status check leaves it.
+    void expectStartFailed(const QString& text)
+    {
+        ASSERT_EQ(toolkit.boxes().size(), 1);
+        EXPECT_EQ(toolkit.boxes()[0].text, text);
+        EXPECT_EQ(toolkit.boxes()[0].icon(), mb::Critical);
+        EXPECT_EQ(toolkit.boxes()[0].title, kMciErrorTitle);
+        EXPECT_FALSE(host.buttonPressed);
+        EXPECT_FALSE(host.bMode);
+        EXPECT_EQ(host.caption, kAppTitle);
+        ASSERT_FALSE(host.rules.isEmpty());
+        EXPECT_EQ(host.rules.last(), QStringLiteral("enable"));
+    }
+
+    test::ScriptedToolkit toolkit;
+    test::MemorySettings settings;
+    FakePlayHost host;
+    QTemporaryDir m_dir;
+    QString m_wav;
+};
+
+TEST_F(PlaybackTest, AFileRendersAudibleSoundForItsPlayLength)
+{
+    host.longName = midiFile(QStringLiteral("six quarters.mid"), test::organNotes(6)); // 3.0 s
+    {
+        PlayMode mode(host);
+        host.press(mode);
+        EXPECT_TRUE(toolkit.boxes().isEmpty());
+        EXPECT_EQ(host.caption, QStringLiteral("Sonduvex32, playing Air on the G string"));
+        EXPECT_EQ(mode.MMControl1().mode(), mci::ModePlay);
+        EXPECT_EQ(mode.MMControl1().updateInterval(), 6000);
+        EXPECT_EQ(host.rules, QStringList { QStringLiteral("disable") });
+        ASSERT_TRUE(waitWhilePlaying(mode, 20000));
+        // The end seen: the status check ends play mode.
+        mode.MMControl1_StatusUpdate();
+        EXPECT_FALSE(host.buttonPressed);
+        EXPECT_FALSE(host.bMode);
+        EXPECT_EQ(host.caption, kAppTitle);
+        EXPECT_EQ(mode.MMControl1().updateInterval(), 0);
+        EXPECT_EQ(host.rules.last(), QStringLiteral("enable"));
+    } // the engine goes with play mode and closes the WAV file
+    const test::WavAudio audio = test::readWav(m_wav);
+    ASSERT_GT(audio.rate, 0);
+    EXPECT_GT(audio.peak(), 1000);
+    EXPECT_NEAR(audio.audibleSeconds(), 3.0, 0.3);
+}
+
+TEST_F(PlaybackTest, RaisingTheButtonStopsAtOnce)
+{
+    host.longName = midiFile(QStringLiteral("long.mid"), test::organNotes(40)); // 20 s
+    PlayMode mode(host);
+    host.press(mode);
+    ASSERT_EQ(mode.MMControl1().mode(), mci::ModePlay);
+    QThread::msleep(300);
+    host.bMode = false; // the user raised the button
+    bool off = false;
+    mode.EnablePlayMid(off);
+    EXPECT_NE(mode.MMControl1().mode(), mci::ModePlay);
+    ASSERT_NE(mode.MMControl1().engine(), nullptr);
+    EXPECT_FALSE(mode.MMControl1().engine()->playing());
+    EXPECT_EQ(host.caption, kAppTitle);
+    EXPECT_EQ(host.rules.last(), QStringLiteral("enable"));
+}
+
+TEST_F(PlaybackTest, ClosingWhilePlayingLeavesNothingSounding)
+{
+    host.longName = midiFile(QStringLiteral("long.mid"), test::organNotes(40));
+    {
+        PlayMode mode(host);
+        host.press(mode);
+        ASSERT_TRUE(waitWhileLoading(mode));
+        QThread::msleep(300);
+    } // the window goes while the file plays
+    const qint64 size = QFileInfo(m_wav).size();
+    QThread::msleep(200);
+    EXPECT_EQ(QFileInfo(m_wav).size(), size); // the output is gone
+    const test::WavAudio audio = test::readWav(m_wav);
+    EXPECT_GT(audio.peak(), 1000); // a finished file that held sound
+    EXPECT_LT(audio.audibleSeconds(), 5.0);
+}
+
+TEST_F(PlaybackTest, StartFailuresShowTheirMessageAndEndPlayMode)
+{
+    struct Case
+    {
+        const char* name;
+        QString fileName; // empty: a file that does not exist
+        QByteArray contents;
+        AudioOutput output;
+        QString soundFont;
+        QString message;
+    };
+    const AudioOutput file { { QStringLiteral("file") }, m_wav };
+    const Case cases[] = {
+        { "missing file", QString(), {}, file, {}, kMciFileNotFound },
+        { "text file named .mid", QStringLiteral("notes.mid"), "These are my notes.\n", file, {}, kMciErrorText },
+        { "header without a sequence", QStringLiteral("empty.mid"), QByteArray("MThd\0\0\0\6\0\0\0\1\1\xe0", 14), file,
+            {}, kMciErrorText },
+        { "no audio output", QStringLiteral("ok.mid"), test::organNotes(1),
+            { { QStringLiteral("no-such-driver") }, {} }, {}, kMciErrorText },
+        { "no soundfont", QStringLiteral("ok2.mid"), test::organNotes(1), file, QStringLiteral("/nonexistent/gm.sf2"),
+            kMciErrorText },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit.clear();
+        host.rules.clear();
+        setAudioOutput(c.output);
+        settings.setValue(key::SoundFont, c.soundFont);
+        host.longName
+            = c.fileName.isEmpty() ? m_dir.path() + QStringLiteral("/gone.mid") : midiFile(c.fileName, c.contents);
+        PlayMode mode(host);
+        toolkit.answerBox(answer::Ok);
+        host.press(mode);
+        expectStartFailed(c.message);
+        EXPECT_EQ(mode.MMControl1().mode(), mci::ModeNotOpen);
+        EXPECT_EQ(mode.MMControl1().updateInterval(), 0);
+    }
+}
+
+TEST_F(PlaybackTest, TheSoundFontSettingOverridesTheSystemOne)
+{
+    EXPECT_TRUE(soundFontPath().endsWith(QStringLiteral(".sf2")));
+    settings.setValue(key::SoundFont, QStringLiteral("/home/me/My GM.sf2"));
+    EXPECT_EQ(soundFontPath(), QStringLiteral("/home/me/My GM.sf2"));
+}
+
+} // namespace
+} // namespace sdx::external
