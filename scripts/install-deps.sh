@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
+  qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev
   libfluidsynth-dev fluid-soundfont-gm
   libblkid-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
