@@ -11,8 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-  # Tests also build a sanitizer configuration and make small file system images.
-  packages+=(dosfstools e2fsprogs)
+  # Tests also build a sanitizer configuration, make small file system images and
+  # validate the installed desktop entry, metainfo and manual page.
+  packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base)
 fi
 
 missing=()
