@@ -20,9 +20,8 @@ cmake --install build/release --prefix "$prefix" >/dev/null
 mkdir -p "$HOME/.local/bin"
 ln -sfn "$prefix/sonduvex32" "$HOME/.local/bin/sonduvex32"
 ln -sfn "$prefix/sonduvex-cli" "$HOME/.local/bin/sonduvex-cli"
-# Refresh the desktop's caches where their tools exist; nothing depends on them.
+# Refresh the desktop's entry cache where its tool exists; nothing depends on it.
 command -v update-desktop-database >/dev/null && update-desktop-database "$data_home/applications" || true
-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$data_home/icons/hicolor" || true
 
 # As an installer would: an empty catalogue when there is none; never overwritten.
 if [[ ! -e "$prefix/Sonduvex.mdb" ]]; then
