@@ -7,3 +7,4 @@
 int runInfo(const QStringList& args);
 int runScan(const QStringList& args);
 int runCreateCatalogue(const QStringList& args);
+int runStats(const QStringList& args);

@@ -31,5 +31,7 @@ int main(int argc, char** argv)
         return runScan(args);
     if (command == QLatin1String("create-catalogue"))
         return runCreateCatalogue(args);
+    if (command == QLatin1String("stats"))
+        return runStats(args);
     return usage();
 }
