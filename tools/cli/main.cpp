@@ -33,5 +33,7 @@ int main(int argc, char** argv)
         return runCreateCatalogue(args);
     if (command == QLatin1String("stats"))
         return runStats(args);
+    if (command == QLatin1String("find"))
+        return runFind(args);
     return usage();
 }
