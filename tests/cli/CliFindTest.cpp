@@ -114,6 +114,16 @@ TEST_F(CliFindTest, JsonHasEveryFieldOfEveryRecordAndReadsBack)
         QDateTime(QDate(1997, 7, 12), QTime(14, 33, 0)));
 }
 
+TEST_F(CliFindTest, DatesCarryTheLocalOffsetOfTheirTime)
+{
+    const CliResult r = runCli({ QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path(),
+                                   QStringLiteral("--sort"), QStringLiteral("LastDate") },
+        home.path(), QStringLiteral("Europe/Berlin"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(column(readJsonLines(r.out), "LastDate"),
+        (QStringList { "1997-07-12T00:00:00+02:00", "1997-07-12T14:33:00+02:00", "2001-01-02T08:00:00+01:00" }));
+}
+
 TEST_F(CliFindTest, CsvQuotesWhatNeedsQuotingAndReadsBack)
 {
     const CliResult r = find({ QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("Title=lo*") });

@@ -137,14 +137,16 @@ int runFind(const QStringList& args)
         const auto found = all->openRecordset();
         all->close();
 
-        sdx::cli::RecordWriter writer(options->format, stdout);
-        writer.begin(found->fieldNames());
+        sdx::cli::RecordWriter writer(options->format, sdx::catalogue::tabData(), stdout);
+        writer.begin();
         qint64 written = 0;
-        for (found->moveFirst(); !found->eof() && (!options->limit || written < *options->limit); found->moveNext()) {
-            writer.write(*found);
+        found->readEachStoredRow([&](std::span<const sdx::catalogue::StoredValue> row) {
+            if (options->limit && written >= *options->limit)
+                return false;
+            writer.write(row);
             ++written;
-        }
-        writer.end();
+            return true;
+        });
         found->close();
         database->close();
         return std::fflush(stdout) == 0 ? 0 : 1;

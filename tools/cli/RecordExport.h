@@ -1,12 +1,16 @@
 #pragma once
 
+#include "catalogue/Recordset.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace sdx::catalogue {
-class Recordset;
+struct TableDef;
 }
 
 namespace sdx::cli {
@@ -15,24 +19,29 @@ namespace sdx::cli {
 // csv (RFC 4180: a header row, fields quoted where needed, CRLF line ends) or line.
 bool recordFormatKnown(const QString& format);
 
-// Writes records one at a time as they are read, so memory stays flat however many.
+// Writes records one at a time as the store gives them, so memory stays flat however
+// many there are, and at the speed of the store:
 //   json: {"Title":"Abendlied","Lyrics":false,...,"LastDate":"1998-03-01T12:00:00+01:00",
 //          "LengthTime":"00:03:25",...} — null for an empty field;
-//   csv:  the same values as text, booleans as true/false, null as an empty field;
-//   line: the record line of "Copy Record to Clipboard", one per line.
+//   csv:  the same values as text, booleans as true/false, null as an empty field.
+// Dates carry the local offset of their time ("Z" where it is UTC); a play time (a time
+// of day standing for a length) shows as HH:MM:SS.
 class RecordWriter
 {
 public:
-    RecordWriter(const QString& format, std::FILE* out);
-    void begin(const QStringList& fields);
-    void write(const catalogue::Recordset& record);
-    void end() { }
+    RecordWriter(const QString& format, const catalogue::TableDef& table, std::FILE* out);
+    void begin();
+    // One record: the stored values of the table's fields, in their order.
+    void write(std::span<const catalogue::StoredValue> row);
 
 private:
-    void put(const QByteArray& bytes);
-    QString m_format;
+    void flushLine();
+    bool m_json;
+    const catalogue::TableDef& m_table;
     std::FILE* m_out;
-    QStringList m_fields;
+    std::vector<std::string> m_keys; // each field's name as JSON ("Title":) or CSV
+    std::string m_line; // reused for every record
+    std::string m_text;
 };
 
 } // namespace sdx::cli

@@ -20,6 +20,10 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // The system's zone named once: without TZ the C library looks at /etc/localtime
+    // again for every date it converts, which costs more than the rest of an export.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
