@@ -7,6 +7,7 @@
 
 #include "Commands.h"
 #include "RecordExport.h"
+#include "Usage.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-const char* const kFindUsage = "usage: sonduvex-cli find [--catalogue FILE] [FIELD=EXAMPLE ...] "
-                               "[--sort FIELD[:desc]] [--format json|csv|line] [--limit N]\n";
-
 struct FindOptions
 {
     QString catalogue;
@@ -40,8 +38,7 @@ struct FindOptions
 
 int usageError(const QString& text)
 {
-    QTextStream(stderr) << "sonduvex-cli find: " << text << '\n' << kFindUsage;
-    return 2;
+    return sdx::cli::usageError(QStringLiteral("find"), text);
 }
 
 std::optional<FindOptions> parse(const QStringList& args, int* status)

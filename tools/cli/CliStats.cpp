@@ -4,6 +4,7 @@
 // the records per volume, MIDI format, key and time signature. Reads only.
 
 #include "Commands.h"
+#include "Usage.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kStatsUsage = "usage: sonduvex-cli stats [--catalogue FILE] [--format table|json]\n";
 
 struct Group
 {
@@ -139,13 +138,11 @@ int runStats(const QStringList& args)
         if ((arg == QLatin1String("--catalogue") || arg == QLatin1String("--format")) && i + 1 < args.size()) {
             (arg == QLatin1String("--catalogue") ? cataloguePath : format) = args[++i];
         } else {
-            err << "sonduvex-cli stats: unexpected " << arg << '\n' << kStatsUsage;
-            return 2;
+            return sdx::cli::usageError(QStringLiteral("stats"), QStringLiteral("unexpected ") + arg);
         }
     }
     if (format != QLatin1String("table") && format != QLatin1String("json")) {
-        err << "sonduvex-cli stats: unknown format " << format << '\n' << kStatsUsage;
-        return 2;
+        return sdx::cli::usageError(QStringLiteral("stats"), QStringLiteral("unknown format ") + format);
     }
     cataloguePath
         = QFileInfo(cataloguePath.isEmpty() ? sdx::catalogue::defaultDatabasePath() : cataloguePath).absoluteFilePath();
