@@ -44,12 +44,14 @@ endfunction()
 # sdx_test_folder(NAME DEPS targets...)
 # tests/<folder>/*Test.cpp        -> NAME        (logic tests, QCoreApplication main)
 # tests/<folder>/gui/*Test.cpp    -> NAME_gui    (window tests, QApplication main, offscreen)
-# Both get SDX_SOURCE_DIR, the source tree, for data files that ship with the program.
+# Both get SDX_SOURCE_DIR, the source tree, for data files that ship with the program,
+# and SDX_BINARY_DIR and SDX_CMAKE_COMMAND to install the build for a look at the result.
 function(_sdx_test_program name sources support testmain)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${SDX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} ${support} ${testmain} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE SDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE SDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SDX_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    SDX_CMAKE_COMMAND="${CMAKE_COMMAND}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

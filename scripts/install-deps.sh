@@ -5,14 +5,15 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
+  qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev
   libfluidsynth-dev fluid-soundfont-gm
   libblkid-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-  # Tests also build a sanitizer configuration and make small file system images.
-  packages+=(dosfstools e2fsprogs)
+  # Tests also build a sanitizer configuration, make small file system images and
+  # validate the installed desktop entry, metainfo and manual page.
+  packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base)
 fi
 
 missing=()

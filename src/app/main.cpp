@@ -6,17 +6,27 @@
 #include "platform/Toolkit.h"
 #include "platform/ui/QtToolkit.h"
 #include "shell/ClosePolicy.h"
+#include "shell/PlatformChoice.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/ProgramIcons.h"
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QSessionManager>
 
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    const QByteArray platform = sdx::shell::preferredQtPlatform(QProcessEnvironment::systemEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+
     QApplication app(argc, argv);
+    QGuiApplication::setWindowIcon(sdx::shell::programIcon());
+    // Ties the windows to the desktop entry (task bar, Wayland application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("sonduvex32"));
     QCoreApplication::setOrganizationName(QStringLiteral("Sonduvex32"));
     QCoreApplication::setApplicationName(QStringLiteral("Sonduvex32"));
 

@@ -5,6 +5,7 @@
 #include "catalogue/FilterCompiler.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SortOrder.h"
+#include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -626,6 +627,21 @@ QStringList Recordset::fieldNames() const
     for (const FieldDef& f : d->def->fields)
         names << f.name;
     return names;
+}
+
+void Recordset::readEachStoredRow(const std::function<bool(std::span<const StoredValue> row)>& visit) const
+{
+    d->ensureOpen();
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(d->columnList(), quoted(d->table->name));
+    if (!d->where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + d->where;
+    sql += QStringLiteral(" ORDER BY ") + d->orderBy;
+    StoredRowStatement statement(d->db->connection(), sql, d->bindings);
+    std::vector<StoredValue> row(static_cast<std::size_t>(d->def->fields.size()));
+    while (statement.next(row)) {
+        if (!visit(row))
+            break;
+    }
 }
 
 QVariant Recordset::value(const QString& field) const

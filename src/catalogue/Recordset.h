@@ -6,11 +6,25 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <span>
+#include <string_view>
+
 #include <memory>
 
 namespace sdx::catalogue {
 
 class Database;
+
+// One field of a record as the store keeps it (see readEachStoredRow).
+struct StoredValue
+{
+    enum class Kind { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    std::string_view text; // UTF-8
+};
 
 using Bookmark = qint64; // opaque; identifies one record of one table
 
@@ -100,6 +114,13 @@ public:
     void setSort(const QString& orderBy);
 
     QStringList fieldNames() const;
+    // Every record of the set in its order, read in one pass straight from the store
+    // (for exports of whole sets, where reading record by record costs too much): the
+    // stored values of fieldNames() for each, as the store keeps them (Yes/No -1/0,
+    // dates as date numbers, texts in UTF-8, valid until the visitor returns). A
+    // visitor that returns false stops the reading. Records added or deleted since the
+    // set was opened are read as they are now. The current record does not change.
+    void readEachStoredRow(const std::function<bool(std::span<const StoredValue> row)>& visit) const;
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);
     FieldType fieldType(const QString& field) const;

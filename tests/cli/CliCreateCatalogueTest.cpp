@@ -83,7 +83,9 @@ TEST_F(CliCreateCatalogueTest, NeedsExactlyOnePath)
         SCOPED_TRACE(args.join(QLatin1Char(',')).toStdString());
         const CliResult r = create(args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, QStringLiteral("usage: sonduvex-cli create-catalogue FILE\n"));
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("sonduvex-cli create-catalogue: one file expected\n"
+                                                    "usage: sonduvex-cli create-catalogue FILE\n")))
+            << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path("a.mdb")));
     EXPECT_FALSE(QFileInfo::exists(path("b.mdb")));

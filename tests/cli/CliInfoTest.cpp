@@ -170,7 +170,9 @@ TEST_F(CliInfoTest, WithoutAFileItPrintsItsUsage)
     const CliResult r = info({});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(r.err, QStringLiteral("usage: sonduvex-cli info FILE...\n"));
+    EXPECT_TRUE(
+        r.err.startsWith(QStringLiteral("sonduvex-cli info: no file given\nusage: sonduvex-cli info FILE...\n")))
+        << r.err.toStdString();
 }
 
 } // namespace

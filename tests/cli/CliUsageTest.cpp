@@ -1,13 +1,14 @@
 #include "CliTestSupport.h"
 
+#include <QRegularExpression>
+
 namespace sdx::cli::test {
 namespace {
 
-const QString kUsage = QStringLiteral("usage: sonduvex-cli info FILE...\n"
-                                      "       sonduvex-cli scan FOLDER [--catalogue FILE]\n"
-                                      "       sonduvex-cli create-catalogue FILE\n");
+const QStringList kCommands { QStringLiteral("info"), QStringLiteral("scan"), QStringLiteral("create-catalogue"),
+    QStringLiteral("find"), QStringLiteral("stats") };
 
-TEST(CliCommandTest, AnUnknownCommandOrNoneAtAllPrintsTheUsage)
+TEST(CliUsageTest, AnUnknownCommandOrNoneAtAllIsAUsageErrorOnStandardError)
 {
     QTemporaryDir home;
     const QStringList cases[]
@@ -17,8 +18,85 @@ TEST(CliCommandTest, AnUnknownCommandOrNoneAtAllPrintsTheUsage)
         const CliResult r = runCli(args, home.path());
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, QString());
-        EXPECT_EQ(r.err, kUsage);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: sonduvex-cli COMMAND [ARGUMENTS]\n"))) << r.err.toStdString();
     }
+}
+
+TEST(CliUsageTest, HelpListsEveryCommandOnStandardOutput)
+{
+    QTemporaryDir home;
+    for (const QString& flag : { QStringLiteral("--help"), QStringLiteral("-h") }) {
+        const CliResult r = runCli({ flag }, home.path());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, QString());
+        for (const QString& command : kCommands)
+            EXPECT_TRUE(r.out.contains(QStringLiteral("usage: sonduvex-cli ") + command + QLatin1Char(' ')))
+                << command.toStdString();
+    }
+}
+
+TEST(CliUsageTest, EachCommandsHelpNamesItsOwnOptions)
+{
+    QTemporaryDir home;
+    const struct
+    {
+        const char* command;
+        QStringList options;
+    } rows[] = {
+        { "info", {} },
+        { "scan", { "--catalogue", "--assume-volume-label" } },
+        { "create-catalogue", {} },
+        { "find", { "--catalogue", "--sort", "--format", "--limit" } },
+        { "stats", { "--catalogue", "--format" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        const CliResult r = runCli({ QString::fromLatin1(row.command), QStringLiteral("--help") }, home.path());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, QString());
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: sonduvex-cli ") + QString::fromLatin1(row.command)));
+        EXPECT_TRUE(r.out.endsWith(QLatin1Char('\n')));
+        for (const QString& option : row.options) {
+            // in the synopsis and explained below it
+            EXPECT_GE(r.out.count(option), 2) << option.toStdString();
+        }
+    }
+}
+
+TEST(CliUsageTest, UsageErrorsNameTheFaultAndShowTheCommandsUsage)
+{
+    QTemporaryDir home;
+    const struct
+    {
+        QStringList args;
+        const char* first;
+    } rows[] = {
+        { { "scan" }, "sonduvex-cli scan: no folder given\n" },
+        { { "scan", "/tmp", "--bogus" }, "sonduvex-cli scan: unknown option --bogus\n" },
+        { { "scan", "/tmp", "--catalogue" }, "sonduvex-cli scan: --catalogue needs a value\n" },
+        { { "find", "--format", "xml" }, "sonduvex-cli find: unknown format xml\n" },
+        { { "stats", "--format", "xml" }, "sonduvex-cli stats: unknown format xml\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = runCli(row.args, home.path());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QString::fromLatin1(row.first) + QStringLiteral("usage: sonduvex-cli ")
+            + row.args.first() + QLatin1Char(' ')))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QLatin1Char('\n')));
+    }
+}
+
+TEST(CliUsageTest, VersionIsTheProgramsOwn)
+{
+    QTemporaryDir home;
+    const CliResult r = runCli({ QStringLiteral("--version") }, home.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("sonduvex-cli " SDX_PROJECT_VERSION "\n"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^sonduvex-cli \\d+\\.\\d+\\.\\d+\\.\\d+\n$")).match(r.out).hasMatch());
 }
 
 } // namespace

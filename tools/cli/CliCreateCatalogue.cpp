@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Usage.h"
 
 #include "catalogue/Database.h"
 #include "platform/AppError.h"
@@ -12,8 +13,7 @@ int runCreateCatalogue(const QStringList& args)
 {
     QTextStream err(stderr);
     if (args.size() != 1 || args.first().isEmpty()) {
-        err << "usage: sonduvex-cli create-catalogue FILE\n";
-        return 2;
+        return sdx::cli::usageError(QStringLiteral("create-catalogue"), QStringLiteral("one file expected"));
     }
     const QString path = args.first();
     try {

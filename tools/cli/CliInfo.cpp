@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Usage.h"
 
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiInfoJson.h"
@@ -15,8 +16,7 @@ int runInfo(const QStringList& args)
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.isEmpty()) {
-        err << "usage: sonduvex-cli info FILE...\n";
-        return 2;
+        return sdx::cli::usageError(QStringLiteral("info"), QStringLiteral("no file given"));
     }
     int status = 0;
     for (const QString& path : args) {

@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "ConsoleToolkit.h"
 #include "ProgressLine.h"
+#include "Usage.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
@@ -50,8 +51,7 @@ struct ScanOptions
 
 int usageError(const QString& text)
 {
-    QTextStream(stderr) << "sonduvex-cli scan: " << text << "\nusage: sonduvex-cli scan FOLDER [--catalogue FILE]\n";
-    return 2;
+    return sdx::cli::usageError(QStringLiteral("scan"), text);
 }
 
 // The label given on the command line; the mount point still comes from the system.

@@ -7,3 +7,5 @@
 int runInfo(const QStringList& args);
 int runScan(const QStringList& args);
 int runCreateCatalogue(const QStringList& args);
+int runStats(const QStringList& args);
+int runFind(const QStringList& args);

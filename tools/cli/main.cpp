@@ -1,35 +1,48 @@
 #include "Commands.h"
+#include "Usage.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
 
-namespace {
-
-int usage()
-{
-    QTextStream err(stderr);
-    err << "usage: sonduvex-cli info FILE...\n"
-           "       sonduvex-cli scan FOLDER [--catalogue FILE]\n"
-           "       sonduvex-cli create-catalogue FILE\n";
-    return 2;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
+    // The system's zone named once: without TZ the C library looks at /etc/localtime
+    // again for every date it converts, which costs more than the rest of an export.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
+    QTextStream out(stdout);
+    if (args.isEmpty()) {
+        QTextStream(stderr) << sdx::cli::programUsage();
+        return 2;
+    }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out << sdx::cli::programUsage();
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        out << sdx::cli::versionText();
+        return 0;
+    }
+    if (sdx::cli::commandUsage(command).isEmpty()) {
+        QTextStream(stderr) << "sonduvex-cli: unknown command " << command << "\n\n" << sdx::cli::programUsage();
+        return 2;
+    }
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << sdx::cli::commandUsage(command);
+        return 0;
+    }
     if (command == QLatin1String("info"))
         return runInfo(args);
     if (command == QLatin1String("scan"))
         return runScan(args);
     if (command == QLatin1String("create-catalogue"))
         return runCreateCatalogue(args);
-    return usage();
+    if (command == QLatin1String("stats"))
+        return runStats(args);
+    return runFind(args);
 }

@@ -25,7 +25,7 @@ public:
     QAction* action(const QString& key) const { return m_actions.value(key); }
     QToolButton* button(const QString& key) const;
 
-    // The theme's picture for the key, or one drawn here when the theme has none.
+    // The theme's picture for the key, or the program's own when the theme has none.
     static QIcon iconFor(const QString& key, const QString& themeName);
 
 signals:

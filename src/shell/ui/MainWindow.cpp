@@ -12,6 +12,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/MainToolbar.h"
+#include "shell/ui/ProgramIcons.h"
 #include "shell/ui/WindowPlacement.h"
 #include "shell/ui/clsStatusbar.h"
 #include "shell/ui/frmSplash.h"
@@ -92,6 +93,7 @@ void frmtabData::buildWindow()
 {
     setObjectName(QStringLiteral("frmtabData"));
     setWindowTitle(kAppTitle);
+    setWindowIcon(programIcon());
     // Fixed border with a minimize box and no maximize box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -1,6 +1,7 @@
 #include "shell/ui/frmSplash.h"
 
 #include "platform/ui/ScreenTwips.h"
+#include "shell/ui/ProgramIcons.h"
 #include "shell/ui/SplashPicture.h"
 #include "shell/ui/WindowPlacement.h"
 
@@ -35,6 +36,7 @@ frmSplash::frmSplash(QWidget* mainWindow)
     , m_timer1(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmSplash"));
+    setWindowIcon(programIcon());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     // Closing the splash is never the end of the program.

@@ -1,0 +1,106 @@
+#include "catalogue/StoredRowStatement.h"
+
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace sdx::catalogue {
+namespace {
+
+sqlite3* handleOf(const QSqlDatabase& connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not an SQLite connection."));
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db)
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
+    return db;
+}
+
+AppError storeError(sqlite3* db)
+{
+    return AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+StoredRowStatement::StoredRowStatement(const QSqlDatabase& connection, const QString& sql, const QVariantList& bindings)
+{
+    sqlite3* db = handleOf(connection);
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_statement, nullptr) != SQLITE_OK)
+        throw storeError(db);
+    for (int i = 0; i < bindings.size(); ++i) {
+        const QVariant& value = bindings[i];
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(m_statement, i + 1, value.toDouble());
+            break;
+        default:
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(m_statement, i + 1);
+            } else {
+                const QByteArray utf8 = value.toString().toUtf8();
+                rc = sqlite3_bind_text(
+                    m_statement, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK) {
+            const AppError error = storeError(db);
+            sqlite3_finalize(m_statement);
+            throw error;
+        }
+    }
+}
+
+StoredRowStatement::~StoredRowStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool StoredRowStatement::next(std::span<StoredValue> row)
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc != SQLITE_ROW)
+        throw storeError(sqlite3_db_handle(m_statement));
+    for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+        StoredValue& value = row[static_cast<std::size_t>(i)];
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            value.kind = StoredValue::Kind::Integer;
+            value.integer = sqlite3_column_int64(m_statement, i);
+            break;
+        case SQLITE_FLOAT:
+            value.kind = StoredValue::Kind::Real;
+            value.real = sqlite3_column_double(m_statement, i);
+            break;
+        case SQLITE_NULL:
+            value.kind = StoredValue::Kind::Null;
+            break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+            value.kind = StoredValue::Kind::Text;
+            value.text
+                = std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(m_statement, i)));
+        }
+        }
+    }
+    return true;
+}
+
+} // namespace sdx::catalogue

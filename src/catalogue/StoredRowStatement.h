@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogue/Recordset.h"
+
+#include <QSqlDatabase>
+#include <QVariantList>
+
+#include <span>
+
+struct sqlite3_stmt;
+
+namespace sdx::catalogue {
+
+// A query run straight on the connection's SQLite handle, stepping through its rows
+// without the per-value costs of the Qt SQL layer: for reading whole record sets at
+// the speed of the store. Bound values as the filter compiler gives them (numbers,
+// texts, null). Failures throw AppError with the store's message.
+class StoredRowStatement
+{
+public:
+    StoredRowStatement(const QSqlDatabase& connection, const QString& sql, const QVariantList& bindings);
+    ~StoredRowStatement();
+    StoredRowStatement(const StoredRowStatement&) = delete;
+    StoredRowStatement& operator=(const StoredRowStatement&) = delete;
+
+    // The next row into `row` (one value per column); false after the last.
+    bool next(std::span<StoredValue> row);
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+} // namespace sdx::catalogue

@@ -1,0 +1,197 @@
+#include "CliTestSupport.h"
+
+#include "support/TempCatalogue.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+namespace sdx::cli::test {
+namespace {
+
+// RFC 4180 read back independently of the writer: rows of fields.
+QList<QStringList> readCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            row << field;
+            field.clear();
+            rows << row;
+            row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.isEmpty() && row.isEmpty()) << "the last row has no line end";
+    return rows;
+}
+
+QList<QJsonObject> readJsonLines(const QString& text)
+{
+    QList<QJsonObject> objects;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        objects << document.object();
+    }
+    return objects;
+}
+
+const QString kTrickyComment = QStringLiteral("first line; \"quoted\", with a comma\r\nsecond line\nÄrger über Öl");
+
+class CliFindTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        catalogue.addStyle(QStringLiteral("Pop"));
+        catalogue.addStyle(QStringLiteral("Polka"));
+        catalogue.addRecord({ { "Title", "Lonely Night" }, { "Author", "Zoë \"Z\" Müller" }, { "Tempo", 120 },
+            { "Lyrics", true }, { "StyleID", 1 }, { "Comments", kTrickyComment }, { "LongName", "/m/lonely.mid" },
+            { "LastDate", QDateTime(QDate(1997, 7, 12), QTime(14, 33, 0)) } });
+        catalogue.addRecord({ { "Title", "Hello World" }, { "Tempo", 90 }, { "StyleID", 2 },
+            { "LongName", "/m/hello.mid" }, { "LastDate", QDateTime(QDate(2001, 1, 2), QTime(8, 0, 0)) } });
+        catalogue.addRecord({ { "Title", "lovely" }, { "Tempo", 120 }, { "LongName", "/m/lovely.mid" },
+            { "LastDate", QDateTime(QDate(1997, 7, 12), QTime(0, 0, 0)) } });
+    }
+    CliResult find(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8")) const
+    {
+        qputenv("LC_ALL", locale.toUtf8());
+        const CliResult r
+            = runCli(QStringList { QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path() } + args,
+                home.path());
+        qunsetenv("LC_ALL");
+        return r;
+    }
+    static QStringList column(const QList<QJsonObject>& objects, const char* field)
+    {
+        QStringList values;
+        for (const QJsonObject& object : objects)
+            values << object.value(QLatin1String(field)).toVariant().toString();
+        return values;
+    }
+
+    sdx::test::TempCatalogue catalogue;
+    QTemporaryDir home;
+};
+
+TEST_F(CliFindTest, JsonHasEveryFieldOfEveryRecordAndReadsBack)
+{
+    const CliResult r = find({ QStringLiteral("--format"), QStringLiteral("json") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QJsonObject> records = readJsonLines(r.out);
+    ASSERT_EQ(records.size(), 3);
+    const QJsonObject first = records[0];
+    EXPECT_EQ(first.size(), 22);
+    EXPECT_EQ(first.value(QStringLiteral("Comments")).toString(), kTrickyComment);
+    EXPECT_EQ(first.value(QStringLiteral("Author")).toString(), QStringLiteral("Zoë \"Z\" Müller"));
+    EXPECT_EQ(first.value(QStringLiteral("Lyrics")).toBool(), true);
+    EXPECT_EQ(first.value(QStringLiteral("Tempo")).toInt(), 120);
+    EXPECT_TRUE(first.value(QStringLiteral("CopyrightNotice")).isNull());
+    EXPECT_EQ(QDateTime::fromString(first.value(QStringLiteral("LastDate")).toString(), Qt::ISODate),
+        QDateTime(QDate(1997, 7, 12), QTime(14, 33, 0)));
+}
+
+TEST_F(CliFindTest, DatesCarryTheLocalOffsetOfTheirTime)
+{
+    const CliResult r = runCli({ QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path(),
+                                   QStringLiteral("--sort"), QStringLiteral("LastDate") },
+        home.path(), QStringLiteral("Europe/Berlin"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(column(readJsonLines(r.out), "LastDate"),
+        (QStringList { "1997-07-12T00:00:00+02:00", "1997-07-12T14:33:00+02:00", "2001-01-02T08:00:00+01:00" }));
+}
+
+TEST_F(CliFindTest, CsvQuotesWhatNeedsQuotingAndReadsBack)
+{
+    const CliResult r = find({ QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("Title=lo*") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), 3); // header, Lonely Night, lovely
+    const QStringList header = rows[0];
+    ASSERT_EQ(header.size(), 22);
+    for (const QStringList& row : rows)
+        EXPECT_EQ(row.size(), header.size());
+    const qsizetype comments = header.indexOf(QStringLiteral("Comments"));
+    const qsizetype author = header.indexOf(QStringLiteral("Author"));
+    const qsizetype lyrics = header.indexOf(QStringLiteral("Lyrics"));
+    ASSERT_GE(comments, 0);
+    EXPECT_EQ(rows[1][comments], kTrickyComment);
+    EXPECT_EQ(rows[1][author], QStringLiteral("Zoë \"Z\" Müller"));
+    EXPECT_EQ(rows[1][lyrics], QStringLiteral("true"));
+    EXPECT_EQ(rows[2][lyrics], QStringLiteral("false"));
+    EXPECT_EQ(rows[2][author], QString()); // null
+}
+
+TEST_F(CliFindTest, ExamplesSortAndLimitSelectAsFindModeDoes)
+{
+    const struct
+    {
+        QStringList args;
+        QString locale;
+        QStringList titles;
+    } rows[] = {
+        { { QStringLiteral("Title=lo*") }, QStringLiteral("C.UTF-8"), { "Lonely Night", "lovely" } },
+        { { QStringLiteral("title=?ello*") }, QStringLiteral("C.UTF-8"), { "Hello World" } },
+        { { QStringLiteral("Tempo=120"), QStringLiteral("Lyrics=no") }, QStringLiteral("C.UTF-8"), { "lovely" } },
+        { { QStringLiteral("Style=Polka") }, QStringLiteral("C.UTF-8"), { "Hello World" } },
+        // a date as the user's regional settings write it
+        { { QStringLiteral("LastDate=12.07.1997") }, QStringLiteral("de_DE.UTF-8"), { "lovely" } },
+        { { QStringLiteral("LastDate=7/12/1997") }, QStringLiteral("en_US.UTF-8"), { "lovely" } },
+        { { QStringLiteral("LastDate=12.07.1997 14:33:00") }, QStringLiteral("de_DE.UTF-8"), { "Lonely Night" } },
+        { { QStringLiteral("--sort"), QStringLiteral("Title:desc") }, QStringLiteral("C.UTF-8"),
+            { "lovely", "Lonely Night", "Hello World" } },
+        { { QStringLiteral("--sort"), QStringLiteral("tempo"), QStringLiteral("--limit"), QStringLiteral("1") },
+            QStringLiteral("C.UTF-8"), { "Hello World" } },
+        { { QStringLiteral("Title=nothing like it") }, QStringLiteral("C.UTF-8"), {} },
+    };
+    for (const auto& row : rows) {
+        const CliResult r = find(row.args, row.locale);
+        ASSERT_EQ(r.exitCode, 0) << row.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(column(readJsonLines(r.out), "Title"), row.titles) << row.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)
+{
+    for (const QStringList& args : QList<QStringList> {
+             { QStringLiteral("--format"), QStringLiteral("xml") },
+             { QStringLiteral("--sort"), QStringLiteral("Nonsense") },
+             { QStringLiteral("--sort"), QStringLiteral("Title:sideways") },
+             { QStringLiteral("--limit"), QStringLiteral("-3") },
+             { QStringLiteral("--bogus") },
+             { QStringLiteral("NoSuchField=1") },
+             { QStringLiteral("Title") },
+             { QStringLiteral("Lyrics=maybe") },
+         }) {
+        const CliResult r = find(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty()) << args.join(' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace sdx::cli::test

@@ -1,0 +1,120 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace sdx::test {
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ProgramRun runProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return { -1, QStringLiteral("did not finish: ") + process.errorString() };
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAll()) };
+}
+
+QString toolPath(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// The build installed into a fresh prefix whose path needs quoting in a desktop entry.
+class InstalledTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_prefix = m_dir.path() + QStringLiteral("/opt with space/sonduvex32");
+        // One install at a time: each writes the entry and its manifest into the build.
+        QLockFile lock(QStringLiteral(SDX_BINARY_DIR "/install-test.lock"));
+        lock.setStaleLockTime(0);
+        ASSERT_TRUE(lock.lock());
+        const ProgramRun install = runProgram(QStringLiteral(SDX_CMAKE_COMMAND),
+            { QStringLiteral("--install"), QStringLiteral(SDX_BINARY_DIR), QStringLiteral("--prefix"), m_prefix });
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    }
+    QString installed(const QString& relative) const { return m_prefix + QLatin1Char('/') + relative; }
+
+    QTemporaryDir m_dir;
+    QString m_prefix;
+};
+
+TEST_F(InstalledTree, HoldsProgramHelpIconsDesktopEntryMetainfoAndManualPage)
+{
+    const QStringList files {
+        QStringLiteral("sonduvex32"),
+        QStringLiteral("sonduvex-cli"),
+        QStringLiteral("sonduvex.html"),
+        QStringLiteral("share/applications/sonduvex32.desktop"),
+        QStringLiteral("share/metainfo/io.github.sonduvex32.Sonduvex32.metainfo.xml"),
+        QStringLiteral("share/icons/hicolor/scalable/apps/sonduvex32.svg"),
+        QStringLiteral("share/icons/hicolor/16x16/apps/sonduvex32.png"),
+        QStringLiteral("share/icons/hicolor/32x32/apps/sonduvex32.png"),
+        QStringLiteral("share/icons/hicolor/48x48/apps/sonduvex32.png"),
+        QStringLiteral("share/icons/hicolor/256x256/apps/sonduvex32.png"),
+        QStringLiteral("share/man/man1/sonduvex-cli.1"),
+    };
+    for (const QString& file : files)
+        EXPECT_TRUE(QFileInfo(installed(file)).isFile()) << file.toStdString();
+    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("sonduvex32"))).isExecutable());
+    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("sonduvex-cli"))).isExecutable());
+}
+
+TEST_F(InstalledTree, DesktopEntryValidatesAndStartsTheInstalledProgram)
+{
+    const QString entry = installed(QStringLiteral("share/applications/sonduvex32.desktop"));
+    const QString validator = toolPath("desktop-file-validate");
+    ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate (desktop-file-utils) is missing";
+    const ProgramRun validation = runProgram(validator, { entry });
+    EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
+    EXPECT_TRUE(validation.output.trimmed().isEmpty()) << validation.output.toStdString();
+
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + m_prefix + QStringLiteral("/sonduvex32\"\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nGenericName=MIDI File Catalogue\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=sonduvex32\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nCategories=AudioVideo;Audio;Midi;\n")));
+}
+
+TEST_F(InstalledTree, MetainfoValidatesWithoutNetwork)
+{
+    const QString validator = toolPath("appstreamcli");
+    ASSERT_FALSE(validator.isEmpty()) << "appstreamcli (appstream) is missing";
+    const ProgramRun validation = runProgram(validator,
+        { QStringLiteral("validate"), QStringLiteral("--no-net"),
+            installed(QStringLiteral("share/metainfo/io.github.sonduvex32.Sonduvex32.metainfo.xml")) });
+    EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
+}
+
+TEST_F(InstalledTree, ManualPageFormatsWithoutWarnings)
+{
+    const QString groff = toolPath("groff");
+    ASSERT_FALSE(groff.isEmpty()) << "groff is missing";
+    const ProgramRun format = runProgram(groff,
+        { QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"), QStringLiteral("-z"),
+            installed(QStringLiteral("share/man/man1/sonduvex-cli.1")) });
+    EXPECT_EQ(format.exitCode, 0) << format.output.toStdString();
+    EXPECT_TRUE(format.output.trimmed().isEmpty()) << format.output.toStdString();
+}
+
+} // namespace
+} // namespace sdx::test

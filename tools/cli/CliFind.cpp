@@ -1,0 +1,155 @@
+// sonduvex-cli find [--catalogue FILE] [FIELD=EXAMPLE ...] [--sort FIELD[:desc]]
+//                   [--format json|csv|line] [--limit N]
+//
+// The records find mode would find for the examples (the same reading of examples and
+// the same condition), in the order the window sorts them, streamed one record at a
+// time so that a whole catalogue exports in flat memory.
+
+#include "Commands.h"
+#include "RecordExport.h"
+#include "Usage.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/DatabaseLocation.h"
+#include "catalogue/Recordset.h"
+#include "catalogue/Schema.h"
+#include "platform/AppError.h"
+#include "records/CommandLineExamples.h"
+#include "records/ConditionBuilder.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct FindOptions
+{
+    QString catalogue;
+    QStringList examples;
+    QString sortField; // as typed
+    bool descending = false;
+    QString format = QStringLiteral("json");
+    std::optional<qint64> limit;
+};
+
+int usageError(const QString& text)
+{
+    return sdx::cli::usageError(QStringLiteral("find"), text);
+}
+
+std::optional<FindOptions> parse(const QStringList& args, int* status)
+{
+    FindOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool takesValue = arg == QLatin1String("--catalogue") || arg == QLatin1String("--sort")
+            || arg == QLatin1String("--format") || arg == QLatin1String("--limit");
+        if (takesValue) {
+            if (i + 1 >= args.size()) {
+                *status = usageError(arg + QStringLiteral(" needs a value"));
+                return std::nullopt;
+            }
+            const QString value = args[++i];
+            if (arg == QLatin1String("--catalogue")) {
+                options.catalogue = value;
+            } else if (arg == QLatin1String("--format")) {
+                options.format = value;
+            } else if (arg == QLatin1String("--limit")) {
+                bool ok = false;
+                options.limit = value.toLongLong(&ok);
+                if (!ok || *options.limit < 0) {
+                    *status = usageError(QStringLiteral("--limit takes a count of records"));
+                    return std::nullopt;
+                }
+            } else {
+                const qsizetype colon = value.indexOf(QLatin1Char(':'));
+                options.sortField = colon < 0 ? value : value.left(colon);
+                const QString direction = colon < 0 ? QString() : value.mid(colon + 1).toLower();
+                if (!direction.isEmpty() && direction != QLatin1String("desc") && direction != QLatin1String("asc")) {
+                    *status = usageError(QStringLiteral("--sort takes FIELD, FIELD:asc or FIELD:desc"));
+                    return std::nullopt;
+                }
+                options.descending = direction == QLatin1String("desc");
+            }
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            *status = usageError(QStringLiteral("unknown option ") + arg);
+            return std::nullopt;
+        } else {
+            options.examples << arg;
+        }
+    }
+    if (!sdx::cli::recordFormatKnown(options.format)) {
+        *status = usageError(QStringLiteral("unknown format ") + options.format);
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The sort clause from the catalogue's own field name, never from the typed text.
+std::optional<QString> sortClause(const FindOptions& options)
+{
+    if (options.sortField.isEmpty())
+        return QString();
+    const sdx::catalogue::FieldDef* field = sdx::catalogue::tabData().field(options.sortField);
+    if (!field)
+        return std::nullopt;
+    return QStringLiteral("[%1]%2").arg(field->name, options.descending ? QStringLiteral(" DESC") : QString());
+}
+
+} // namespace
+
+int runFind(const QStringList& args)
+{
+    int status = 0;
+    const std::optional<FindOptions> options = parse(args, &status);
+    if (!options)
+        return status;
+    const std::optional<QString> sort = sortClause(*options);
+    if (!sort)
+        return usageError(QStringLiteral("no such field to sort by: ") + options->sortField);
+
+    QTextStream err(stderr);
+    const QString cataloguePath
+        = QFileInfo(options->catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options->catalogue)
+              .absoluteFilePath();
+    std::shared_ptr<sdx::catalogue::Database> database;
+    try {
+        database = sdx::catalogue::Database::open(cataloguePath);
+    } catch (const sdx::AppError& error) {
+        err << "sonduvex-cli find: " << cataloguePath << ": " << error.description() << '\n';
+        return 1;
+    }
+    try {
+        const QList<sdx::records::FindExample> examples
+            = sdx::records::examplesFromArguments(options->examples, database);
+        const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+        // The user's regional settings decide which dates are valid and which decimal
+        // separator a typed number uses, as in the window.
+        all->setFilter(sdx::records::buildFindCondition(examples, QLocale()));
+        all->setSort(*sort);
+        const auto found = all->openRecordset();
+        all->close();
+
+        sdx::cli::RecordWriter writer(options->format, sdx::catalogue::tabData(), stdout);
+        writer.begin();
+        qint64 written = 0;
+        found->readEachStoredRow([&](std::span<const sdx::catalogue::StoredValue> row) {
+            if (options->limit && written >= *options->limit)
+                return false;
+            writer.write(row);
+            ++written;
+            return true;
+        });
+        found->close();
+        database->close();
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    } catch (const sdx::AppError& error) {
+        err << "sonduvex-cli find: " << error.description() << '\n';
+        database->close();
+        return error.number() == 2 ? 2 : 1;
+    }
+}

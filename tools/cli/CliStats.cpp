@@ -1,0 +1,163 @@
+// sonduvex-cli stats [--catalogue FILE] [--format table|json]
+//
+// Counts over the whole catalogue: records, files with lyrics, the total play time and
+// the records per volume, MIDI format, key and time signature. Reads only.
+
+#include "Commands.h"
+#include "Usage.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/DatabaseLocation.h"
+#include "platform/AppError.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QVariant>
+
+#include <vector>
+
+namespace {
+
+struct Group
+{
+    QVariant value; // null for records without a value
+    qint64 count = 0;
+};
+
+struct Breakdown
+{
+    const char* title; // table heading
+    const char* key; // JSON key
+    const char* field;
+    std::vector<Group> groups;
+};
+
+struct Stats
+{
+    qint64 records = 0;
+    qint64 withLyrics = 0;
+    qint64 playSeconds = 0;
+    std::vector<Breakdown> breakdowns;
+};
+
+QSqlQuery run(const sdx::catalogue::Database& database, const QString& sql)
+{
+    QSqlQuery query(database.connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw sdx::AppError(3000, query.lastError().text());
+    sdx::catalogue::Database::exec(query);
+    return query;
+}
+
+Stats collect(const sdx::catalogue::Database& database)
+{
+    Stats stats;
+    // A play time is a time of day standing for a length: its fraction of a day.
+    QSqlQuery totals = run(database,
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(\"Lyrics\" <> 0), 0), "
+                       "COALESCE(SUM(CAST(ROUND(\"LengthTime\" * 86400) AS INTEGER)), 0) FROM \"tabData\""));
+    if (totals.next()) {
+        stats.records = totals.value(0).toLongLong();
+        stats.withLyrics = totals.value(1).toLongLong();
+        stats.playSeconds = totals.value(2).toLongLong();
+    }
+    stats.breakdowns = {
+        { "Volumes", "volumes", "DiskVolume", {} },
+        { "MIDI formats", "formats", "MidiFormat", {} },
+        { "Keys", "keys", "KeySign", {} },
+        { "Time signatures", "timeSignatures", "TimeSign", {} },
+    };
+    for (Breakdown& breakdown : stats.breakdowns) {
+        // The field names come from the list above, never from the command line.
+        const QString field = QStringLiteral("\"%1\"").arg(QString::fromLatin1(breakdown.field));
+        QSqlQuery groups = run(database,
+            QStringLiteral("SELECT %1, COUNT(*) FROM \"tabData\" GROUP BY %1 ORDER BY COUNT(*) DESC, %1").arg(field));
+        while (groups.next())
+            breakdown.groups.push_back({ groups.value(0), groups.value(1).toLongLong() });
+    }
+    return stats;
+}
+
+QString playTimeText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void printTable(const Stats& stats, QTextStream& out)
+{
+    out << "records:         " << stats.records << '\n'
+        << "with lyrics:     " << stats.withLyrics << '\n'
+        << "total play time: " << playTimeText(stats.playSeconds) << '\n';
+    for (const Breakdown& breakdown : stats.breakdowns) {
+        out << '\n' << breakdown.title << ":\n";
+        for (const Group& group : breakdown.groups) {
+            const QString value = group.value.isNull() ? QStringLiteral("(none)") : group.value.toString();
+            out << QStringLiteral("  %1  %2\n").arg(group.count, 8).arg(value);
+        }
+    }
+}
+
+void printJson(const Stats& stats, QTextStream& out)
+{
+    QJsonObject object {
+        { QStringLiteral("records"), stats.records },
+        { QStringLiteral("withLyrics"), stats.withLyrics },
+        { QStringLiteral("totalPlaySeconds"), stats.playSeconds },
+        { QStringLiteral("totalPlayTime"), playTimeText(stats.playSeconds) },
+    };
+    for (const Breakdown& breakdown : stats.breakdowns) {
+        QJsonArray groups;
+        for (const Group& group : breakdown.groups)
+            groups.append(QJsonObject {
+                { QStringLiteral("value"), QJsonValue::fromVariant(group.value) },
+                { QStringLiteral("count"), group.count },
+            });
+        object.insert(QString::fromLatin1(breakdown.key), groups);
+    }
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
+}
+
+} // namespace
+
+int runStats(const QStringList& args)
+{
+    QTextStream err(stderr);
+    QString cataloguePath;
+    QString format = QStringLiteral("table");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if ((arg == QLatin1String("--catalogue") || arg == QLatin1String("--format")) && i + 1 < args.size()) {
+            (arg == QLatin1String("--catalogue") ? cataloguePath : format) = args[++i];
+        } else {
+            return sdx::cli::usageError(QStringLiteral("stats"), QStringLiteral("unexpected ") + arg);
+        }
+    }
+    if (format != QLatin1String("table") && format != QLatin1String("json")) {
+        return sdx::cli::usageError(QStringLiteral("stats"), QStringLiteral("unknown format ") + format);
+    }
+    cataloguePath
+        = QFileInfo(cataloguePath.isEmpty() ? sdx::catalogue::defaultDatabasePath() : cataloguePath).absoluteFilePath();
+    try {
+        const auto database = sdx::catalogue::Database::open(cataloguePath);
+        const Stats stats = collect(*database);
+        database->close();
+        QTextStream out(stdout);
+        if (format == QLatin1String("json"))
+            printJson(stats, out);
+        else
+            printTable(stats, out);
+        return 0;
+    } catch (const sdx::AppError& error) {
+        err << "sonduvex-cli stats: " << cataloguePath << ": " << error.description() << '\n';
+        return 1;
+    }
+}

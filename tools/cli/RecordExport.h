@@ -1,0 +1,47 @@
+#pragma once
+
+#include "catalogue/Recordset.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sdx::catalogue {
+struct TableDef;
+}
+
+namespace sdx::cli {
+
+// Whether `find` knows the output format: json (one object per line with every field),
+// csv (RFC 4180: a header row, fields quoted where needed, CRLF line ends) or line.
+bool recordFormatKnown(const QString& format);
+
+// Writes records one at a time as the store gives them, so memory stays flat however
+// many there are, and at the speed of the store:
+//   json: {"Title":"Abendlied","Lyrics":false,...,"LastDate":"1998-03-01T12:00:00+01:00",
+//          "LengthTime":"00:03:25",...} — null for an empty field;
+//   csv:  the same values as text, booleans as true/false, null as an empty field.
+// Dates carry the local offset of their time ("Z" where it is UTC); a play time (a time
+// of day standing for a length) shows as HH:MM:SS.
+class RecordWriter
+{
+public:
+    RecordWriter(const QString& format, const catalogue::TableDef& table, std::FILE* out);
+    void begin();
+    // One record: the stored values of the table's fields, in their order.
+    void write(std::span<const catalogue::StoredValue> row);
+
+private:
+    void flushLine();
+    bool m_json;
+    const catalogue::TableDef& m_table;
+    std::FILE* m_out;
+    std::vector<std::string> m_keys; // each field's name as JSON ("Title":) or CSV
+    std::string m_line; // reused for every record
+    std::string m_text;
+};
+
+} // namespace sdx::cli

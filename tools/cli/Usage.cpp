@@ -1,0 +1,80 @@
+#include "Usage.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace sdx::cli {
+namespace {
+
+struct CommandUsage
+{
+    const char* name;
+    const char* text;
+};
+
+const CommandUsage kCommands[] = {
+    { "info",
+        "usage: sonduvex-cli info FILE...\n"
+        "  Prints, as one JSON object per file, the values each file would get in the\n"
+        "  catalogue and the failure messages the analysis would show. Writes nothing.\n" },
+    { "scan",
+        "usage: sonduvex-cli scan FOLDER [--catalogue FILE] [--assume-volume-label LABEL]\n"
+        "  Adds every .mid and .rmi file of the folder tree to the catalogue.\n"
+        "  --catalogue FILE             the catalogue (default: Sonduvex.mdb beside the program);\n"
+        "                               created empty when it does not exist\n"
+        "  --assume-volume-label LABEL  the volume label to use where it cannot be read\n" },
+    { "create-catalogue",
+        "usage: sonduvex-cli create-catalogue FILE\n"
+        "  Writes a new empty catalogue; an existing catalogue is left alone.\n" },
+    { "find",
+        "usage: sonduvex-cli find [--catalogue FILE] [FIELD=EXAMPLE ...] [--sort FIELD[:desc]]\n"
+        "                         [--format json|csv] [--limit N]\n"
+        "  Prints the records find mode would find for the examples (all without one).\n"
+        "  FIELD=EXAMPLE    an example as typed into the record page's box for FIELD\n"
+        "                   (Title=lo*, Tempo=120, LastDate=12.07.1997, Style=Pop, Lyrics=yes)\n"
+        "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
+        "  --sort FIELD     the order, FIELD:desc for descending (default: as stored)\n"
+        "  --format FORMAT  json: one object per line (default); csv: RFC 4180 with a header\n"
+        "  --limit N        at most N records\n" },
+    { "stats",
+        "usage: sonduvex-cli stats [--catalogue FILE] [--format table|json]\n"
+        "  Counts records per volume, MIDI format, key and time signature, the files with\n"
+        "  lyrics and the total play time.\n"
+        "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
+        "  --format FORMAT  table (default) or json\n" },
+};
+
+} // namespace
+
+QString programUsage()
+{
+    QString text = QStringLiteral("usage: sonduvex-cli COMMAND [ARGUMENTS]\n"
+                                  "       sonduvex-cli --help | --version | COMMAND --help\n\n"
+                                  "Exit status: 0 done, 1 a file or record could not be handled or the run "
+                                  "was stopped, 2 bad usage.\n");
+    for (const CommandUsage& command : kCommands)
+        text += QLatin1Char('\n') + QString::fromUtf8(command.text);
+    return text;
+}
+
+QString commandUsage(const QString& command)
+{
+    for (const CommandUsage& known : kCommands) {
+        if (command == QLatin1String(known.name))
+            return QString::fromUtf8(known.text);
+    }
+    return {};
+}
+
+QString versionText()
+{
+    return QStringLiteral("sonduvex-cli " SDX_VERSION "\n");
+}
+
+int usageError(const QString& command, const QString& text)
+{
+    QTextStream(stderr) << "sonduvex-cli " << command << ": " << text << '\n' << commandUsage(command);
+    return 2;
+}
+
+} // namespace sdx::cli
