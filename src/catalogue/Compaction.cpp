@@ -196,6 +196,18 @@ void takeSoleHold(const Connection& catalogue)
     catalogue.run("COMMIT");
 }
 
+// A run that failed before the replace leaves the catalogue in WAL mode again, as it
+// found it (the journal still in memory, so no journal file appears).
+void restoreWalMode(const Connection& catalogue)
+{
+    try {
+        catalogue.run("PRAGMA locking_mode=NORMAL");
+        catalogue.run("PRAGMA journal_mode=WAL");
+    } catch (const AppError&) {
+        // The file stays a valid catalogue in rollback mode; opening it sets WAL again.
+    }
+}
+
 void writeCompactedCopy(const Connection& catalogue, const QString& temporary)
 {
     const QByteArray target = encodePath(temporary);
@@ -285,18 +297,24 @@ void compactCatalogue(const CompanionNames& names, const CompactionProbe& probe)
     catalogue.run("REINDEX");
     takeSoleHold(catalogue);
 
-    reach(CompactionStep::Compact);
-    writeCompactedCopy(catalogue, names.temporary);
+    try {
+        reach(CompactionStep::Compact);
+        writeCompactedCopy(catalogue, names.temporary);
 
-    reach(CompactionStep::DeleteBackup);
-    discardDatabaseFile(names.backup);
+        reach(CompactionStep::DeleteBackup);
+        discardDatabaseFile(names.backup);
 
-    reach(CompactionStep::Backup);
-    keepAsBackup(catalogue, names, probe.copyBackup);
+        reach(CompactionStep::Backup);
+        keepAsBackup(catalogue, names, probe.copyBackup);
 
-    reach(CompactionStep::Replace);
-    replaceCatalogue(names);
-
+        reach(CompactionStep::Replace);
+        replaceCatalogue(names);
+    } catch (...) {
+        restoreWalMode(catalogue);
+        throw;
+    }
+    // Nothing may be written through this connection now: its file is the backup, and a
+    // WAL it opened would carry the catalogue's name.
     reach(CompactionStep::Release);
 }
 

@@ -241,6 +241,8 @@ TEST_F(Compaction, FailureAtEachStepLeavesTheFilesOfThatStep)
             EXPECT_EQ(error.description(), kInjected);
         }
         EXPECT_EQ(inodeOf(m_names.catalogue) == previous, !c.replaced);
+        EXPECT_EQ(pragma(m_names.catalogue, "PRAGMA journal_mode"), QStringLiteral("wal"));
+        EXPECT_FALSE(QFileInfo::exists(m_names.catalogue + QStringLiteral("-journal")));
         EXPECT_EQ(dump(m_names.catalogue), m_before);
         switch (c.temporary) {
         case Temp::OldOne:
