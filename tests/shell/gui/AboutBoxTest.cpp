@@ -1,6 +1,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/ui/ScreenTwips.h"
 #include "shell/AboutTexts.h"
+#include "shell/ui/WindowPlacement.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
 #include "support/GuiMainWindowFixture.h"
@@ -67,6 +68,11 @@ TEST_F(AboutBox, ShowsVersionAndMemoryAndClosesWithTheDefaultButton)
         EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(box.size(), sizeToPixels(QSizeF(4395, 2835), screenOf(&box)));
+        // Centred over the main window by the shared placement.
+        QWidget reference;
+        reference.resize(box.size());
+        shell::p_CenterForm(&reference, &window());
+        EXPECT_EQ(box.pos(), reference.pos());
         EXPECT_FALSE(box.picIcon()->pixmap().isNull());
         EXPECT_EQ(box.picIcon()->size(), sizeToPixels(QSizeF(735, 675), screenOf(&box)));
 
