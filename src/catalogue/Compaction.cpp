@@ -4,14 +4,16 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/NativePath.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sdx::catalogue {
@@ -142,17 +144,27 @@ void discardOne(const QString& path)
 // program match: Sonduvex.bak is the backup as much as Sonduvex.BAK.
 void discardDatabaseFile(const QString& path)
 {
-    const QFileInfo info(path);
-    const QDir folder = info.absoluteDir();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    bool any = false;
-    for (const QString& entry : entries) {
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0) {
-            discardOne(folder.filePath(entry));
-            any = true;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
+    const QString name = path.mid(slash + 1);
+    QStringList matches;
+    if (DIR* listing = ::opendir(encodePath(folder).constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const QString entryName = platform::decodePath(entry->d_name);
+            if (entryName.compare(name, Qt::CaseInsensitive) == 0)
+                matches << (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + entryName;
         }
+        ::closedir(listing);
     }
-    if (!any)
+    for (const QString& match : matches) {
+        struct stat info
+        {
+        };
+        if (::lstat(encodePath(match).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue; // a folder of that name is not a companion
+        discardOne(match);
+    }
+    if (matches.isEmpty())
         discardOne(path); // leftovers (-wal, -journal) of a file that is gone already
 }
 

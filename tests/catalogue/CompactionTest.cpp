@@ -185,10 +185,13 @@ TEST_F(Compaction, OldBackupReplacedAndOldTemporaryDeleted)
     writeFile(m_names.backup, "an older backup");
     // The same companions in another letter case count as them.
     writeFile(m_dir.filePath(QStringLiteral("sonduvex.bak")), "older still");
+    // A folder of such a name is none.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Sonduvex.new")));
     compactCatalogue(m_names);
     expectCompacted();
     EXPECT_FALSE(QFileInfo::exists(m_names.temporary + QStringLiteral("-journal")));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sonduvex.bak"))));
+    EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("Sonduvex.new"))).isDir());
 }
 
 TEST_F(Compaction, CopiedBackupWhereHardLinksAreMissing)
