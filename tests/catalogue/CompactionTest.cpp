@@ -343,6 +343,29 @@ TEST_F(Compaction, AnotherProgramHoldingTheCatalogueMakesTheRepairFail)
     }
 }
 
+// An old backup that another program has open as its catalogue is not deleted under it.
+TEST_F(Compaction, BackupOpenInAnotherProgramIsRefusedNotDeleted)
+{
+    Database::createEmpty(m_names.backup);
+    fillCatalogue(m_names.backup, 10, 10);
+    const QStringList backup = dump(m_names.backup);
+    const ino_t previous = inodeOf(m_names.catalogue);
+    QProcess holder;
+    holder.start(QStringLiteral(SDX_COMPACTION_CHILD), childArguments("hold", m_names.backup, QStringLiteral("idle")));
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    try {
+        compactCatalogue(m_names);
+        ADD_FAILURE() << "no failure";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("database is locked"));
+    }
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_EQ(inodeOf(m_names.catalogue), previous);
+    EXPECT_EQ(dump(m_names.catalogue), m_before);
+    EXPECT_EQ(dump(m_names.backup), backup);
+}
+
 // Killed just before each step, the child leaves a complete catalogue under its name.
 TEST_F(Compaction, KillAtEachStepLeavesACompleteCatalogue)
 {
