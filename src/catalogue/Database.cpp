@@ -16,8 +16,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace sdx::catalogue {
 namespace {
@@ -184,6 +187,33 @@ sqlite3* nativeHandle(const QSqlDatabase& db)
     return nullptr;
 }
 
+// Every open Database of the process, so that one that must give up its file (the
+// catalogue is about to be replaced) can be found wherever it is held.
+std::mutex g_openMutex;
+std::vector<Database*> g_open;
+
+void registerOpen(Database* database)
+{
+    const std::lock_guard lock(g_openMutex);
+    g_open.push_back(database);
+}
+
+void unregisterOpen(Database* database)
+{
+    const std::lock_guard lock(g_openMutex);
+    g_open.erase(std::remove(g_open.begin(), g_open.end(), database), g_open.end());
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString canonical = first.canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == second.canonicalFilePath())
+        return true;
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
 } // namespace
 
 Database::~Database()
@@ -207,6 +237,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     configure(db);
     if (sqlite3* handle = nativeHandle(db))
         database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
+    registerOpen(database.get());
     return database;
 }
 
@@ -298,6 +329,29 @@ void Database::close()
     m_checkpointer.reset();
     dropConnection(m_connectionName);
     m_connectionName.clear();
+    unregisterOpen(this);
+}
+
+bool Database::closeEveryConnection(const QString& path)
+{
+    std::vector<Database*> holding;
+    {
+        const std::lock_guard lock(g_openMutex);
+        for (Database* database : g_open) {
+            if (sameFile(database->m_path, path))
+                holding.push_back(database);
+        }
+    }
+    for (Database* database : holding)
+        database->close();
+    // Connections opened without a Database (none should be) count as well.
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid() && db.isOpen() && sameFile(db.databaseName(), path))
+            return false;
+    }
+    const std::lock_guard lock(g_openMutex);
+    return std::none_of(g_open.begin(), g_open.end(), [&](Database* d) { return sameFile(d->m_path, path); });
 }
 
 void Database::exec(QSqlQuery& query)

@@ -35,6 +35,10 @@ public:
     // Field names of every index of a table (each field once).
     QStringList indexFields(const QString& table) const;
     void close();
+    // Closes every connection of this process to the file at path (the record
+    // sources' and their checkpoint threads'), wherever they are held. True when no
+    // connection of this process to that file remains open.
+    static bool closeEveryConnection(const QString& path);
 
     // Runs a prepared query; a failure throws AppError with the store's error number
     // (3022 for a unique index refusing a row).

@@ -1,5 +1,6 @@
 #include "shell/ui/CommandHooks.h"
 
+#include "catalogue/CompactSonduvex.h"
 #include "catalogue/MainHost.h"
 #include "external/PlayMode.h"
 #include "external/ProgramStarts.h"
@@ -8,6 +9,7 @@
 #include "scan/ui/ScanCommands.h"
 #include "shell/ui/ExternalHosts.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/frmAbout.h"
 
 namespace sdx::shell {
 
@@ -29,6 +31,12 @@ CommandHooks defaultCommandHooks(frmtabData& host)
     hooks.StartMixer = [hosts] { external::StartMixer(*hosts); };
     hooks.ShowLyrics = [hosts] { external::ShowLyrics(*hosts); };
     hooks.EnablePlayMid = [playMode](bool on) { playMode->EnablePlayMid(on); };
+    hooks.CompactSonduvex = [&host] {
+        records::RecordPage& page = host.recordPage();
+        catalogue::CompactSonduvex(
+            { page.dattabData(), page.dattabClass(), page.dattabStyle() }, [&host] { host.p_RefreshData(); });
+    };
+    hooks.frmAbout = [&host] { frmAbout::showModal(&host); };
     return hooks;
 }
 

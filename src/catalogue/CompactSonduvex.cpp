@@ -1,0 +1,44 @@
+#include "catalogue/CompactSonduvex.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/DatabaseLocation.h"
+#include "catalogue/RecordSource.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Settings.h"
+#include "platform/Toolkit.h"
+
+namespace sdx::catalogue {
+
+void CompactSonduvex(
+    const MainRecordSources& sources, const std::function<void()>& p_RefreshData, const CompactionProbe& probe)
+{
+    Toolkit& tk = toolkit();
+    tk.setMousePointer(MousePointer::Hourglass);
+    try {
+        // The file of the setting, or the default one; no dialog asks for it here.
+        const QString path = settings().value(key::DatabaseName, defaultDatabasePath());
+        const CompanionNames names = companionNames(path);
+
+        for (RecordSource* source : { &sources.dattabData, &sources.dattabClass, &sources.dattabStyle })
+            source->setRecordset(nullptr);
+        for (RecordSource* source : { &sources.dattabClass, &sources.dattabStyle, &sources.dattabData })
+            source->close();
+        // Sets of find mode, sorting or a feature window may still hold a connection.
+        if (!Database::closeEveryConnection(path))
+            throw AppError(err::GenericStore, QStringLiteral("The database '%1' is still in use.").arg(path));
+
+        compactCatalogue(names, probe);
+    } catch (const AppError& error) {
+        tk.setMousePointer(MousePointer::Default);
+        reportTrapped(error, QStringLiteral("( modSonduvex.CompactSonduvex)"));
+        return;
+    }
+    tk.setMousePointer(MousePointer::Default);
+    tk.msgBox(QStringLiteral("Compacting done"), mb::Information, QStringLiteral("Sonduvex32 compact database"));
+    if (p_RefreshData)
+        p_RefreshData();
+}
+
+} // namespace sdx::catalogue
