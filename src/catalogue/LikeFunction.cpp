@@ -1,5 +1,6 @@
 #include "catalogue/LikeFunction.h"
 
+#include "catalogue/SqliteHandle.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -195,17 +196,6 @@ void sdxLike(sqlite3_context* context, int, sqlite3_value** args)
     sqlite3_result_int(context, compiled->matchesUtf8(value, valueBytes) ? 1 : 0);
     // SQLite owns it from here and may free it at once.
     sqlite3_set_auxdata(context, 1, compiled.release(), deletePattern);
-}
-
-sqlite3* sqliteHandle(const QSqlDatabase& connection)
-{
-    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not an SQLite connection."));
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db)
-        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
-    return db;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "catalogue/StoredRowStatement.h"
 
+#include "catalogue/SqliteHandle.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -11,17 +12,6 @@
 namespace sdx::catalogue {
 namespace {
 
-sqlite3* handleOf(const QSqlDatabase& connection)
-{
-    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not an SQLite connection."));
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db)
-        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
-    return db;
-}
-
 AppError storeError(sqlite3* db)
 {
     return AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(db)));
@@ -31,7 +21,7 @@ AppError storeError(sqlite3* db)
 
 StoredRowStatement::StoredRowStatement(const QSqlDatabase& connection, const QString& sql, const QVariantList& bindings)
 {
-    sqlite3* db = handleOf(connection);
+    sqlite3* db = sqliteHandle(connection);
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_statement, nullptr) != SQLITE_OK)
         throw storeError(db);
