@@ -3,6 +3,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramCommand.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramLauncher.h"
@@ -37,7 +38,7 @@ QString timeText(const QLocale& locale, const QTime& time)
 // Opens the log for appending (creating it), writes the bytes and closes it again.
 void appendToLog(const QByteArray& bytes)
 {
-    const QByteArray native = QFile::encodeName(logFilePath());
+    const QByteArray native = platform::encodePath(logFilePath());
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw appErrorFromErrno(errno);
@@ -73,8 +74,8 @@ QString logEntryText(const QString& prefix, const QString& path, const QDateTime
 
 void appendLogEntry(const QString& prefix, const QString& path)
 {
-    const QString line
-        = QLatin1Char('"') + logEntryText(prefix, path, QDateTime::currentDateTime()) + QStringLiteral("\"\r\n");
+    const QString line = QLatin1Char('"')
+        + logEntryText(prefix, platform::readablePath(path), QDateTime::currentDateTime()) + QStringLiteral("\"\r\n");
     appendToLog(line.toUtf8());
     ++g_entriesWritten;
     gbLogWritten = true;

@@ -17,6 +17,7 @@
 #include "maintenance/ActivityLog.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/VolumeLabel.h"
 #include "scan/FolderListing.h"
 #include "scan/ScanRun.h"
@@ -134,7 +135,7 @@ int runScan(const QStringList& args)
 
     QTextStream err(stderr);
     const QFileInfo folderInfo(options->folder);
-    if (!folderInfo.isDir()) {
+    if (!sdx::platform::isFolder(options->folder)) {
         err << "sonduvex-cli scan: " << options->folder << ": not a folder\n";
         return 1;
     }
@@ -178,7 +179,7 @@ int runScan(const QStringList& args)
         const sdx::maintenance::AddOutcome outcome = addToCatalogue(path);
         if (reportAdded && outcome == sdx::maintenance::AddOutcome::Added) {
             progress.clear();
-            const QByteArray line = "added\t" + QFile::encodeName(path) + '\n';
+            const QByteArray line = "added\t" + sdx::platform::encodePath(path) + '\n';
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
             std::fflush(stdout);
         }
