@@ -4,6 +4,7 @@
 #include "catalogue/RecordSource.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/Toolkit.h"
 #include "platform/VolumeLabel.h"
 #include "platform/ui/CenterForm.h"
@@ -227,7 +228,7 @@ void frmWinSeek::walkListsFolder(const FolderListing& listing)
 {
     dirList->clear();
     for (const FolderListing::Subfolder& subfolder : listing.subfolders())
-        dirList->addItem(subfolder.path);
+        dirList->addItem(platform::readablePath(subfolder.path));
     filList->clear();
     filList->addItems(listing.fileNames());
 }
@@ -247,7 +248,7 @@ void frmWinSeek::walkFoundFile(const QString& path, int numberInFolder, int foun
 
 void frmWinSeek::showProgress()
 {
-    lblFoundFiles->setText(m_progress.path);
+    lblFoundFiles->setText(platform::readablePath(m_progress.path));
     prgSeek->setMaximum(m_progress.maximum);
     prgSeek->setValue(m_progress.number);
     lblCount->setText(QLatin1Char(' ') + QString::number(m_progress.found));
