@@ -25,16 +25,6 @@ int g_entriesWritten = 0;
 
 const QString kShowRunLogTag = QStringLiteral("( modSonduvex.ShowRunLog)");
 
-// The user's time form. Where the short form leaves out the seconds they are added,
-// so that entries of two runs a minute apart stay apart.
-QString timeText(const QLocale& locale, const QTime& time)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1Char('s')))
-        format.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
-    return locale.toString(time, format);
-}
-
 // Opens the log for appending (creating it), writes the bytes and closes it again.
 void appendToLog(const QByteArray& bytes)
 {
@@ -65,11 +55,29 @@ QString logFilePath()
     return programFolder() + QStringLiteral("/Sonduvex.log");
 }
 
+QString logTimeText(const QLocale& locale, const QTime& time)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype minutes = format.indexOf(QLatin1String("mm"));
+    if (!format.contains(QLatin1Char('s')) && minutes >= 0) {
+        // The seconds follow the minutes with the separator the form puts before the
+        // minutes ("H.mm" -> "H.mm.ss"), ":" where it has none.
+        qsizetype from = minutes;
+        while (from > 0 && !format[from - 1].isLetter() && format[from - 1] != QLatin1Char('\''))
+            --from;
+        QString separator = format.mid(from, minutes - from);
+        if (separator.isEmpty())
+            separator = QStringLiteral(":");
+        format.insert(minutes + 2, separator + QStringLiteral("ss"));
+    }
+    return locale.toString(time, format);
+}
+
 QString logEntryText(const QString& prefix, const QString& path, const QDateTime& when)
 {
     const QLocale locale = QLocale::system();
     return prefix + locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + timeText(locale, when.time()) + QStringLiteral(", ") + path;
+        + logTimeText(locale, when.time()) + QStringLiteral(", ") + path;
 }
 
 void appendLogEntry(const QString& prefix, const QString& path)

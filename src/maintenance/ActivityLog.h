@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace sdx::maintenance {
@@ -16,6 +17,11 @@ QString logFilePath();
 // The text of an entry: prefix, the user's short date, ", ", the user's time (with
 // seconds), ", ", the path. Written as UTF-8, the encoding of this system's text files.
 QString logEntryText(const QString& prefix, const QString& path, const QDateTime& when);
+
+// The time of an entry in the locale's short form; where that leaves out the seconds
+// they are added after the minutes with the form's own separator, so that entries of
+// two runs a minute apart stay apart.
+QString logTimeText(const QLocale& locale, const QTime& time);
 
 // Appends one quoted entry line (prefix, short date, time, path) and sets
 // gbLogWritten. The log is opened and closed for the line. Throws AppError when the
