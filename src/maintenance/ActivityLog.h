@@ -10,6 +10,9 @@ inline const QString kLogOpenNoMidi = QStringLiteral("OPEN - MAYBE NO MIDIFILE: 
 inline const QString kLogUpdateNotFound = QStringLiteral("UPDATE - FILE NOT FOUND: ");
 inline const QString kLogUpdateNoMidi = QStringLiteral("UPDATE - MAYBE NO MIDIFILE: ");
 inline const QString kLogCompareNotFound = QStringLiteral("COMPARE - FILE NOT FOUND: ");
+// A folder of a scanned tree that belongs to another volume (a file system mounted
+// inside the tree), left out because its files would carry the wrong label.
+inline const QString kLogScanOtherVolume = QStringLiteral("SCAN - OTHER VOLUME LEFT OUT: ");
 
 // "Sonduvex.log" in the program folder.
 QString logFilePath();

@@ -87,6 +87,11 @@ void frmWinSeek::buildControls()
     lblFoundFiles->setGeometry(twipsRect(120, 480, 6240, 285));
     lblFoundFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    lblOtherVolumes = new QLabel(this);
+    lblOtherVolumes->setObjectName(QStringLiteral("lblOtherVolumes"));
+    lblOtherVolumes->setGeometry(twipsRect(120, 765, 6240, 285));
+    lblOtherVolumes->hide();
+
     cmdSearch = new QPushButton(kSearchCaption, this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setGeometry(twipsRect(1560, 1080, 1455, 405));
@@ -181,6 +186,8 @@ void frmWinSeek::p_Reset()
     lblCount->setText(QStringLiteral(" "));
     lblFoundFiles->setText(QStringLiteral(" "));
     lblfound->setText(QStringLiteral(" "));
+    lblOtherVolumes->clear();
+    lblOtherVolumes->hide();
     gbRunning = false;
     prgSeek->setValue(0);
     cmdSearch->setText(kSearchCaption);
@@ -259,6 +266,15 @@ void frmWinSeek::showProgress()
 void frmWinSeek::walkYields()
 {
     toolkit().doEvents();
+}
+
+void frmWinSeek::walkLeavesOutFolder(const QString& folder)
+{
+    // The folders themselves are named in the activity log.
+    (void)folder;
+    lblOtherVolumes->setText(
+        QStringLiteral("Folders on another volume, left out: %1").arg(m_run.counts().otherVolumeFolders));
+    lblOtherVolumes->show();
 }
 
 } // namespace sdx::scan
