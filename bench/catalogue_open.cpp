@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,24 @@ const QString& cataloguePath()
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
         sdx::bench::fillCatalogue(file, kRecords);
+        return file;
+    }();
+    return path;
+}
+
+// The same catalogue with every fourth title in German with accented letters, so that a
+// quarter of the comparisons of a sort go through the full collation.
+const QString& accentedCataloguePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
+        sdx::bench::fillCatalogue(file, kRecords);
+        auto db = Database::open(file);
+        QSqlQuery query(db->connection());
+        query.exec(QStringLiteral(
+            "UPDATE tabData SET Title = '\u00c4rger \u00fcber ' || Title || ' in Z\u00fcrich' WHERE ID % 4 = 0"));
+        db->close();
         return file;
     }();
     return path;
@@ -78,6 +97,20 @@ void BM_SortByTitle(benchmark::State& state)
 }
 BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
 
+void BM_SortByAccentedTitle(benchmark::State& state)
+{
+    auto db = Database::open(accentedCataloguePath());
+    auto all = Recordset::open(db, QStringLiteral("tabData"));
+    all->setSort(QStringLiteral("[Title]"));
+    for (auto _ : state) {
+        auto sorted = all->openRecordset();
+        sorted->moveLast();
+        benchmark::DoNotOptimize(sorted->value(QStringLiteral("Title")));
+    }
+    state.counters["peak_rss_MB"] = sdx::bench::peakRssMegabytes();
+}
+BENCHMARK(BM_SortByAccentedTitle)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +120,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     cataloguePath();
+    accentedCataloguePath();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

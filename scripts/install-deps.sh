@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev
   libfluidsynth-dev fluid-soundfont-gm
   libblkid-dev
+  libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then

@@ -3,6 +3,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramCommand.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramLauncher.h"
@@ -24,20 +25,10 @@ int g_entriesWritten = 0;
 
 const QString kShowRunLogTag = QStringLiteral("( modSonduvex.ShowRunLog)");
 
-// The user's time form. Where the short form leaves out the seconds they are added,
-// so that entries of two runs a minute apart stay apart.
-QString timeText(const QLocale& locale, const QTime& time)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1Char('s')))
-        format.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
-    return locale.toString(time, format);
-}
-
 // Opens the log for appending (creating it), writes the bytes and closes it again.
 void appendToLog(const QByteArray& bytes)
 {
-    const QByteArray native = QFile::encodeName(logFilePath());
+    const QByteArray native = platform::encodePath(logFilePath());
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw appErrorFromErrno(errno);
@@ -64,17 +55,35 @@ QString logFilePath()
     return programFolder() + QStringLiteral("/Sonduvex.log");
 }
 
+QString logTimeText(const QLocale& locale, const QTime& time)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype minutes = format.indexOf(QLatin1String("mm"));
+    if (!format.contains(QLatin1Char('s')) && minutes >= 0) {
+        // The seconds follow the minutes with the separator the form puts before the
+        // minutes ("H.mm" -> "H.mm.ss"), ":" where it has none.
+        qsizetype from = minutes;
+        while (from > 0 && !format[from - 1].isLetter() && format[from - 1] != QLatin1Char('\''))
+            --from;
+        QString separator = format.mid(from, minutes - from);
+        if (separator.isEmpty())
+            separator = QStringLiteral(":");
+        format.insert(minutes + 2, separator + QStringLiteral("ss"));
+    }
+    return locale.toString(time, format);
+}
+
 QString logEntryText(const QString& prefix, const QString& path, const QDateTime& when)
 {
     const QLocale locale = QLocale::system();
     return prefix + locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + timeText(locale, when.time()) + QStringLiteral(", ") + path;
+        + logTimeText(locale, when.time()) + QStringLiteral(", ") + path;
 }
 
 void appendLogEntry(const QString& prefix, const QString& path)
 {
-    const QString line
-        = QLatin1Char('"') + logEntryText(prefix, path, QDateTime::currentDateTime()) + QStringLiteral("\"\r\n");
+    const QString line = QLatin1Char('"')
+        + logEntryText(prefix, platform::readablePath(path), QDateTime::currentDateTime()) + QStringLiteral("\"\r\n");
     appendToLog(line.toUtf8());
     ++g_entriesWritten;
     gbLogWritten = true;

@@ -1,8 +1,7 @@
 #include "maintenance/MidiFileRead.h"
 
 #include "platform/ErrorNumbers.h"
-
-#include <QFile>
+#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +39,7 @@ MidiFileRead readMidiFile(const QString& path)
 {
     if (path.isEmpty())
         throw appErrorFromErrno(ENOENT);
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = platform::encodePath(path);
     // Non-blocking, so that a pipe named like a MIDI file cannot stall the scan.
     const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)

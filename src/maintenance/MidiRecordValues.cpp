@@ -5,8 +5,8 @@
 #include "midi/Lyrics.h"
 #include "midi/MetaEvents.h"
 #include "midi/SequenceLength.h"
+#include "platform/NativePath.h"
 
-#include <QFile>
 #include <QTime>
 
 namespace sdx::maintenance {
@@ -55,7 +55,7 @@ void MidiRecordValues::setAnalysisFields(const QString& path, const FieldSetter&
     set(QStringLiteral("CopyrightNotice"), fromWindows1252(midi::GetCopyright(m_prefix, m_sink)));
     m_playTime = midi::ConvertTime(m_tempo, m_length, m_sink);
     set(QStringLiteral("LengthTime"), playTimeValue(m_playTime));
-    set(QStringLiteral("Lyrics"), midi::GetLyricsInfo(QFile::encodeName(path).toStdString(), m_sink));
+    set(QStringLiteral("Lyrics"), midi::GetLyricsInfo(platform::encodePath(path).toStdString(), m_sink));
 }
 
 } // namespace sdx::maintenance

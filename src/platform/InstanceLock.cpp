@@ -1,5 +1,7 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -25,7 +27,7 @@ bool InstanceLock::tryAcquire()
 {
     if (m_fd >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(m_lockFile);
+    const QByteArray path = platform::encodePath(m_lockFile);
     // O_CLOEXEC: programs started from here (sequencer, viewer) must not inherit the
     // lock and keep it after this copy has ended.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

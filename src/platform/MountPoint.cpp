@@ -1,5 +1,7 @@
 #include "platform/MountPoint.h"
 
+#include "platform/NativePath.h"
+
 namespace sdx {
 
 QString unescapeMountField(const QByteArray& field)
@@ -21,7 +23,7 @@ QString unescapeMountField(const QByteArray& field)
         }
         out.append(c);
     }
-    return QString::fromUtf8(out);
+    return platform::decodePath(out);
 }
 
 QList<MountEntry> parseMountInfo(const QByteArray& text)

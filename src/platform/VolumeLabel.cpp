@@ -1,6 +1,7 @@
 #include "platform/VolumeLabel.h"
 
 #include "platform/ErrorNumbers.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 
@@ -28,11 +29,11 @@ QString trimmedLabel(QString label)
 
 QString canonicalPath(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = platform::encodePath(path);
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(encoded.constData(), nullptr), &std::free);
     if (!resolved)
         throw appErrorFromErrno(errno);
-    return QFile::decodeName(resolved.get());
+    return platform::decodePath(resolved.get());
 }
 
 // Plain POSIX reads: the kernel's own files report a size of 0, and errno has to
@@ -41,7 +42,7 @@ class FileDescriptor
 {
 public:
     explicit FileDescriptor(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+        : m_fd(::open(platform::encodePath(path).constData(), O_RDONLY | O_CLOEXEC))
     {
         if (m_fd < 0)
             throw appErrorFromErrno(errno);
@@ -87,7 +88,7 @@ std::optional<BlockDevice> blockDeviceOf(const MountEntry& mount)
     struct stat st
     {
     };
-    if (mount.source.startsWith(QLatin1Char('/')) && ::stat(QFile::encodeName(mount.source).constData(), &st) == 0
+    if (mount.source.startsWith(QLatin1Char('/')) && ::stat(platform::encodePath(mount.source).constData(), &st) == 0
         && S_ISBLK(st.st_mode)) {
         return BlockDevice { mount.source, ::major(st.st_rdev), ::minor(st.st_rdev) };
     }
@@ -202,7 +203,7 @@ QString probeDeviceLabel(const QString& device)
 {
     errno = 0;
     std::unique_ptr<blkid_struct_probe, ProbeDeleter> probe(
-        blkid_new_probe_from_filename(QFile::encodeName(device).constData()));
+        blkid_new_probe_from_filename(platform::encodePath(device).constData()));
     if (!probe)
         throw appErrorFromErrno(errno ? errno : EIO);
     blkid_probe_enable_superblocks(probe.get(), 1);

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NativePath.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -98,7 +99,8 @@ QString displayText(const QVariant& value, FieldType type, const QLocale& locale
             return numbers.toString(value.toDouble(), 'g', 15);
         return numbers.toString(value.toLongLong());
     }
-    return value.toString();
+    // A file name that is not UTF-8 (LongName) shows its bytes as readable letters.
+    return platform::readablePath(value.toString());
 }
 
 QString yesNoText(const QVariant& value)

@@ -74,7 +74,10 @@ bool keyAccepted(int fieldType, int keyAscii, const QLocale& locale)
     case TypeGroup::Decimal:
         return keyAscii == '-' || keyAscii == 'e' || keyAscii == 'E' || isSingleChar(sep.decimal, keyAscii);
     case TypeGroup::Date:
-        return keyAscii == ' ' || keyAscii == sep.date.unicode() || keyAscii == sep.time.unicode();
+        // ':' as well: the value check takes it as a time separator in every locale,
+        // and where the date and time separators are the same (Finnish ".") it is the
+        // one way to mark a time.
+        return keyAscii == ' ' || keyAscii == ':' || keyAscii == sep.date.unicode() || keyAscii == sep.time.unicode();
     case TypeGroup::Other:
         break;
     }

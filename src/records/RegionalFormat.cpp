@@ -1,5 +1,8 @@
 #include "records/RegionalFormat.h"
 
+#include "platform/AppError.h"
+#include "records/DisplayFormat.h"
+
 #include <QStringList>
 
 #include <charconv>
@@ -96,37 +99,84 @@ std::optional<QTime> parseTime(const QString& text, QChar timeSeparator, std::op
     return time;
 }
 
-} // namespace
-
-Separators separatorsOf(const QLocale& locale)
+// Whether a text has the look of the locale's time form: hours, then minutes and
+// optional seconds of two digits each.
+bool looksLikeTime(const QString& text, QChar timeSeparator)
 {
-    return { locale.decimalPoint(), firstSeparator(locale.dateFormat(QLocale::ShortFormat), u'/'),
-        firstSeparator(locale.timeFormat(QLocale::ShortFormat), u':') };
+    QString normal = text;
+    normal.replace(timeSeparator, u':');
+    const QStringList pieces = normal.split(u':');
+    if (pieces.size() < 2 || pieces.size() > 3 || !allDigits(pieces[0], 2))
+        return false;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].size() != 2 || !allDigits(pieces[i], 2))
+            return false;
+    }
+    return true;
 }
 
-std::optional<QDateTime> parseUserDateTime(const QString& text, const QLocale& locale)
+// The words of a typed text with a date written with blanks after its separators
+// ("1997. 07. 12." in Hungarian, "97. 7. 12." in Korean) joined into one word, and the
+// separator that closes such a date taken away.
+QStringList dateTimeWords(const QString& text, const QLocale& locale, QChar dateSeparator)
 {
-    QStringList parts = text.simplified().split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+    const bool blankAfterSeparator
+        = locale.dateFormat(QLocale::ShortFormat).contains(QString(dateSeparator) + QLatin1Char(' '));
+    QStringList joined;
+    for (const QString& word : words) {
+        if (blankAfterSeparator && !joined.isEmpty() && joined.last().endsWith(dateSeparator)
+            && joined.last().count(dateSeparator) < 3 && !word.isEmpty() && word[0].isDigit())
+            joined.last() += word;
+        else
+            joined << word;
+    }
+    for (QString& word : joined) {
+        if (word.size() > 1 && word.endsWith(dateSeparator) && word.count(dateSeparator) > 1)
+            word.chop(1);
+    }
+    return joined;
+}
+
+// A date and time as typed: the date, the time or both in either order, the day half
+// (AM/PM or the locale's words) as a word of its own anywhere. Where the locale writes
+// dates and times with the same separator (Finnish "d.M.yyyy H.mm"), the second of two
+// words is the time, and a word alone is a time when it has the time form's look
+// (14.33, 0.03.22), else a date.
+std::optional<QDateTime> parseTypedDateTime(const QString& text, const QLocale& locale)
+{
+    const Separators sep = separatorsOf(locale);
+    QStringList parts = dateTimeWords(text, locale, sep.date);
     if (parts.isEmpty())
         return std::nullopt;
     std::optional<bool> pm;
-    const QString last = parts.last();
-    for (const auto& [word, isPm] : { std::pair { locale.amText(), false }, std::pair { locale.pmText(), true },
-             std::pair { QStringLiteral("AM"), false }, std::pair { QStringLiteral("PM"), true } }) {
-        if (!word.isEmpty() && last.compare(word, Qt::CaseInsensitive) == 0) {
-            pm = isPm;
-            parts.removeLast();
-            break;
+    for (qsizetype i = 0; i < parts.size() && !pm; ++i) {
+        for (const auto& [dayHalf, isPm] : { std::pair { locale.amText(), false }, std::pair { locale.pmText(), true },
+                 std::pair { QStringLiteral("AM"), false }, std::pair { QStringLiteral("PM"), true } }) {
+            if (!dayHalf.isEmpty() && parts[i].compare(dayHalf, Qt::CaseInsensitive) == 0) {
+                pm = isPm;
+                parts.removeAt(i);
+                break;
+            }
         }
     }
     if (parts.isEmpty() || parts.size() > 2)
         return std::nullopt;
 
-    const Separators sep = separatorsOf(locale);
+    const bool sameSeparator = sep.time == sep.date;
+    const auto clearlyTime
+        = [&](const QString& part) { return part.contains(u':') || (!sameSeparator && part.contains(sep.time)); };
     std::optional<QDate> date;
     std::optional<QTime> time;
-    for (const QString& part : parts) {
-        const bool isTime = part.contains(u':') || (sep.time != sep.date && part.contains(sep.time));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        bool isTime = clearlyTime(part);
+        if (!isTime && sameSeparator) {
+            if (parts.size() == 2)
+                isTime = i == 1 && !clearlyTime(parts[0]);
+            else
+                isTime = looksLikeTime(part, sep.time) && parseTime(part, sep.time, pm).has_value();
+        }
         if (isTime) {
             if (time || !(time = parseTime(part, sep.time, pm)))
                 return std::nullopt;
@@ -138,6 +188,28 @@ std::optional<QDateTime> parseUserDateTime(const QString& text, const QLocale& l
     if (pm && !time)
         return std::nullopt;
     return QDateTime(date.value_or(QDate(1899, 12, 30)), time.value_or(QTime(0, 0)));
+}
+
+} // namespace
+
+Separators separatorsOf(const QLocale& locale)
+{
+    return { locale.decimalPoint(), firstSeparator(locale.dateFormat(QLocale::ShortFormat), u'/'),
+        firstSeparator(locale.timeFormat(QLocale::ShortFormat), u':') };
+}
+
+std::optional<QDateTime> parseUserDateTime(const QString& text, const QLocale& locale)
+{
+    if (const std::optional<QDateTime> typed = parseTypedDateTime(text, locale))
+        return typed;
+    // What the record page shows, which may use words as time separators ("14時33分").
+    try {
+        const QVariant shown = parseInput(text, catalogue::dbDate, locale);
+        if (shown.isValid())
+            return shown.toDateTime();
+    } catch (const AppError&) {
+    }
+    return std::nullopt;
 }
 
 std::optional<long double> parseUserNumber(const QString& text, const QLocale& locale)

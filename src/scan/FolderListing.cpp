@@ -1,8 +1,7 @@
 #include "scan/FolderListing.h"
 
 #include "platform/ErrorNumbers.h"
-
-#include <QFile>
+#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,7 +61,7 @@ FolderId FolderListing::idOf(const QString& folder)
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+    if (::stat(platform::encodePath(folder).constData(), &st) != 0)
         throw appErrorFromErrno(errno);
     if (!S_ISDIR(st.st_mode))
         throw appErrorFromErrno(ENOTDIR);
@@ -71,7 +70,7 @@ FolderId FolderListing::idOf(const QString& folder)
 
 FolderListing FolderListing::read(const QString& folder, const FilePattern& pattern)
 {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(platform::encodePath(folder).constData()));
     if (!dir)
         throw appErrorFromErrno(errno);
     const int dirFd = ::dirfd(dir.get());
@@ -102,7 +101,7 @@ FolderListing FolderListing::read(const QString& folder, const FilePattern& patt
                 { entry->d_name, { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino) } });
             break;
         case Kind::File:
-            if (pattern.matches(QFile::decodeName(entry->d_name)))
+            if (pattern.matches(platform::decodePath(entry->d_name)))
                 files.emplace_back(entry->d_name);
             break;
         case Kind::Other:
@@ -119,10 +118,10 @@ FolderListing FolderListing::read(const QString& folder, const FilePattern& patt
     const QString prefix = prefixOf(folder);
     listing.m_subfolders.reserve(folders.size());
     for (const Named& named : folders)
-        listing.m_subfolders.push_back({ prefix + QFile::decodeName(named.name.c_str()), named.id });
+        listing.m_subfolders.push_back({ prefix + platform::decodePath(named.name.c_str()), named.id });
     listing.m_fileNames.reserve(static_cast<qsizetype>(files.size()));
     for (const std::string& name : files)
-        listing.m_fileNames << QFile::decodeName(name.c_str());
+        listing.m_fileNames << platform::decodePath(name.c_str());
     return listing;
 }
 

@@ -33,12 +33,13 @@ private:
 } // namespace
 
 FolderWalk::FolderWalk(const QString& searchFolder, const FilePattern& pattern, FoundFiles& found,
-    WalkObserver& observer, CatalogueFile catalogue)
+    WalkObserver& observer, CatalogueFile catalogue, LeaveOutFolder leaveOut)
     : m_pattern(pattern)
     , m_searchFolder(FolderListing::idOf(searchFolder))
     , m_found(found)
     , m_observer(observer)
     , m_catalogue(std::move(catalogue))
+    , m_leaveOut(std::move(leaveOut))
 {
 }
 
@@ -74,7 +75,12 @@ bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderC
 
         const auto& subfolders = listing.subfolders();
         for (auto it = subfolders.rbegin(); it != subfolders.rend() && gbRunning; ++it) {
-            if (it->id.device != m_searchFolder.device || onWayDown(it->id))
+            if (it->id.device != m_searchFolder.device) {
+                if (m_leaveOut)
+                    m_leaveOut(it->path);
+                continue;
+            }
+            if (onWayDown(it->id))
                 continue;
             m_observer.walkEntersFolder(it->path);
             if (dive(it->path, it->id, piFolderCount, psFolder))

@@ -31,10 +31,12 @@ class FolderWalk
 {
 public:
     using CatalogueFile = std::function<void(const QString& path)>;
+    using LeaveOutFolder = std::function<void(const QString& folder)>;
 
-    // searchFolder: the folder whose file system the walk stays on.
+    // searchFolder: the folder whose file system the walk stays on. leaveOut is told
+    // of every subfolder left out because it belongs to another volume.
     FolderWalk(const QString& searchFolder, const FilePattern& pattern, FoundFiles& found, WalkObserver& observer,
-        CatalogueFile catalogue);
+        CatalogueFile catalogue, LeaveOutFolder leaveOut = {});
 
     // Walks psFolder; gives back the abandon flag, true when the whole walk is to
     // stop. piFolderCount is handed on unchanged; psParentPath is the folder of the
@@ -50,6 +52,7 @@ private:
     FoundFiles& m_found;
     WalkObserver& m_observer;
     CatalogueFile m_catalogue;
+    LeaveOutFolder m_leaveOut;
     std::vector<FolderId> m_wayDown; // the folders being walked, outermost first
 };
 

@@ -1,6 +1,7 @@
 #include "scan/ScanRun.h"
 
 #include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
@@ -8,6 +9,7 @@
 #include "scan/CataloguedFiles.h"
 #include "scan/FolderListing.h"
 #include "scan/FolderWalk.h"
+#include "scan/WalkObserver.h"
 
 #include <limits>
 #include <memory>
@@ -68,8 +70,9 @@ bool ScanRun::walk()
     m_walking = true;
     bool abandoned = false;
     try {
-        FolderWalk walker(m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
-            [this](const QString& path) { catalogue(path); });
+        FolderWalk walker(
+            m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
+            [this](const QString& path) { catalogue(path); }, [this](const QString& folder) { leaveOut(folder); });
         abandoned = walker.DirDiver(m_searchFolder, m_subfolderCount, QString());
     } catch (const AppError& error) {
         reportTrapped(error, QStringLiteral("( frmWinSeek.cmdSearch_Click)"));
@@ -83,6 +86,17 @@ void ScanRun::reset()
     m_found.clear();
     m_counts = {};
     gbRunning = false;
+}
+
+void ScanRun::leaveOut(const QString& folder)
+{
+    ++m_counts.otherVolumeFolders;
+    try {
+        maintenance::appendLogEntry(maintenance::kLogScanOtherVolume, folder);
+    } catch (const AppError& error) {
+        reportTrapped(error, QStringLiteral("( frmWinSeek.(Allgemein)_DirDiver)"));
+    }
+    m_observer.walkLeavesOutFolder(folder);
 }
 
 void ScanRun::catalogue(const QString& path)

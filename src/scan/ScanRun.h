@@ -23,6 +23,7 @@ struct ScanCounts
     int added = 0;
     int duplicates = 0; // already catalogued, passed over silently
     int failed = 0; // reported by OpenFileForMidiInfo, nothing stored
+    int otherVolumeFolders = 0; // subfolders left out as they belong to another volume
 };
 
 // One folder scan without any window: the search of the scan window ("&Search")
@@ -60,6 +61,7 @@ public:
 
 private:
     void catalogue(const QString& path);
+    void leaveOut(const QString& folder);
 
     WalkObserver& m_observer;
     AddFile m_addFile;

@@ -27,6 +27,9 @@ public:
     virtual void walkFoundFile(const QString& path, int numberInFolder, int foundSoFar) = 0;
     // Pending user input is handled here; this is where Cancel takes effect.
     virtual void walkYields() = 0;
+    // A subfolder on another volume (a file system mounted inside the tree) was left
+    // out; the scan run has counted and logged it.
+    virtual void walkLeavesOutFolder(const QString& folder) { (void)folder; }
 };
 
 } // namespace sdx::scan

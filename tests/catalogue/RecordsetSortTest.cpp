@@ -41,12 +41,12 @@ protected:
     }
 };
 
-TEST_F(RecordsetSort, TextsOrderWithoutRegardToCaseNonAsciiToo)
+TEST_F(RecordsetSort, TextsOrderWithoutRegardToCaseAccentedLettersBesideTheirBaseLetters)
 {
     EXPECT_EQ(sorted(QStringLiteral("[Title]")),
-        QStringList({ QStringLiteral("Apple"), QStringLiteral("apple pie"), QStringLiteral("banana"),
-            QStringLiteral("cherry"), QStringLiteral("\u00c4rger"), QStringLiteral("\u00e4rger light") }));
-    EXPECT_EQ(sorted(QStringLiteral("[Title] Desc")).first(), QStringLiteral("\u00e4rger light"));
+        QStringList({ QStringLiteral("Apple"), QStringLiteral("apple pie"), QStringLiteral("\u00c4rger"),
+            QStringLiteral("\u00e4rger light"), QStringLiteral("banana"), QStringLiteral("cherry") }));
+    EXPECT_EQ(sorted(QStringLiteral("[Title] Desc")).first(), QStringLiteral("cherry"));
     EXPECT_EQ(sorted(QStringLiteral("[Title] Asc")), sorted(QStringLiteral("  [Title]  ")));
 }
 
@@ -54,7 +54,7 @@ TEST_F(RecordsetSort, SeveralKeysAndNullsFirst)
 {
     EXPECT_EQ(sorted(QStringLiteral("[Tempo] ASC, [Title] DESC")),
         QStringList({ QStringLiteral("cherry"), QStringLiteral("\u00e4rger light"), QStringLiteral("apple pie"),
-            QStringLiteral("Apple"), QStringLiteral("\u00c4rger"), QStringLiteral("banana") }));
+            QStringLiteral("Apple"), QStringLiteral("banana"), QStringLiteral("\u00c4rger") }));
 }
 
 TEST_F(RecordsetSort, EmptySortKeepsTheStoredOrderAndTheSortOfTheSet)

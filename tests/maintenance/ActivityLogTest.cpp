@@ -65,6 +65,29 @@ TEST_F(ActivityLogTest, EntryTextUsesTheUsersDateAndTimeForms)
     EXPECT_TRUE(text.contains(QStringLiteral("03"))) << qPrintable(text);
 }
 
+TEST(ActivityLogTime, SecondsFollowTheMinutesWithTheLocalesOwnSeparator)
+{
+    const QTime time(14, 3, 22);
+    const struct
+    {
+        const char* locale;
+        const char* expected;
+    } cases[] = {
+        { "de_DE", "14:03:22" },
+        { "fi_FI", "14.03.22" },
+        { "en_US", "2:03:22 PM" },
+        { "en_GB", "14:03:22" },
+        { "hu_HU", "14:03:22" },
+        { "da_DK", "14.03.22" },
+        { "ko_KR", "\uc624\ud6c4 2:03:22" },
+    };
+    for (const auto& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(logTimeText(locale, time), QString::fromUtf8(c.expected))
+            << c.locale << " " << locale.timeFormat(QLocale::ShortFormat).toStdString();
+    }
+}
+
 TEST_F(ActivityLogTest, FirstEntryCreatesTheLogWithOneQuotedLine)
 {
     ASSERT_FALSE(QFile::exists(logFilePath()));

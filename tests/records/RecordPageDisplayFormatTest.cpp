@@ -1,6 +1,7 @@
 #include "records/DisplayFormat.h"
 
 #include "platform/AppError.h"
+#include "platform/NativePath.h"
 
 #include <QDateTime>
 
@@ -74,6 +75,12 @@ TEST(RecordPageDisplayFormatTest, RefusesTextThatIsNoValueOfTheField)
         EXPECT_EQ(e.number(), 6);
     }
     EXPECT_THROW(parseInput(QStringLiteral("not a date"), dbDate, kGerman), AppError);
+}
+
+TEST(RecordPageDisplayFormatTest, AFileNameThatIsNotUtf8ShowsItsLettersNotPrivateUseCharacters)
+{
+    const QString stored = platform::decodePath(QByteArray("/music/M\xe4rsche/\x93Hit\x94.mid"));
+    EXPECT_EQ(displayText(stored, dbText), QString::fromUtf8("/music/Märsche/\u201cHit\u201d.mid"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "ScanTestTree.h"
+#include "TestMounts.h"
 
 #include "catalogue/Database.h"
 
@@ -81,6 +82,23 @@ TEST_F(CliScanTest, ScansIntoANewCatalogueAndPrintsTheSummaryASecondRunAddsNothi
     EXPECT_TRUE(second.out.contains(QStringLiteral("added:       0\n"))) << second.out.toStdString();
     EXPECT_TRUE(second.out.contains(QStringLiteral("duplicates:  4\n")));
     EXPECT_EQ(storedRecords(cataloguePath()).size(), 4);
+}
+
+TEST_F(CliScanTest, FoldersOnAnotherVolumeAreNamedAndCountedInTheSummary)
+{
+    tree.exampleTree();
+    test::TestMounts mounts;
+    if (!mounts.mountTmpfs(tree.path("A/mounted")))
+        GTEST_SKIP() << "needs root and a working mount (tmpfs) to test mounted folders";
+    tree.file(QStringLiteral("A/mounted/m.mid"));
+
+    const CliResult result = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "CLI" });
+
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("other volume\t" + tree.path("A/mounted") + "\n")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("left out:    1 (folders on another volume)\n")))
+        << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("files found: 4\n"))) << result.out.toStdString();
 }
 
 TEST_F(CliScanTest, AnUnlabelledVolumeIsRefusedWithTheWarningAndNoCatalogueIsMade)

@@ -1,13 +1,18 @@
 #include "QtPrinters.h"
 #include "RecordingObserver.h"
 #include "ScanTestTree.h"
+#include "TestMounts.h"
 
+#include "maintenance/ActivityLog.h"
 #include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
 #include "scan/FolderListing.h"
 #include "scan/ScanRun.h"
 #include "support/ScriptedToolkit.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -276,25 +281,25 @@ TEST(ScanPrepareTest, ASearchFolderThatCannotBeListedIsReportedAndNothingIsWalke
 class MountedWalkTest : public FolderWalkTest
 {
 protected:
+    void SetUp() override
+    {
+        FolderWalkTest::SetUp();
+        setProgramFolder(logFolder.path());
+    }
     void TearDown() override
     {
-        for (auto it = m_mounts.rbegin(); it != m_mounts.rend(); ++it)
-            QProcess::execute(QStringLiteral("umount"), { *it });
+        setProgramFolder(QString());
         FolderWalkTest::TearDown();
     }
-    bool mount(const QStringList& args, const QString& target)
+    bool mount(const QStringList& args, const QString& target) { return mounts.mount(args, target); }
+    QString log() const
     {
-        if (::geteuid() != 0)
-            return false;
-        QDir().mkpath(target);
-        QProcess process;
-        process.start(QStringLiteral("mount"), args + QStringList { target });
-        if (!process.waitForFinished(10000) || process.exitCode() != 0)
-            return false;
-        m_mounts << target;
-        return true;
+        QFile file(maintenance::logFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    QStringList m_mounts;
+
+    QTemporaryDir logFolder;
+    test::TestMounts mounts; // after the tree: unmounted before the tree is removed
 };
 
 TEST_F(MountedWalkTest, TheWalkStaysOnItsFileSystemAndNeverReentersAFolder)
@@ -309,6 +314,27 @@ TEST_F(MountedWalkTest, TheWalkStaysOnItsFileSystemAndNeverReentersAFolder)
     EXPECT_FALSE(scan());
 
     EXPECT_EQ(observer.added(), QStringList({ "B/b.mid", "A/A1/x.mid", "A/a.mid", "r.mid" }));
+}
+
+TEST_F(MountedWalkTest, FoldersOnAnotherVolumeAreCountedToldAndLogged)
+{
+    tree.exampleTree();
+    if (!mount({ "-t", "tmpfs", "tmpfs" }, tree.path("M")) || !mount({ "-t", "tmpfs", "tmpfs" }, tree.path("A/N")))
+        GTEST_SKIP() << "needs root and a working mount (tmpfs) to test mounted folders";
+    tree.file(QStringLiteral("M/m.mid"));
+    if (!mount({ "--bind", tree.root() }, tree.path("B/loop")))
+        GTEST_SKIP() << "needs a working bind mount to test a folder inside itself";
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(run->counts().otherVolumeFolders, 2); // the bind mount is the same volume
+    EXPECT_TRUE(observer.events.contains(QStringLiteral("leave out M"))) << observer.events.join(", ").toStdString();
+    EXPECT_TRUE(observer.events.contains(QStringLiteral("leave out A/N")));
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("SCAN - OTHER VOLUME LEFT OUT: ")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(", " + tree.path("M") + "\"\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(", " + tree.path("A/N") + "\"\r\n")) << text.toStdString();
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
 
 } // namespace

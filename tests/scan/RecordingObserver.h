@@ -65,6 +65,10 @@ public:
         record(QStringLiteral("found %1 %2 %3").arg(relative(path)).arg(numberInFolder).arg(foundSoFar));
     }
     void walkYields() override { record(QStringLiteral("yield")); }
+    void walkLeavesOutFolder(const QString& folder) override
+    {
+        record(QStringLiteral("leave out ") + relative(folder));
+    }
 
 private:
     void record(const QString& event)

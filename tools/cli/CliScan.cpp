@@ -17,6 +17,7 @@
 #include "maintenance/ActivityLog.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/VolumeLabel.h"
 #include "scan/FolderListing.h"
 #include "scan/ScanRun.h"
@@ -82,6 +83,13 @@ public:
     void walkListsFolder(const sdx::scan::FolderListing&) override { }
     void walkStartsFiles(int) override { }
     void walkFoundFile(const QString& path, int, int foundSoFar) override { m_line.update(foundSoFar, path); }
+    void walkLeavesOutFolder(const QString& folder) override
+    {
+        m_line.clear();
+        const QByteArray line = "other volume\t" + sdx::platform::encodePath(folder) + '\n';
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+        std::fflush(stdout);
+    }
     void walkYields() override
     {
         // Ctrl+C is the Cancel button: the walk stops as it does for the window.
@@ -134,7 +142,7 @@ int runScan(const QStringList& args)
 
     QTextStream err(stderr);
     const QFileInfo folderInfo(options->folder);
-    if (!folderInfo.isDir()) {
+    if (!sdx::platform::isFolder(options->folder)) {
         err << "sonduvex-cli scan: " << options->folder << ": not a folder\n";
         return 1;
     }
@@ -178,7 +186,7 @@ int runScan(const QStringList& args)
         const sdx::maintenance::AddOutcome outcome = addToCatalogue(path);
         if (reportAdded && outcome == sdx::maintenance::AddOutcome::Added) {
             progress.clear();
-            const QByteArray line = "added\t" + QFile::encodeName(path) + '\n';
+            const QByteArray line = "added\t" + sdx::platform::encodePath(path) + '\n';
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
             std::fflush(stdout);
         }
@@ -209,6 +217,7 @@ int runScan(const QStringList& args)
         << "added:       " << counts.added << '\n'
         << "duplicates:  " << counts.duplicates << '\n'
         << "failed:      " << counts.failed << '\n'
+        << "left out:    " << counts.otherVolumeFolders << " (folders on another volume)\n"
         << "log entries: " << sdx::maintenance::logEntriesWritten() - logBefore << '\n'
         << "elapsed:     " << QString::number(elapsed.elapsed() / 1000.0, 'f', 2) << " s\n";
     if (g_interrupted)

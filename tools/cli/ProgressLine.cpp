@@ -1,5 +1,7 @@
 #include "ProgressLine.h"
 
+#include "platform/NativePath.h"
+
 #include <QFile>
 
 #include <cstdio>
@@ -43,7 +45,7 @@ void ProgressLine::write()
         current.clear();
     else if (current.size() > room)
         current = QStringLiteral("...") + current.right(room - 3);
-    const QByteArray line = "\r\033[K" + (count + current).toLocal8Bit();
+    const QByteArray line = "\r\033[K" + (count + sdx::platform::readablePath(current)).toLocal8Bit();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
     std::fflush(stdout);
     m_shown = true;

@@ -1,6 +1,8 @@
 #include "Commands.h"
 #include "Usage.h"
 
+#include "platform/NativePath.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -13,7 +15,11 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Each argument through the path mapping: a file or folder named in Latin-1 must
+    // reach the file system with its own bytes.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << sdx::platform::decodePath(argv[i]);
     QTextStream out(stdout);
     if (args.isEmpty()) {
         QTextStream(stderr) << sdx::cli::programUsage();

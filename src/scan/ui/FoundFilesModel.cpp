@@ -1,5 +1,6 @@
 #include "scan/ui/FoundFilesModel.h"
 
+#include "platform/NativePath.h"
 #include "scan/FoundFiles.h"
 
 namespace sdx::scan {
@@ -22,7 +23,7 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const
         return {};
     if (role != Qt::DisplayRole)
         return {};
-    return m_found.paths().at(index.row());
+    return platform::readablePath(m_found.paths().at(index.row()));
 }
 
 void FoundFilesModel::appended()

@@ -4,6 +4,7 @@
 #include "catalogue/RecordSource.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/Toolkit.h"
 #include "platform/VolumeLabel.h"
 #include "platform/ui/CenterForm.h"
@@ -85,6 +86,11 @@ void frmWinSeek::buildControls()
     lblFoundFiles->setObjectName(QStringLiteral("lblFoundFiles"));
     lblFoundFiles->setGeometry(twipsRect(120, 480, 6240, 285));
     lblFoundFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+    lblOtherVolumes = new QLabel(this);
+    lblOtherVolumes->setObjectName(QStringLiteral("lblOtherVolumes"));
+    lblOtherVolumes->setGeometry(twipsRect(120, 765, 6240, 285));
+    lblOtherVolumes->hide();
 
     cmdSearch = new QPushButton(kSearchCaption, this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
@@ -180,6 +186,8 @@ void frmWinSeek::p_Reset()
     lblCount->setText(QStringLiteral(" "));
     lblFoundFiles->setText(QStringLiteral(" "));
     lblfound->setText(QStringLiteral(" "));
+    lblOtherVolumes->clear();
+    lblOtherVolumes->hide();
     gbRunning = false;
     prgSeek->setValue(0);
     cmdSearch->setText(kSearchCaption);
@@ -227,7 +235,7 @@ void frmWinSeek::walkListsFolder(const FolderListing& listing)
 {
     dirList->clear();
     for (const FolderListing::Subfolder& subfolder : listing.subfolders())
-        dirList->addItem(subfolder.path);
+        dirList->addItem(platform::readablePath(subfolder.path));
     filList->clear();
     filList->addItems(listing.fileNames());
 }
@@ -247,7 +255,7 @@ void frmWinSeek::walkFoundFile(const QString& path, int numberInFolder, int foun
 
 void frmWinSeek::showProgress()
 {
-    lblFoundFiles->setText(m_progress.path);
+    lblFoundFiles->setText(platform::readablePath(m_progress.path));
     prgSeek->setMaximum(m_progress.maximum);
     prgSeek->setValue(m_progress.number);
     lblCount->setText(QLatin1Char(' ') + QString::number(m_progress.found));
@@ -258,6 +266,15 @@ void frmWinSeek::showProgress()
 void frmWinSeek::walkYields()
 {
     toolkit().doEvents();
+}
+
+void frmWinSeek::walkLeavesOutFolder(const QString& folder)
+{
+    // The folders themselves are named in the activity log.
+    (void)folder;
+    lblOtherVolumes->setText(
+        QStringLiteral("Folders on another volume, left out: %1").arg(m_run.counts().otherVolumeFolders));
+    lblOtherVolumes->show();
 }
 
 } // namespace sdx::scan

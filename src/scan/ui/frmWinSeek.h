@@ -68,6 +68,7 @@ private:
     void walkStartsFiles(int fileCount) override;
     void walkFoundFile(const QString& path, int numberInFolder, int foundSoFar) override;
     void walkYields() override;
+    void walkLeavesOutFolder(const QString& folder) override;
 
     catalogue::MainHost& m_host;
     ScanRun m_run;
@@ -92,6 +93,7 @@ private:
     QLabel* lblfound = nullptr;
     QLabel* lblCount = nullptr;
     QLabel* lblFoundFiles = nullptr;
+    QLabel* lblOtherVolumes = nullptr; // shown once a folder on another volume was left out
     QProgressBar* prgSeek = nullptr;
     QListView* lstFoundFiles = nullptr;
     FoundFilesModel* m_foundModel = nullptr;

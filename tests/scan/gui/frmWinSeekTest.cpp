@@ -1,6 +1,7 @@
 #include "../FakeMainHost.h"
 #include "../QtPrinters.h"
 #include "../ScanTestTree.h"
+#include "../TestMounts.h"
 
 #include "platform/Globals.h"
 #include "scan/ui/ScanCommands.h"
@@ -301,6 +302,26 @@ TEST_F(frmWinSeekTest, ExitInReadyClosesTooAndAnEmptyFolderGoesStraightToDone)
     click("cmdExit");
     EXPECT_TRUE(test::waitUntil([&] { return form.isNull(); }));
     EXPECT_FALSE(gbBusy);
+}
+
+TEST_F(frmWinSeekTest, FoldersOnAnotherVolumeAreCountedInTheWindowUntilReset)
+{
+    test::TestMounts mounts;
+    if (!mounts.mountTmpfs(tree.path("A/mounted")) || !mounts.mountTmpfs(tree.path("B/mounted")))
+        GTEST_SKIP() << "needs root and a working mount (tmpfs) to test mounted folders";
+    load();
+    QLabel* otherVolumes = form->findChild<QLabel*>(QStringLiteral("lblOtherVolumes"));
+    ASSERT_TRUE(otherVolumes);
+    EXPECT_FALSE(otherVolumes->isVisibleTo(form));
+
+    click("cmdSearch");
+    ASSERT_TRUE(test::waitUntil([&] { return form->state() == frmWinSeek::State::Done; }));
+
+    EXPECT_TRUE(otherVolumes->isVisibleTo(form));
+    EXPECT_EQ(otherVolumes->text(), QStringLiteral("Folders on another volume, left out: 2"));
+    EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    click("cmdSearch"); // "&Reset"
+    EXPECT_FALSE(otherVolumes->isVisibleTo(form));
 }
 
 TEST_F(frmWinSeekTest, ASearchFolderThatIsGoneIsReportedAndTheWindowStaysReady)
