@@ -259,12 +259,20 @@ void FindMode::cmdSearchExit_Click()
 {
     Hourglass wait;
     RecordPageHost& host = m_page.host();
-    runSteps(kOopsText, QStringLiteral("cmdSearchExit_Click"),
+    const QString source = QStringLiteral("cmdSearchExit_Click");
+    const StepsResult asked = runStep(kOopsText, source, [&] {
+        if (m_page.editInProgress())
+            askToSave();
+    });
+    if (asked == StepsResult::Aborted)
+        return;
+    if (m_page.editInProgress()) {
+        // The save failed (and said so): find mode stays, and re-reading the set would
+        // throw away what was typed.
+        return;
+    }
+    runSteps(kOopsText, source,
         {
-            [&] {
-                if (m_page.editInProgress())
-                    askToSave();
-            },
             [&] {
                 for (QWidget* input : m_page.inputs()) {
                     if (!tagOf(input).isEmpty() && !isCheckBox(input))

@@ -671,7 +671,10 @@ void RecordPage::p_CheckEditStatus()
         state.editing = bfEdit(rs);
         state.hasRecords = rs && rs->recordCount() > 0;
         state.findActive = action(RecordCommand::SearchExit)->isEnabled();
-        state.exampleEntry = !action(RecordCommand::SearchEnter)->isEnabled() && state.findActive;
+        // Examples are being entered while the inputs are detached from their fields.
+        // Not read from Enter find mode's availability: editing a found record takes
+        // that away too, and Copy would then stay off for the rest of the found state.
+        state.exampleEntry = state.findActive && !inputsBound();
         const Availability a = availabilityFor(state);
 
         action(RecordCommand::Edit)->setEnabled(a.edit);
@@ -806,7 +809,14 @@ void RecordPage::cmdUpdate_Click()
                     rs.setBookmark(rs.lastModified());
                 p_CheckEditStatus();
             },
-            [&] { m_host.setWindowCaption(modeCaption(false)); },
+            [&] {
+                // A store that refused the record (answered with Ignore) leaves it being
+                // edited: Save stays available, so that the changes are still offered.
+                const bool stillEditing = editInProgress();
+                if (stillEditing)
+                    p_EditUpdate();
+                m_host.setWindowCaption(modeCaption(stillEditing));
+            },
         });
     if (editing && !editInProgress())
         m_grdTable->setChanged();
