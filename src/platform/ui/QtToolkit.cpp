@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 
 namespace sdx {
 namespace {
@@ -46,6 +47,26 @@ QString displayLines(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+// A box with Abort, Retry and Ignore has no cancelling answer: Escape and the close
+// box do nothing there (Qt would take them for Abort, which can end the program).
+class NoCancelFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString titleOr(const QString& title, const QString& fallback)
 {
@@ -138,6 +159,9 @@ int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& ti
     // File names and error texts are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
+    NoCancelFilter noCancel;
+    if ((buttonsAndIcon & mb::ButtonsMask) == mb::AbortRetryIgnore)
+        box.installEventFilter(&noCancel);
     box.exec();
     return answerForButton(box.standardButton(box.clickedButton()), buttonsAndIcon);
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -137,6 +138,32 @@ TEST_F(QtToolkitTest, MessageBoxKeepsAGivenTitleAndEscapeOnYesNoIsNo)
     });
     EXPECT_EQ(tk.msgBox(QStringLiteral("Exit Sonduvex32?"), 36, QStringLiteral("Sonduvex32 by Tolvengar")), answer::No);
     EXPECT_EQ(title, QStringLiteral("Sonduvex32 by Tolvengar"));
+}
+
+TEST_F(QtToolkitTest, EscapeAndTheCloseBoxDoNothingOnAbortRetryIgnore)
+{
+    bool stillOpen = false;
+    onNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
+        box->close(); // the close box
+        QCoreApplication::processEvents();
+        stillOpen = box->isVisible();
+        box->button(SB::Ignore)->click();
+    });
+    EXPECT_EQ(tk.msgBox(QStringLiteral("oops! it's not a feature, it's a bug"), 2 + 48, {}), answer::Ignore);
+    EXPECT_TRUE(stillOpen) << "a reflexive Escape must not answer Abort";
+
+    // Where a cancelling answer exists, Escape still gives it.
+    onNextModal([](QWidget* w) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &escape);
+    });
+    EXPECT_EQ(tk.msgBox(QStringLiteral("Retry?"), 5 + 16, {}), answer::Cancel);
 }
 
 TEST_F(QtToolkitTest, InputBoxReturnsTheTextOrNothingWhenCancelled)
