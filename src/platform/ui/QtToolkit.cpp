@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QStorageInfo>
+#include <QUrl>
 
 namespace sdx {
 namespace {
@@ -201,10 +203,36 @@ FileDialogResult QtToolkit::showOpen(const FileDialogRequest& request)
     return { 0, withDefaultExtension(QDir::fromNativeSeparators(dialog.selectedFiles().first()), request.defaultExt) };
 }
 
+QList<QUrl> folderBrowserPlaces()
+{
+    QList<QUrl> places { QUrl::fromLocalFile(QDir::homePath()) };
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            roots << volume.rootPath();
+    }
+    roots.sort();
+    for (const QString& root : roots) {
+        const QUrl url = QUrl::fromLocalFile(root);
+        if (!places.contains(url))
+            places << url;
+    }
+    return places;
+}
+
 std::optional<QString> QtToolkit::browseForFolder(const QString& title, const QString& startFolder)
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        dialogParent(), titleOr(title, kAppTitle), startFolder, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(dialogParent(), titleOr(title, kAppTitle));
+    dialog.setObjectName(QStringLiteral("dlgBrowseFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Without a preset folder the browser opens where a desktop's folder browser opens
+    // by itself, never in whatever folder the program was started from.
+    dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
+    dialog.setSidebarUrls(folderBrowserPlaces());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString folder = dialog.selectedFiles().first();
     if (folder.isEmpty())
         return std::nullopt;
     return QDir::fromNativeSeparators(folder);

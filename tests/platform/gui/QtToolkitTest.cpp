@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -234,6 +236,28 @@ TEST_F(QtToolkitTest, FolderDialogShowsOnlyFolders)
 
     onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()), std::nullopt);
+}
+
+TEST_F(QtToolkitTest, FolderDialogWithoutAPresetOpensAtHomeWithTheVolumesBeside)
+{
+    QTemporaryDir startedIn;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    QString opened;
+    QList<QUrl> places;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->directory().absolutePath();
+        places = dialog->sidebarUrls();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(tk.browseForFolder(QString(), QString()), std::nullopt);
+    QDir::setCurrent(before);
+    EXPECT_EQ(opened, QDir::homePath()) << "not the folder the program was started in";
+    ASSERT_FALSE(places.isEmpty());
+    EXPECT_EQ(places.first(), QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_TRUE(places.contains(QUrl::fromLocalFile(QStringLiteral("/")))) << "the mounted volumes follow";
 }
 
 TEST_F(QtToolkitTest, HourglassIsTheWaitOverrideCursorAndDefaultRemovesIt)
