@@ -716,8 +716,16 @@ void RecordPage::applyBoundInputState(bool editing)
             box->setEnabled(true);
             setLocked(box, true);
         }
-        if (editing && i >= kFirstFileValue)
-            setLocked(box, true); // values taken from the file stay as the file has them
+        if (i < kFirstFileValue)
+            continue;
+        if (editing) {
+            // Values taken from the file stay as the file has them, and look it: the
+            // desktop's read-only background beside the editable boxes.
+            setLocked(box, true);
+            setBackground(box, inactiveBorder());
+        } else if (recordset() && recordset()->recordCount() > 0) {
+            setBackground(box, windowBackground());
+        }
     }
 }
 
