@@ -169,6 +169,7 @@ void RecordPage::buildLayout()
 
     m_tabAnsicht = new QTabWidget(this);
     m_tabAnsicht->setObjectName(QStringLiteral("tabAnsicht"));
+    m_tabAnsicht->setAccessibleName(QStringLiteral("View"));
     outer->addWidget(m_tabAnsicht, 1);
 
     // Page 0: the record page.
@@ -207,6 +208,7 @@ void RecordPage::buildLayout()
 
     // Page 1: the list view.
     m_grdTable = new RecordListView(*m_dattabData);
+    m_grdTable->setAccessibleName(QStringLiteral("List View"));
     connect(m_grdTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &RecordPage::gridHeaderClicked);
     m_tabAnsicht->addTab(m_grdTable, QStringLiteral("List View"));
     connect(m_tabAnsicht, &QTabWidget::currentChanged, this, &RecordPage::tabAnsicht_Click);

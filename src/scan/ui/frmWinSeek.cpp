@@ -80,10 +80,12 @@ void frmWinSeek::buildControls()
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setAccessibleName(QStringLiteral("Files found"));
     lblCount->setGeometry(twipsRect(1200, 120, 1500, 285));
 
     lblFoundFiles = new QLabel(this);
     lblFoundFiles->setObjectName(QStringLiteral("lblFoundFiles"));
+    lblFoundFiles->setAccessibleName(QStringLiteral("File being catalogued"));
     lblFoundFiles->setGeometry(twipsRect(120, 480, 6240, 285));
     lblFoundFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
@@ -105,6 +107,7 @@ void frmWinSeek::buildControls()
 
     prgSeek = new QProgressBar(this);
     prgSeek->setObjectName(QStringLiteral("prgSeek"));
+    prgSeek->setAccessibleName(QStringLiteral("Progress in the current folder"));
     prgSeek->setGeometry(twipsRect(0, 1950, 6480, 360));
     prgSeek->setRange(0, 1);
     prgSeek->setValue(0);
