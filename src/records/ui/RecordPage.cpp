@@ -8,6 +8,7 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "platform/ui/MenuShortcutsFirst.h"
 #include "records/Availability.h"
 #include "records/PositionText.h"
 #include "records/ui/FieldBinder.h"
@@ -202,8 +203,10 @@ void RecordPage::buildLayout()
                 hook();
         });
     }
-    for (const auto& [input, field] : single->bindings())
+    for (const auto& [input, field] : single->bindings()) {
         m_binder->add(input, field);
+        giveMenuShortcutsPriority(input);
+    }
     m_tabAnsicht->addTab(single, QStringLiteral("Single View"));
 
     // Page 1: the list view.
@@ -366,9 +369,10 @@ void RecordPage::unbindInputs()
 {
     for (QWidget* input : m_binder->inputs()) {
         m_binder->detach(input);
-        if (auto* combo = qobject_cast<QComboBox*>(input))
+        if (auto* combo = qobject_cast<QComboBox*>(input)) {
             combo->setEditable(true);
-        else if (auto* check = qobject_cast<QCheckBox*>(input))
+            giveMenuShortcutsPriority(combo->lineEdit());
+        } else if (auto* check = qobject_cast<QCheckBox*>(input))
             check->setTristate(true);
     }
 }
