@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -221,22 +222,43 @@ bool frmtabData::requestClose(int reason)
     // so that nothing typed is lost.
     if (!gbBusy && !m_page->offerSaveOnClose())
         return false;
-    unload();
+    unload(reason);
     if (isVisible())
         close();
     return true;
 }
 
-void frmtabData::unload()
+void frmtabData::unload(int reason)
 {
     m_unloading = true;
     helpQuit();
+    const bool shutdown = reason == closeReason::SessionEnd || reason == closeReason::TaskManager;
+    if (shutdown && gbBusy) {
+        // The system ends the program even while a scan, update or compare window is
+        // open: its run stops, its window goes without its own close handling (which
+        // would bring this window back), and the process ends. Every record the run
+        // stored is already committed; the minimized window stores no position.
+        endBusyWindows();
+        m_ended = true;
+        if (endProgram)
+            endProgram();
+        return;
+    }
     if (isMinimized())
         return; // no position, and the program ends when its last window has closed
     saveWindowPosition(*this);
     m_ended = true;
     if (endProgram)
         endProgram();
+}
+
+void frmtabData::endBusyWindows()
+{
+    gbRunning = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            window->hide();
+    }
 }
 
 void frmtabData::closeEvent(QCloseEvent* event)
@@ -372,6 +394,8 @@ void frmtabData::toolbarButtonClick(const QString& key)
 void frmtabData::setBusy(bool busy)
 {
     gbBusy = busy;
+    if (m_unloading)
+        return; // a busy window going after this one unloaded: nothing comes back
     if (busy)
         showMinimized();
     else

@@ -97,7 +97,9 @@ protected:
 private:
     void buildWindow();
     void attachHints();
-    void unload();
+    void unload(int reason);
+    // A shutdown while busy: stops the run and takes the other windows away.
+    void endBusyWindows();
     void showRefusedCommand(const QString& text, const QString& title);
 
     records::RecordPage* m_page = nullptr;
