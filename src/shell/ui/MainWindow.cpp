@@ -13,6 +13,7 @@
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/MainToolbar.h"
 #include "shell/ui/ProgramIcons.h"
+#include "shell/ui/SessionEnd.h"
 #include "shell/ui/WindowPlacement.h"
 #include "shell/ui/clsStatusbar.h"
 #include "shell/ui/frmSplash.h"
@@ -207,6 +208,8 @@ bool frmtabData::load()
     if (!step([&] { m_page->p_CheckDataForm(); }))
         return true;
     tk.setMousePointer(MousePointer::Default);
+    if (!m_sessionEnd)
+        m_sessionEnd = new SessionEnd(*this);
     return true;
 }
 

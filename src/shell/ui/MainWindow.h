@@ -20,6 +20,7 @@ class clsStatusbar;
 class HelpWindow;
 class MainMenus;
 class MainToolbar;
+class SessionEnd;
 
 // The main window: menus and toolbar, the record page in the middle, the status bar
 // with the hints of the record buttons. Every command enters through p_DoCommand (menu
@@ -109,6 +110,7 @@ private:
     QStatusBar* m_stbStatusBar = nullptr;
     QTimer* m_tmrStatusbar = nullptr;
     QPointer<HelpWindow> m_helpWindow;
+    SessionEnd* m_sessionEnd = nullptr; // from a finished start on
     CommandHooks m_commands;
     QString m_helpFile;
 
