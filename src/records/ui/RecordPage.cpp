@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace sdx::records {
 namespace {
 
@@ -352,8 +354,34 @@ QColor RecordPage::background(const QWidget* input)
 
 // --- binding -------------------------------------------------------------------------
 
+RecordPage::DisplayHold::DisplayHold(RecordPage& page)
+    : m_page(&page)
+{
+    ++page.m_displayHolds;
+}
+
+void RecordPage::DisplayHold::release()
+{
+    if (!m_page)
+        return;
+    RecordPage& page = *m_page;
+    m_page = nullptr;
+    if (--page.m_displayHolds > 0)
+        return;
+    const bool reposition = std::exchange(page.m_repositionPending, false);
+    const bool record = std::exchange(page.m_recordPending, false);
+    if (reposition)
+        page.dattabData_Reposition();
+    else if (record)
+        page.showCurrentRecord();
+}
+
 void RecordPage::showCurrentRecord()
 {
+    if (m_displayHolds > 0) {
+        m_recordPending = true;
+        return;
+    }
     const bool wasLoading = m_loading;
     m_loading = true;
     try {
@@ -394,6 +422,7 @@ void RecordPage::bindInput(QWidget* input)
 
 void RecordPage::bindInputs()
 {
+    DisplayHold once(*this);
     for (QWidget* input : m_binder->inputs())
         bindInput(input);
 }
@@ -454,6 +483,10 @@ void RecordPage::dattabData_Reposition()
 {
     if (gbBusy) {
         m_behindWhileBusy = true;
+        return;
+    }
+    if (m_displayHolds > 0) {
+        m_repositionPending = true;
         return;
     }
     showCurrentRecord();
@@ -591,6 +624,7 @@ void RecordPage::syncLookupNames()
 void RecordPage::p_RefreshData()
 {
     WaitPointer wait;
+    DisplayHold once(*this); // opening, re-reading and counting show one record
     QString path;
     const StepsResult located = runStep(kOopsText, QStringLiteral("p_RefreshData"), [&] {
         path = catalogue::sfGetDatabaseName(catalogue::defaultDatabasePath(), m_closeSplashHook);

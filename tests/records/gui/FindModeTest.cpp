@@ -358,6 +358,33 @@ TEST_F(FindModeTest, AFoundRecordCanBeCopiedWhenNothingIsEdited)
     EXPECT_FALSE(enabled(RecordCommand::Clipboard)) << "examples again, within the found set";
 }
 
+TEST_F(FindModeTest, TheCurrentRecordIsShownOncePerChange)
+{
+    openPage();
+    // Each time the record is put into the inputs the comment box is filled anew.
+    int shown = 0;
+    QObject::connect(page->txtComments(), &QPlainTextEdit::textChanged, [&] { ++shown; });
+
+    click(RecordCommand::SearchEnter); // the inputs are emptied for examples
+    EXPECT_LE(shown, 1) << "entering";
+    shown = 0;
+    type(page->txtFields(0), QStringLiteral("lo"));
+    click(RecordCommand::Search); // two found: the first is shown
+    EXPECT_EQ(shown, 1) << "a find with records";
+    shown = 0;
+    click(RecordCommand::SearchEnter);
+    shown = 0;
+    type(page->txtFields(0), QStringLiteral("zzz"));
+    toolkit.answerBox(answer::Ok);
+    click(RecordCommand::Search); // nothing found: the whole catalogue again
+    EXPECT_EQ(shown, 1) << "a find without records, which leaves find mode";
+    shown = 0;
+    click(RecordCommand::SearchEnter);
+    shown = 0;
+    click(RecordCommand::SearchExit);
+    EXPECT_EQ(shown, 1) << "leaving";
+}
+
 TEST_F(FindModeTest, LeavingWhileEditingAFoundRecordAsks)
 {
     openPage();
