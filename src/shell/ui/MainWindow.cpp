@@ -249,7 +249,17 @@ void frmtabData::unload(int reason)
     }
     if (isMinimized())
         return; // no position, and the program ends when its last window has closed
-    saveWindowPosition(*this);
+    if (shutdown) {
+        // The system is ending the program: a box would hold that up.
+        try {
+            saveWindowPosition(*this);
+        } catch (const AppError& error) {
+            qWarning("Sonduvex32: the window position was not stored: %s", error.what());
+        }
+    } else {
+        // A settings store that cannot be written is reported; the program still ends.
+        runStep(kOopsText, QStringLiteral("Form_Unload"), [&] { saveWindowPosition(*this); });
+    }
     m_ended = true;
     if (endProgram)
         endProgram();
