@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QProcessEnvironment>
-#include <QSessionManager>
 
 #include <cstdlib>
 
@@ -58,9 +57,10 @@ int main(int argc, char** argv)
     window.show();
     started = true;
 
-    // The desktop session ending: neither asks, even while a scan runs.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-        [&window](QSessionManager&) { window.requestClose(sdx::shell::closeReason::SessionEnd); });
+    // The desktop session ending arrives as the application's quit event, which the
+    // main window takes as a session end (no question, even while a scan runs). The
+    // session manager's request to commit data is no end: a session can be saved
+    // without logging out, and nothing may quit inside that request.
     // Anything else that quits the event loop is treated the same way; after the
     // window has unloaded, or after an immediate end, there is nothing left to do.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {

@@ -1,5 +1,6 @@
 #include "catalogue/DatabaseLocation.h"
 
+#include "platform/ErrorReporting.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Toolkit.h"
@@ -43,8 +44,13 @@ QString sfGetDatabaseName(const QString& spDefault, const std::function<void()>&
         if (result.error != 0)
             return {};
         path = result.fileName;
-        if (!path.isEmpty())
-            settings().setValue(key::DatabaseName, path);
+        // The choice is remembered at once. A store that refuses it is reported as a
+        // failure of the opening routine (Retry writes again, Ignore opens the chosen
+        // file for this run); Abort gives up the opening like a cancelled dialog.
+        if (!path.isEmpty() && runStep(kOopsText, QStringLiteral("p_RefreshData"), [&] {
+                settings().setValue(key::DatabaseName, path);
+            }) == StepsResult::Aborted)
+            return {};
     }
     return path;
 }

@@ -1,5 +1,8 @@
 #include "platform/Settings.h"
 
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
 #include <QSettings>
 
 namespace sdx {
@@ -24,6 +27,11 @@ public:
     {
         m_settings->setValue(group() + key, value);
         m_settings->sync();
+        // A store that cannot be written (a read-only or missing settings folder) is
+        // the caller's failure to report, not a value silently kept for this run only.
+        if (m_settings->status() != QSettings::NoError)
+            throw AppError(err::PermissionDenied,
+                QStringLiteral("%1 (%2)").arg(errorDescription(err::PermissionDenied), m_settings->fileName()));
     }
 
 private:

@@ -23,7 +23,8 @@ inline const QString SoundFont = QStringLiteral("SoundFont");
 } // namespace key
 
 // The per-user settings store. Reads give the caller's default for a key never
-// written; writes reach the store at once.
+// written; writes reach the store at once, and a write the store cannot keep throws
+// AppError (70, permission denied) for the writer's own error handling to report.
 class SettingsStore
 {
 public:

@@ -13,6 +13,10 @@ struct GridColumn
     bool shown = true;
     bool rightAligned = false;
     bool yesNo = false; // shown with the number format "Yes/No"
+    // A value as long as the column's typical content; the list view makes the column
+    // that wide (at least as wide as its caption). Dates and times are sized from the
+    // regional format instead (see typicalDisplayText).
+    QString typical = {};
 };
 
 // The 22 columns of grdTable in order.

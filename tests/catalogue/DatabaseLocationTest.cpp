@@ -78,6 +78,41 @@ TEST_F(DatabaseLocation, StaleSettingAsksPresetWithItAndStoresTheChoice)
     EXPECT_EQ(m_events, QStringList({ QStringLiteral("splash closed") }));
 }
 
+TEST_F(DatabaseLocation, AChoiceTheSettingsCannotKeepIsReported)
+{
+    const QString chosen = makeFile(QStringLiteral("Chosen.mdb"));
+    struct Case
+    {
+        int answer;
+        QString result;
+        bool stored;
+    };
+    const Case cases[] = {
+        { answer::Ignore, chosen, false }, // opened for this run
+        { answer::Retry, chosen, true }, // the store takes it the second time
+        { answer::Abort, QString(), false }, // given up like a cancelled dialog
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_toolkit.clear();
+        m_settings.m_values.clear();
+        m_settings.failWrites = true;
+        m_toolkit.answerOpen({ 0, chosen });
+        m_toolkit.answerBox(c.answer);
+        // While the box is open the user makes the settings folder writable again.
+        m_toolkit.onBox = [this, &c](const test::ScriptedToolkit::Box&) {
+            if (c.answer == answer::Retry)
+                m_settings.failWrites = false;
+        };
+        EXPECT_EQ(resolve(), c.result);
+        ASSERT_EQ(m_toolkit.boxes().size(), 1) << "reported, not swallowed";
+        EXPECT_TRUE(m_toolkit.boxes()[0].text.startsWith(QStringLiteral("oops! it's not a feature, it's a bug")));
+        EXPECT_TRUE(m_toolkit.boxes()[0].text.endsWith(QStringLiteral("Permission denied")));
+        EXPECT_EQ(m_settings.m_values.value(key::DatabaseName), c.stored ? chosen : QString());
+    }
+    m_toolkit.onBox = nullptr;
+}
+
 TEST_F(DatabaseLocation, SplashClosesBeforeTheDialogShows)
 {
     const QString chosen = makeFile(QStringLiteral("Chosen.mdb"));

@@ -1,5 +1,9 @@
 #include "platform/Settings.h"
 
+#include "platform/AppError.h"
+
+#include <QFile>
+
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,6 +48,22 @@ TEST_F(SettingsTest, EveryWriteReachesTheFileAtOnceInSectionConfig)
         QSettings reader(ini(), QSettings::IniFormat);
         EXPECT_EQ(reader.value(QStringLiteral("Config/") + k).toString(), value) << k.toStdString();
         EXPECT_EQ(makeQSettingsStore(ini())->value(k, QStringLiteral("dflt")), value) << k.toStdString();
+    }
+}
+
+TEST_F(SettingsTest, AWriteTheStoreCannotKeepIsAnError)
+{
+    // A settings file below a plain file can never be written, whoever runs the test.
+    QFile blocker(dir.path() + QStringLiteral("/notAFolder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto store = makeQSettingsStore(dir.path() + QStringLiteral("/notAFolder/Sonduvex32.ini"));
+    try {
+        store->setValue(key::Viewer, QStringLiteral("/usr/bin/mousepad"));
+        ADD_FAILURE() << "the write was swallowed";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.number(), 70);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("notAFolder"))) << error.what();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppError.h"
 #include "platform/Settings.h"
 
 #include <QMap>
@@ -23,9 +24,13 @@ public:
     }
     void setValue(const QString& key, const QString& value) override
     {
+        if (failWrites)
+            throw AppError(70, QStringLiteral("Permission denied"));
         m_values.insert(key, value);
         ++m_writes;
     }
+    // Every write fails as a read-only settings folder makes it fail.
+    bool failWrites = false;
     bool contains(const QString& key) const { return m_values.contains(key); }
     int writes() const { return m_writes; }
     QMap<QString, QString> m_values;

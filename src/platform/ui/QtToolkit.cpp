@@ -8,6 +8,9 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QStorageInfo>
+#include <QUrl>
 
 namespace sdx {
 namespace {
@@ -46,6 +49,26 @@ QString displayLines(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+// A box with Abort, Retry and Ignore has no cancelling answer: Escape and the close
+// box do nothing there (Qt would take them for Abort, which can end the program).
+class NoCancelFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString titleOr(const QString& title, const QString& fallback)
 {
@@ -138,6 +161,9 @@ int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& ti
     // File names and error texts are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
+    NoCancelFilter noCancel;
+    if ((buttonsAndIcon & mb::ButtonsMask) == mb::AbortRetryIgnore)
+        box.installEventFilter(&noCancel);
     box.exec();
     return answerForButton(box.standardButton(box.clickedButton()), buttonsAndIcon);
 }
@@ -177,10 +203,36 @@ FileDialogResult QtToolkit::showOpen(const FileDialogRequest& request)
     return { 0, withDefaultExtension(QDir::fromNativeSeparators(dialog.selectedFiles().first()), request.defaultExt) };
 }
 
+QList<QUrl> folderBrowserPlaces()
+{
+    QList<QUrl> places { QUrl::fromLocalFile(QDir::homePath()) };
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            roots << volume.rootPath();
+    }
+    roots.sort();
+    for (const QString& root : roots) {
+        const QUrl url = QUrl::fromLocalFile(root);
+        if (!places.contains(url))
+            places << url;
+    }
+    return places;
+}
+
 std::optional<QString> QtToolkit::browseForFolder(const QString& title, const QString& startFolder)
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        dialogParent(), titleOr(title, kAppTitle), startFolder, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(dialogParent(), titleOr(title, kAppTitle));
+    dialog.setObjectName(QStringLiteral("dlgBrowseFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Without a preset folder the browser opens where a desktop's folder browser opens
+    // by itself, never in whatever folder the program was started from.
+    dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
+    dialog.setSidebarUrls(folderBrowserPlaces());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString folder = dialog.selectedFiles().first();
     if (folder.isEmpty())
         return std::nullopt;
     return QDir::fromNativeSeparators(folder);

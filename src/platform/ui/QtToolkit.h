@@ -43,5 +43,7 @@ QMessageBox::StandardButton messageBoxDefaultButton(int buttonsAndIcon);
 // The answer code (1 OK ... 7 No) for the button pressed; a box closed without a
 // button (Escape) gives the set's cancelling answer.
 int answerForButton(QMessageBox::StandardButton button, int buttonsAndIcon);
+// The side bar of the folder browser: the home folder, then every mounted volume.
+QList<QUrl> folderBrowserPlaces();
 
 } // namespace sdx

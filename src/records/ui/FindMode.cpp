@@ -219,8 +219,6 @@ void FindMode::showFindResult()
         cmdSearchExit_Click();
         return;
     }
-    rs->moveLast();
-    rs->moveFirst();
     m_page.p_CheckDataForm();
     RecordPageHost& host = m_page.host();
     m_page.action(RecordCommand::SearchEnter)->setEnabled(true);
@@ -237,6 +235,8 @@ void FindMode::cmdSearch_Click()
 {
     Hourglass wait;
     bool filtered = false;
+    // Re-binding, the new set and the count each move the record: it is shown once.
+    RecordPage::DisplayHold once(m_page);
     runSteps(QStringLiteral("Fehler beim Suchen"), QStringLiteral("cmdSearch_Click"),
         {
             [&] { collectAndRebind(); },
@@ -246,8 +246,17 @@ void FindMode::cmdSearch_Click()
             },
             [&] {
                 // Ignore after a condition the store refused: the set stays as it was.
-                if (filtered)
-                    showFindResult();
+                if (!filtered)
+                    return;
+                catalogue::Recordset* rs = m_page.recordset();
+                if (rs && !(rs->bof() && rs->eof())) {
+                    // To its last record and back, so that its record count is complete;
+                    // then the first found record shows, before its count is put up.
+                    rs->moveLast();
+                    rs->moveFirst();
+                    once.release();
+                }
+                showFindResult();
             },
         });
     m_examples.clear();
@@ -259,12 +268,22 @@ void FindMode::cmdSearchExit_Click()
 {
     Hourglass wait;
     RecordPageHost& host = m_page.host();
-    runSteps(kOopsText, QStringLiteral("cmdSearchExit_Click"),
+    const QString source = QStringLiteral("cmdSearchExit_Click");
+    const StepsResult asked = runStep(kOopsText, source, [&] {
+        if (m_page.editInProgress())
+            askToSave();
+    });
+    if (asked == StepsResult::Aborted)
+        return;
+    if (m_page.editInProgress()) {
+        // The save failed (and said so): find mode stays, and re-reading the set would
+        // throw away what was typed.
+        return;
+    }
+    // Re-binding and re-reading the whole catalogue show the record once.
+    RecordPage::DisplayHold once(m_page);
+    runSteps(kOopsText, source,
         {
-            [&] {
-                if (m_page.editInProgress())
-                    askToSave();
-            },
             [&] {
                 for (QWidget* input : m_page.inputs()) {
                     if (!tagOf(input).isEmpty() && !isCheckBox(input))

@@ -111,6 +111,15 @@ const QDateTime kWidestDate(QDate(2024, 12, 28), QTime(10, 58, 58));
 // A play time is stored on day zero and shown without a date.
 const QDateTime kWidestPlayTime(QDate(1899, 12, 30), QTime(10, 58, 58));
 
+// The name a screen reader gives an input: its label without "&" and ":".
+QString accessibleLabelText(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
 } // namespace
 
 QStringList RecordForm::widestContents(int index)
@@ -213,11 +222,18 @@ RecordForm::RecordForm(QWidget* parent)
             auto* editor = new QToolButton(this);
             editor->setObjectName(i == 0 ? QStringLiteral("cmdEditStyle") : QStringLiteral("cmdEditClass"));
             editor->setText(QStringLiteral("..."));
+            // "..." says nothing to a screen reader: the name says what it opens.
+            editor->setAccessibleName(
+                i == 0 ? QStringLiteral("Edit the style list") : QStringLiteral("Edit the class list"));
+            editor->setToolTip(editor->accessibleName());
             m_editors[i] = editor;
             input = combo;
             break;
         }
         }
+        // A screen reader names the input by its label, without the "&" and ":".
+        label->setBuddy(input);
+        input->setAccessibleName(accessibleLabelText(def.caption));
         m_bindings.append({ input, def.field });
         if (def.kind == InputKind::Hidden) {
             label->setVisible(false);

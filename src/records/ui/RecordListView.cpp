@@ -3,11 +3,16 @@
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
 #include "platform/ErrorReporting.h"
+#include "records/DisplayFormat.h"
 #include "records/GridColumns.h"
 #include "records/ui/RecordGridModel.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace sdx::records {
 
@@ -32,9 +37,36 @@ RecordListView::RecordListView(catalogue::RecordSource& source, QWidget* parent)
     const QList<GridColumn>& columns = gridColumns();
     for (int c = 0; c < columns.size(); ++c)
         setColumnHidden(c, !columns[c].shown);
+    fitColumnsToTypicalContent();
     setEnabled(false);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex& current) { rowChosen(current.row()); });
+}
+
+QString RecordListView::typicalText(int column)
+{
+    const GridColumn& c = gridColumns().at(column);
+    if (c.field == QStringLiteral("LastDate"))
+        return displayText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), catalogue::dbDate);
+    if (c.field == QStringLiteral("LengthTime"))
+        return displayText(QTime(0, 58, 58), catalogue::dbDate);
+    return c.typical;
+}
+
+void RecordListView::fitColumnsToTypicalContent()
+{
+    // Room for the cell's margins and the header's sort indicator.
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16;
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics captions = horizontalHeader()->fontMetrics();
+    const QList<GridColumn>& columns = gridColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!columns[c].shown)
+            continue;
+        const int content
+            = std::max(cells.horizontalAdvance(typicalText(c)), captions.horizontalAdvance(columns[c].caption));
+        setColumnWidth(c, content + padding);
+    }
 }
 
 void RecordListView::setShown(bool shown)

@@ -29,9 +29,13 @@ public:
     void setChanged();
     // Marks and selects the current record's row.
     void followCurrentRecord();
+    // A value as long as the column's typical content, in the user's regional format.
+    static QString typicalText(int column);
 
 private:
     void rowChosen(int row);
+    // Each column as wide as its typical content (paths get the most room).
+    void fitColumnsToTypicalContent();
 
     catalogue::RecordSource& m_source;
     RecordGridModel* m_model = nullptr;

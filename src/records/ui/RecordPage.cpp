@@ -8,6 +8,7 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "platform/ui/MenuShortcutsFirst.h"
 #include "records/Availability.h"
 #include "records/PositionText.h"
 #include "records/ui/FieldBinder.h"
@@ -32,6 +33,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace sdx::records {
 namespace {
@@ -169,6 +172,7 @@ void RecordPage::buildLayout()
 
     m_tabAnsicht = new QTabWidget(this);
     m_tabAnsicht->setObjectName(QStringLiteral("tabAnsicht"));
+    m_tabAnsicht->setAccessibleName(QStringLiteral("View"));
     outer->addWidget(m_tabAnsicht, 1);
 
     // Page 0: the record page.
@@ -201,12 +205,15 @@ void RecordPage::buildLayout()
                 hook();
         });
     }
-    for (const auto& [input, field] : single->bindings())
+    for (const auto& [input, field] : single->bindings()) {
         m_binder->add(input, field);
+        giveMenuShortcutsPriority(input);
+    }
     m_tabAnsicht->addTab(single, QStringLiteral("Single View"));
 
     // Page 1: the list view.
     m_grdTable = new RecordListView(*m_dattabData);
+    m_grdTable->setAccessibleName(QStringLiteral("List View"));
     connect(m_grdTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &RecordPage::gridHeaderClicked);
     m_tabAnsicht->addTab(m_grdTable, QStringLiteral("List View"));
     connect(m_tabAnsicht, &QTabWidget::currentChanged, this, &RecordPage::tabAnsicht_Click);
@@ -347,8 +354,34 @@ QColor RecordPage::background(const QWidget* input)
 
 // --- binding -------------------------------------------------------------------------
 
+RecordPage::DisplayHold::DisplayHold(RecordPage& page)
+    : m_page(&page)
+{
+    ++page.m_displayHolds;
+}
+
+void RecordPage::DisplayHold::release()
+{
+    if (!m_page)
+        return;
+    RecordPage& page = *m_page;
+    m_page = nullptr;
+    if (--page.m_displayHolds > 0)
+        return;
+    const bool reposition = std::exchange(page.m_repositionPending, false);
+    const bool record = std::exchange(page.m_recordPending, false);
+    if (reposition)
+        page.dattabData_Reposition();
+    else if (record)
+        page.showCurrentRecord();
+}
+
 void RecordPage::showCurrentRecord()
 {
+    if (m_displayHolds > 0) {
+        m_recordPending = true;
+        return;
+    }
     const bool wasLoading = m_loading;
     m_loading = true;
     try {
@@ -364,9 +397,10 @@ void RecordPage::unbindInputs()
 {
     for (QWidget* input : m_binder->inputs()) {
         m_binder->detach(input);
-        if (auto* combo = qobject_cast<QComboBox*>(input))
+        if (auto* combo = qobject_cast<QComboBox*>(input)) {
             combo->setEditable(true);
-        else if (auto* check = qobject_cast<QCheckBox*>(input))
+            giveMenuShortcutsPriority(combo->lineEdit());
+        } else if (auto* check = qobject_cast<QCheckBox*>(input))
             check->setTristate(true);
     }
 }
@@ -388,6 +422,7 @@ void RecordPage::bindInput(QWidget* input)
 
 void RecordPage::bindInputs()
 {
+    DisplayHold once(*this);
     for (QWidget* input : m_binder->inputs())
         bindInput(input);
 }
@@ -448,6 +483,10 @@ void RecordPage::dattabData_Reposition()
 {
     if (gbBusy) {
         m_behindWhileBusy = true;
+        return;
+    }
+    if (m_displayHolds > 0) {
+        m_repositionPending = true;
         return;
     }
     showCurrentRecord();
@@ -585,6 +624,7 @@ void RecordPage::syncLookupNames()
 void RecordPage::p_RefreshData()
 {
     WaitPointer wait;
+    DisplayHold once(*this); // opening, re-reading and counting show one record
     QString path;
     const StepsResult located = runStep(kOopsText, QStringLiteral("p_RefreshData"), [&] {
         path = catalogue::sfGetDatabaseName(catalogue::defaultDatabasePath(), m_closeSplashHook);
@@ -671,7 +711,10 @@ void RecordPage::p_CheckEditStatus()
         state.editing = bfEdit(rs);
         state.hasRecords = rs && rs->recordCount() > 0;
         state.findActive = action(RecordCommand::SearchExit)->isEnabled();
-        state.exampleEntry = !action(RecordCommand::SearchEnter)->isEnabled() && state.findActive;
+        // Examples are being entered while the inputs are detached from their fields.
+        // Not read from Enter find mode's availability: editing a found record takes
+        // that away too, and Copy would then stay off for the rest of the found state.
+        state.exampleEntry = state.findActive && !inputsBound();
         const Availability a = availabilityFor(state);
 
         action(RecordCommand::Edit)->setEnabled(a.edit);
@@ -713,8 +756,16 @@ void RecordPage::applyBoundInputState(bool editing)
             box->setEnabled(true);
             setLocked(box, true);
         }
-        if (editing && i >= kFirstFileValue)
-            setLocked(box, true); // values taken from the file stay as the file has them
+        if (i < kFirstFileValue)
+            continue;
+        if (editing) {
+            // Values taken from the file stay as the file has them, and look it: the
+            // desktop's read-only background beside the editable boxes.
+            setLocked(box, true);
+            setBackground(box, inactiveBorder());
+        } else if (recordset() && recordset()->recordCount() > 0) {
+            setBackground(box, windowBackground());
+        }
     }
 }
 
@@ -806,7 +857,14 @@ void RecordPage::cmdUpdate_Click()
                     rs.setBookmark(rs.lastModified());
                 p_CheckEditStatus();
             },
-            [&] { m_host.setWindowCaption(modeCaption(false)); },
+            [&] {
+                // A store that refused the record (answered with Ignore) leaves it being
+                // edited: Save stays available, so that the changes are still offered.
+                const bool stillEditing = editInProgress();
+                if (stillEditing)
+                    p_EditUpdate();
+                m_host.setWindowCaption(modeCaption(stillEditing));
+            },
         });
     if (editing && !editInProgress())
         m_grdTable->setChanged();

@@ -205,6 +205,22 @@ public:
 
     // Shows the current record in the inputs again (after a move or a new set).
     void showCurrentRecord();
+    // While one lives, the current record is not shown on every move and re-binding:
+    // the last one to go shows it once, with its position, if anything changed. Moves
+    // that only complete a count or re-open a set would otherwise fill every input
+    // again each time (a long comment makes that slow).
+    class DisplayHold
+    {
+    public:
+        explicit DisplayHold(RecordPage& page);
+        ~DisplayHold() { release(); }
+        void release();
+        DisplayHold(const DisplayHold&) = delete;
+        DisplayHold& operator=(const DisplayHold&) = delete;
+
+    private:
+        RecordPage* m_page;
+    };
     // While a scan, update or compare window is loaded (gbBusy) the minimized page does
     // not follow every record those runs add or change; this brings it up to date once
     // the main window is back.
@@ -263,6 +279,9 @@ private:
     bool m_bRebinding = false;
     bool m_behindWhileBusy = false; // a reposition was passed over while gbBusy
     bool m_loading = false; // inputs are being filled from the record set
+    int m_displayHolds = 0; // DisplayHold objects alive
+    bool m_recordPending = false; // a show was held back
+    bool m_repositionPending = false; // a reposition was held back
 };
 
 } // namespace sdx::records

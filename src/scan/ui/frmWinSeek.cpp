@@ -36,6 +36,17 @@ ScanRun::AddFile mainRecordSet(catalogue::MainHost& host)
     return ScanRun::addingTo([&host] { return host.dattabData().recordset(); });
 }
 
+// A window taken away while its walk runs (the program ends: a shutdown hides it
+// without its close handling) stores nothing more: the walk only finds its way out.
+ScanRun::AddFile whileShown(const QWidget& window, ScanRun::AddFile addFile)
+{
+    return [&window, addFile = std::move(addFile)](const QString& path) {
+        if (!window.isVisible())
+            return maintenance::AddOutcome::Duplicate; // passed over, nothing shown
+        return addFile(path);
+    };
+}
+
 // Geometry in twips, as the window was laid out.
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -49,7 +60,7 @@ frmWinSeek::frmWinSeek(catalogue::MainHost& host, ScanRun::AddFile addFile)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
     , m_host(host)
-    , m_run(*this, addFile ? std::move(addFile) : mainRecordSet(host))
+    , m_run(*this, whileShown(*this, addFile ? std::move(addFile) : mainRecordSet(host)))
 {
     setObjectName(QStringLiteral("frmWinSeek"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -80,10 +91,12 @@ void frmWinSeek::buildControls()
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setAccessibleName(QStringLiteral("Files found"));
     lblCount->setGeometry(twipsRect(1200, 120, 1500, 285));
 
     lblFoundFiles = new QLabel(this);
     lblFoundFiles->setObjectName(QStringLiteral("lblFoundFiles"));
+    lblFoundFiles->setAccessibleName(QStringLiteral("File being catalogued"));
     lblFoundFiles->setGeometry(twipsRect(120, 480, 6240, 285));
     lblFoundFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
@@ -105,6 +118,7 @@ void frmWinSeek::buildControls()
 
     prgSeek = new QProgressBar(this);
     prgSeek->setObjectName(QStringLiteral("prgSeek"));
+    prgSeek->setAccessibleName(QStringLiteral("Progress in the current folder"));
     prgSeek->setGeometry(twipsRect(0, 1950, 6480, 360));
     prgSeek->setRange(0, 1);
     prgSeek->setValue(0);

@@ -13,12 +13,14 @@
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/MainToolbar.h"
 #include "shell/ui/ProgramIcons.h"
+#include "shell/ui/SessionEnd.h"
 #include "shell/ui/WindowPlacement.h"
 #include "shell/ui/clsStatusbar.h"
 #include "shell/ui/frmSplash.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -206,6 +208,8 @@ bool frmtabData::load()
     if (!step([&] { m_page->p_CheckDataForm(); }))
         return true;
     tk.setMousePointer(MousePointer::Default);
+    if (!m_sessionEnd)
+        m_sessionEnd = new SessionEnd(*this);
     return true;
 }
 
@@ -221,22 +225,53 @@ bool frmtabData::requestClose(int reason)
     // so that nothing typed is lost.
     if (!gbBusy && !m_page->offerSaveOnClose())
         return false;
-    unload();
+    unload(reason);
     if (isVisible())
         close();
     return true;
 }
 
-void frmtabData::unload()
+void frmtabData::unload(int reason)
 {
     m_unloading = true;
     helpQuit();
+    const bool shutdown = reason == closeReason::SessionEnd || reason == closeReason::TaskManager;
+    if (shutdown && gbBusy) {
+        // The system ends the program even while a scan, update or compare window is
+        // open: its run stops, its window goes without its own close handling (which
+        // would bring this window back), and the process ends. Every record the run
+        // stored is already committed; the minimized window stores no position.
+        endBusyWindows();
+        m_ended = true;
+        if (endProgram)
+            endProgram();
+        return;
+    }
     if (isMinimized())
         return; // no position, and the program ends when its last window has closed
-    saveWindowPosition(*this);
+    if (shutdown) {
+        // The system is ending the program: a box would hold that up.
+        try {
+            saveWindowPosition(*this);
+        } catch (const AppError& error) {
+            qWarning("Sonduvex32: the window position was not stored: %s", error.what());
+        }
+    } else {
+        // A settings store that cannot be written is reported; the program still ends.
+        runStep(kOopsText, QStringLiteral("Form_Unload"), [&] { saveWindowPosition(*this); });
+    }
     m_ended = true;
     if (endProgram)
         endProgram();
+}
+
+void frmtabData::endBusyWindows()
+{
+    gbRunning = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            window->hide();
+    }
 }
 
 void frmtabData::closeEvent(QCloseEvent* event)
@@ -372,6 +407,8 @@ void frmtabData::toolbarButtonClick(const QString& key)
 void frmtabData::setBusy(bool busy)
 {
     gbBusy = busy;
+    if (m_unloading)
+        return; // a busy window going after this one unloaded: nothing comes back
     if (busy)
         showMinimized();
     else

@@ -20,6 +20,7 @@ class clsStatusbar;
 class HelpWindow;
 class MainMenus;
 class MainToolbar;
+class SessionEnd;
 
 // The main window: menus and toolbar, the record page in the middle, the status bar
 // with the hints of the record buttons. Every command enters through p_DoCommand (menu
@@ -97,7 +98,9 @@ protected:
 private:
     void buildWindow();
     void attachHints();
-    void unload();
+    void unload(int reason);
+    // A shutdown while busy: stops the run and takes the other windows away.
+    void endBusyWindows();
     void showRefusedCommand(const QString& text, const QString& title);
 
     records::RecordPage* m_page = nullptr;
@@ -107,6 +110,7 @@ private:
     QStatusBar* m_stbStatusBar = nullptr;
     QTimer* m_tmrStatusbar = nullptr;
     QPointer<HelpWindow> m_helpWindow;
+    SessionEnd* m_sessionEnd = nullptr; // from a finished start on
     CommandHooks m_commands;
     QString m_helpFile;
 

@@ -5,11 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -139,6 +142,32 @@ TEST_F(QtToolkitTest, MessageBoxKeepsAGivenTitleAndEscapeOnYesNoIsNo)
     EXPECT_EQ(title, QStringLiteral("Sonduvex32 by Tolvengar"));
 }
 
+TEST_F(QtToolkitTest, EscapeAndTheCloseBoxDoNothingOnAbortRetryIgnore)
+{
+    bool stillOpen = false;
+    onNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
+        box->close(); // the close box
+        QCoreApplication::processEvents();
+        stillOpen = box->isVisible();
+        box->button(SB::Ignore)->click();
+    });
+    EXPECT_EQ(tk.msgBox(QStringLiteral("oops! it's not a feature, it's a bug"), 2 + 48, {}), answer::Ignore);
+    EXPECT_TRUE(stillOpen) << "a reflexive Escape must not answer Abort";
+
+    // Where a cancelling answer exists, Escape still gives it.
+    onNextModal([](QWidget* w) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &escape);
+    });
+    EXPECT_EQ(tk.msgBox(QStringLiteral("Retry?"), 5 + 16, {}), answer::Cancel);
+}
+
 TEST_F(QtToolkitTest, InputBoxReturnsTheTextOrNothingWhenCancelled)
 {
     QString label;
@@ -207,6 +236,28 @@ TEST_F(QtToolkitTest, FolderDialogShowsOnlyFolders)
 
     onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()), std::nullopt);
+}
+
+TEST_F(QtToolkitTest, FolderDialogWithoutAPresetOpensAtHomeWithTheVolumesBeside)
+{
+    QTemporaryDir startedIn;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    QString opened;
+    QList<QUrl> places;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->directory().absolutePath();
+        places = dialog->sidebarUrls();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(tk.browseForFolder(QString(), QString()), std::nullopt);
+    QDir::setCurrent(before);
+    EXPECT_EQ(opened, QDir::homePath()) << "not the folder the program was started in";
+    ASSERT_FALSE(places.isEmpty());
+    EXPECT_EQ(places.first(), QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_TRUE(places.contains(QUrl::fromLocalFile(QStringLiteral("/")))) << "the mounted volumes follow";
 }
 
 TEST_F(QtToolkitTest, HourglassIsTheWaitOverrideCursorAndDefaultRemovesIt)

@@ -301,6 +301,90 @@ TEST_F(FindModeTest, ASaveThatFailsKeepsTheRecordInEditMode)
     EXPECT_EQ(stored(QStringLiteral("Lonely Night"), QStringLiteral("Author")).toString(), QStringLiteral("Bob"));
 }
 
+TEST_F(FindModeTest, LeavingAfterASaveThatFailsKeepsTheEditAndFindMode)
+{
+    openPage();
+    click(RecordCommand::SearchEnter);
+    type(page->txtFields(0), QStringLiteral("lo"));
+    click(RecordCommand::Search);
+    ASSERT_EQ(shownTitles().size(), 2);
+    click(RecordCommand::Edit);
+    type(page->txtFields(2), QStringLiteral("Bob"));
+    {
+        TableGoneBehindTheWindow gone(catalogue.path());
+        toolkit.answerBox(answer::Yes); // save?
+        toolkit.answerBox(answer::Ignore); // Fehler beim Speichern
+        click(RecordCommand::SearchExit);
+        EXPECT_EQ(toolkit.boxTexts().size(), 2);
+    }
+    EXPECT_TRUE(page->editInProgress());
+    EXPECT_EQ(page->txtFields(2)->text(), QStringLiteral("Bob"));
+    EXPECT_TRUE(gbFindMode);
+    EXPECT_TRUE(enabled(RecordCommand::SearchExit));
+    EXPECT_EQ(host.caption, QStringLiteral("Sonduvex32 EditMode FindMode"));
+    EXPECT_EQ(rs().recordCount(), 2) << "the found set was not re-read";
+
+    // Once the store takes it again, the edit is saved and find mode can be left.
+    click(RecordCommand::Update);
+    EXPECT_EQ(toolkit.boxTexts().size(), 2);
+    EXPECT_EQ(stored(QStringLiteral("Lonely Night"), QStringLiteral("Author")).toString(), QStringLiteral("Bob"));
+    click(RecordCommand::SearchExit);
+    EXPECT_FALSE(gbFindMode);
+    EXPECT_EQ(shownTitles().size(), 4);
+}
+
+TEST_F(FindModeTest, AFoundRecordCanBeCopiedWhenNothingIsEdited)
+{
+    openPage();
+    click(RecordCommand::SearchEnter);
+    EXPECT_FALSE(enabled(RecordCommand::Clipboard)) << "examples are being entered";
+    type(page->txtFields(0), QStringLiteral("lo"));
+    click(RecordCommand::Search);
+    EXPECT_TRUE(enabled(RecordCommand::Clipboard)) << "right after the find";
+
+    // After Save and after Cancel of an edit within the found state, as after the find.
+    for (RecordCommand end : { RecordCommand::Update, RecordCommand::Ignore }) {
+        SCOPED_TRACE(static_cast<int>(end));
+        click(RecordCommand::Edit);
+        EXPECT_FALSE(enabled(RecordCommand::Clipboard)) << "a record is being edited";
+        type(page->txtFields(2), QStringLiteral("x"));
+        click(end);
+        EXPECT_TRUE(enabled(RecordCommand::Clipboard));
+        EXPECT_EQ(host.caption, QStringLiteral("Sonduvex32 FindMode"));
+        page->navigationBar()->moveNext();
+        EXPECT_TRUE(enabled(RecordCommand::Clipboard)) << "still, on the next found record";
+    }
+    click(RecordCommand::SearchEnter);
+    EXPECT_FALSE(enabled(RecordCommand::Clipboard)) << "examples again, within the found set";
+}
+
+TEST_F(FindModeTest, TheCurrentRecordIsShownOncePerChange)
+{
+    openPage();
+    // Each time the record is put into the inputs the comment box is filled anew.
+    int shown = 0;
+    QObject::connect(page->txtComments(), &QPlainTextEdit::textChanged, [&] { ++shown; });
+
+    click(RecordCommand::SearchEnter); // the inputs are emptied for examples
+    EXPECT_LE(shown, 1) << "entering";
+    shown = 0;
+    type(page->txtFields(0), QStringLiteral("lo"));
+    click(RecordCommand::Search); // two found: the first is shown
+    EXPECT_EQ(shown, 1) << "a find with records";
+    shown = 0;
+    click(RecordCommand::SearchEnter);
+    shown = 0;
+    type(page->txtFields(0), QStringLiteral("zzz"));
+    toolkit.answerBox(answer::Ok);
+    click(RecordCommand::Search); // nothing found: the whole catalogue again
+    EXPECT_EQ(shown, 1) << "a find without records, which leaves find mode";
+    shown = 0;
+    click(RecordCommand::SearchEnter);
+    shown = 0;
+    click(RecordCommand::SearchExit);
+    EXPECT_EQ(shown, 1) << "leaving";
+}
+
 TEST_F(FindModeTest, LeavingWhileEditingAFoundRecordAsks)
 {
     openPage();

@@ -5,6 +5,7 @@
 #include "records/ui/RecordGridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -72,6 +73,37 @@ TEST_F(GridModelTest, ColumnsCaptionsHiddenColumnsAndAlignment)
     EXPECT_EQ(model->data(model->index(0, 6)).toString(), QStringLiteral("Song"));
     EXPECT_EQ(model->data(model->index(0, 5)).toString(), QStringLiteral("99"));
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("TESTVOL"));
+}
+
+TEST_F(GridModelTest, ColumnsAreWideEnoughForTheirTypicalContent)
+{
+    const QString path = QStringLiteral("/media/midi/MIDI_USB/Pop/Achtziger/Modern Talking - Brother Louie.mid");
+    catalogue.addRecord({ { QStringLiteral("LongName"), path },
+        { QStringLiteral("LastDate"), QDateTime(QDate(1997, 12, 28), QTime(22, 48, 58)) },
+        { QStringLiteral("Title"), QStringLiteral("Brother Louie") } });
+    openPage();
+    showListView(*page);
+    QTableView* grid = page->grdTable();
+    const QFontMetrics metrics = grid->fontMetrics();
+    auto shownText = [&](int column) { return grid->model()->index(0, column).data().toString(); };
+    for (int column : { 2, 4, 6 }) {
+        SCOPED_TRACE(column);
+        EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(shownText(column))) << "not cut";
+    }
+    int widest = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        EXPECT_GE(grid->columnWidth(c),
+            grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                grid->model()->headerData(c, Qt::Horizontal).toString()))
+            << "caption of column " << c;
+        if (grid->columnWidth(c) > grid->columnWidth(widest))
+            widest = c;
+    }
+    EXPECT_EQ(widest, 2) << "paths get the most room";
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        EXPECT_EQ(grid->isColumnHidden(c), !kColumns[c].shown) << c;
 }
 
 TEST_F(GridModelTest, LyricsShowAsYesNo)

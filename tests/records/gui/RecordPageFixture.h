@@ -15,7 +15,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QToolButton>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,35 @@ public:
     QMap<int, bool> menu;
     QString playMode;
     int ended = 0;
+};
+
+// While it lives, the table tabData is gone behind the window's back (renamed by
+// another connection), so storing a record fails; it comes back afterwards.
+class TableGoneBehindTheWindow
+{
+public:
+    explicit TableGoneBehindTheWindow(const QString& catalogueFile)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        other.setDatabaseName(catalogueFile);
+        EXPECT_TRUE(other.open());
+        EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("ALTER TABLE tabData RENAME TO tabGone")));
+    }
+    ~TableGoneBehindTheWindow()
+    {
+        {
+            QSqlDatabase other = QSqlDatabase::database(m_name);
+            EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("ALTER TABLE tabGone RENAME TO tabData")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    TableGoneBehindTheWindow(const TableGoneBehindTheWindow&) = delete;
+    TableGoneBehindTheWindow& operator=(const TableGoneBehindTheWindow&) = delete;
+
+private:
+    QString m_name;
 };
 
 class RecordPageFixture : public ::testing::Test

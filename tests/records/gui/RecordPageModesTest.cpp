@@ -43,6 +43,34 @@ TEST_F(RecordPageModesTest, EmptyCatalogueShowsNoPositionGreyBoxesAndNoRecordCom
     EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
 
+TEST_F(RecordPageModesTest, BoxesLockedWhileEditingLookReadOnly)
+{
+    addTitles({ QStringLiteral("A") });
+    openPage();
+    auto look = [&](int i) { return RecordPage::background(page->textBox(i)); };
+    for (int i : { 0, 2, 7, 8, 12, 19 })
+        EXPECT_EQ(look(i), RecordPage::windowBackground()) << "browse " << i;
+
+    for (RecordCommand end : { RecordCommand::Ignore, RecordCommand::Update }) {
+        SCOPED_TRACE(static_cast<int>(end));
+        click(RecordCommand::Edit);
+        for (int i : { 0, 2, 7 })
+            EXPECT_EQ(look(i), RecordPage::windowBackground()) << "editable " << i;
+        for (int i = 8; i <= 19; ++i) {
+            if (page->textBox(i)->isHidden())
+                continue;
+            EXPECT_EQ(look(i), RecordPage::inactiveBorder()) << "locked " << i;
+            auto* box = page->txtFields(i);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isReadOnly()) << i;
+        }
+        page->txtFields(0)->setText(QStringLiteral("B"));
+        click(end);
+        for (int i : { 0, 8, 19 })
+            EXPECT_EQ(look(i), RecordPage::windowBackground()) << "browse again " << i;
+    }
+}
+
 TEST_F(RecordPageModesTest, PositionTextFollowsTheNavigationBar)
 {
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });

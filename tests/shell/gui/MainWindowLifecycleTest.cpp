@@ -243,6 +243,27 @@ TEST_F(MainWindowLifecycle, UnloadWhileMinimizedStoresNoPositionAndLetsTheWindow
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(MainWindowLifecycle, APositionTheSettingsCannotKeepIsReportedAndTheProgramStillEnds)
+{
+    frmtabData& w = openMainWindow();
+    settings.failWrites = true;
+    toolkit.answerBox(answer::Yes); // exit
+    toolkit.answerBox(answer::Ignore); // the failure
+    ASSERT_TRUE(w.requestClose(1));
+    ASSERT_EQ(toolkit.boxes().size(), 2);
+    EXPECT_EQ(toolkit.boxes()[1].text, kOopsText + QStringLiteral("\n\r\n\rPermission denied"));
+    EXPECT_EQ(lastErrSource(), QStringLiteral("Form_Unload"));
+    EXPECT_EQ(endProgramCalls(), 1);
+
+    // The system ending the program is not held up by a box.
+    toolkit.clear();
+    frmtabData& again = openMainWindow();
+    settings.failWrites = true;
+    ASSERT_TRUE(again.requestClose(3));
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_EQ(endProgramCalls(), 2);
+}
+
 TEST_F(MainWindowLifecycle, UnloadClosesTheHelpWindow)
 {
     frmtabData& w = openMainWindow();
