@@ -24,6 +24,17 @@ constexpr double kWidthTwips = 4035;
 constexpr double kHeightTwips = 4380;
 const QString kDlgTag = QStringLiteral("( frmConfig.(Allgemein)_fDlgConfig)");
 
+// Every change is stored at once. A settings store that cannot be written (a read-only
+// settings folder) is reported by the routine that tried, and the window goes on.
+void storeSetting(const QString& key, const QString& value, const QString& routine)
+{
+    try {
+        settings().setValue(key, value);
+    } catch (const AppError& error) {
+        reportTrapped(error, QStringLiteral("( frmConfig.%1)").arg(routine));
+    }
+}
+
 QPushButton* dotsButton(const QString& name, const QString& accessible, QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("..."), parent);
@@ -126,7 +137,9 @@ void frmConfig::load()
 void frmConfig::bindBox(QLineEdit* box, const QString& key)
 {
     box->setText(settings().value(key));
-    connect(box, &QLineEdit::textChanged, this, [key](const QString& text) { settings().setValue(key, text); });
+    const QString routine = box->objectName() + QStringLiteral("_Change");
+    connect(
+        box, &QLineEdit::textChanged, this, [key, routine](const QString& text) { storeSetting(key, text, routine); });
 }
 
 void frmConfig::optSeq_Click(int index)
@@ -136,7 +149,7 @@ void frmConfig::optSeq_Click(int index)
         return;
     for (int i = 0; i < kSequencerSlots; ++i)
         m_optSeq[i]->setChecked(i == index);
-    settings().setValue(key::ActiveSequencer, slotKey);
+    storeSetting(key::ActiveSequencer, slotKey, QStringLiteral("optSeq_Click"));
 }
 
 QString frmConfig::fDlgConfig()
@@ -164,9 +177,11 @@ void frmConfig::pickInto(QLineEdit* box, const QString& key, int slotIndex)
 {
     const QString path = fDlgConfig();
     if (!path.isEmpty()) {
-        settings().setValue(key, path);
+        const QString routine
+            = slotIndex >= 0 ? QStringLiteral("cmdConfigSeq_Click") : QStringLiteral("cmdConfig_Click");
+        storeSetting(key, path, routine);
         if (slotIndex >= 0 && m_optSeq[slotIndex]->isChecked())
-            settings().setValue(key::ActiveSequencer, key);
+            storeSetting(key::ActiveSequencer, key, routine);
     }
     // The reload is a change of the box and stores the same text again.
     box->setText(settings().value(key));

@@ -50,6 +50,25 @@ TEST_F(frmConfigTest, LoadingFillsTheBoxesAndChoosesTheNamedOption)
     EXPECT_EQ(window.cmdConfigSeq(3)->objectName(), QStringLiteral("cmdConfigSeq4"));
 }
 
+TEST_F(frmConfigTest, ASettingsStoreThatCannotBeWrittenIsReportedAndTheWindowGoesOn)
+{
+    frmConfig window;
+    window.show();
+    settings.failWrites = true;
+    toolkit.answerBox(answer::Ok);
+    QTest::mouseClick(window.optSeq(1), Qt::LeftButton);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.boxes()[0].text, QStringLiteral("Permission denied( frmConfig.optSeq_Click)"));
+    EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32"));
+    toolkit.answerBox(answer::Ok);
+    typeInto(window.txtMixer(), QStringLiteral("x"));
+    ASSERT_EQ(toolkit.boxes().size(), 2);
+    EXPECT_EQ(toolkit.boxes()[1].text,
+        QStringLiteral("Permission denied( frmConfig.%1_Change)").arg(window.txtMixer()->objectName()));
+    EXPECT_EQ(window.txtMixer()->text(), QStringLiteral("x"));
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(frmConfigTest, AnActiveValueThatNamesNoSlotChoosesNoOption)
 {
     for (const QString& value : { QString(), QStringLiteral("sequencer1"), QStringLiteral("Sequencer5") }) {
