@@ -1,5 +1,6 @@
 #include "catalogue/TextCollation.h"
 
+#include "catalogue/SqliteHandle.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -168,12 +169,7 @@ int compareCatalogueTextsByCollator(std::string_view a, std::string_view b)
 
 void registerTextCollation(const QSqlDatabase& connection)
 {
-    const QVariant handle = connection.driver()->handle();
-    sqlite3* db = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        db = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db)
-        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
+    sqlite3* db = sqliteHandle(connection);
     asciiOrder(); // built once, before any sort needs it
     Collator collator = openCollator();
     const QByteArray name = kTextCollation.toUtf8();
