@@ -232,6 +232,13 @@ void ListEditor::tabAnsicht_Click(int page)
         reloadGrid();
 }
 
+void ListEditor::setListViewEnabled(bool enabled)
+{
+    m_form.tabAnsicht->setTabEnabled(1, enabled);
+    // Enabling the page enables the grid too; it stays usable only while shown.
+    m_form.grdTable->setEnabled(enabled && m_form.tabAnsicht->currentIndex() == 1);
+}
+
 void ListEditor::reloadGrid()
 {
     QTableWidget* grid = m_form.grdTable;
@@ -508,7 +515,7 @@ void ListEditor::cmdSearchEnter_Click()
             [&] {
                 if (f.tabAnsicht->currentIndex() != 0)
                     f.tabAnsicht->setCurrentIndex(0);
-                f.tabAnsicht->setTabEnabled(1, false);
+                setListViewEnabled(false);
             },
         });
     m_form.name->setFocus();
@@ -558,7 +565,7 @@ void ListEditor::cmdSearch_Click()
     f.cmdSearchEnter->setEnabled(true);
     f.cmdSearch->setEnabled(false);
     m_source->setCaption(entriesFoundText(rs->recordCount()));
-    f.tabAnsicht->setTabEnabled(1, true);
+    setListViewEnabled(true);
 }
 
 void ListEditor::cmdSearchExit_Click()
@@ -587,7 +594,7 @@ void ListEditor::cmdSearchExit_Click()
                 p_RefreshData();
                 if (!m_ended)
                     p_CheckDataForm();
-                f.tabAnsicht->setTabEnabled(1, true);
+                setListViewEnabled(true);
             },
         });
 }

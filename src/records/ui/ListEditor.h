@@ -75,6 +75,7 @@ private:
     void datqry_Reposition();
     void tabAnsicht_Click(int page);
     void reloadGrid();
+    void setListViewEnabled(bool enabled);
     void gridRowChosen(int row);
     bool Form_Unload(); // false when the window is to stay
     void askToSave(); // "Data changed, save?" titled "Sonduvex32 Warning"
