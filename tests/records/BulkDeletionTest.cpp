@@ -6,6 +6,7 @@
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
 
+#include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -137,6 +138,65 @@ TEST_F(BulkDeletionTest, AnEmptySetDeletesNothing)
     auto set = found(QStringLiteral("Z"));
     EXPECT_EQ(BulkDeletion(*set).run().deleted, 0);
     EXPECT_EQ(storedTitles(catalogue.path()), QStringList { QStringLiteral("A") });
+}
+
+} // namespace
+} // namespace sdx::records
+
+namespace sdx::records {
+namespace {
+
+// A process killed in the middle of a bulk delete leaves a sound catalogue in which
+// every record is either there, whole, or gone: the ones gone are those of the batches
+// committed, the first ones of the set.
+TEST_F(BulkDeletionTest, AKillMidwayLeavesEveryRecordThereOrGone)
+{
+    QStringList titles;
+    for (int i = 0; i < 5000; ++i)
+        titles << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+    addTitles(titles);
+    db->close();
+    db.reset();
+
+    QProcess child;
+    child.start(QStringLiteral(SDX_BULK_DELETE_CHILD), { catalogue.path() });
+    ASSERT_TRUE(child.waitForStarted(5000));
+    int reported = 0;
+    QByteArray pending;
+    while (reported < 2500) {
+        ASSERT_TRUE(child.waitForReadyRead(10000)) << child.readAllStandardError().toStdString();
+        pending += child.readAllStandardOutput();
+        const qsizetype end = pending.lastIndexOf('\n');
+        if (end >= 0) {
+            reported = pending.left(end).split('\n').last().toInt();
+            pending.remove(0, end + 1);
+        }
+    }
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    pending += child.readAllStandardOutput();
+    for (const QByteArray& line : pending.split('\n')) {
+        if (!line.isEmpty())
+            reported = line.toInt();
+    }
+
+    auto after = catalogue::Database::open(catalogue.path());
+    QSqlQuery check(after->connection());
+    ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    check.finish();
+    auto set = catalogue::Recordset::open(after, QStringLiteral("tabData"));
+    QStringList left;
+    for (; !set->eof(); set->moveNext()) {
+        const QString title = set->value(QStringLiteral("Title")).toString();
+        EXPECT_EQ(set->value(QStringLiteral("LongName")).toString(), QStringLiteral("/midi/") + title + ".mid");
+        left << title;
+    }
+    const qsizetype gone = titles.size() - left.size();
+    EXPECT_EQ(left, titles.mid(gone));
+    EXPECT_GT(gone, 0); // batches were stored on the way
+    EXPECT_LE(gone, reported); // nothing of the batch under way at the kill
 }
 
 } // namespace
