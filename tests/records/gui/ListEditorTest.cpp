@@ -1,8 +1,10 @@
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
 
+#include "catalogue/Database.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
+#include "platform/ErrorReporting.h"
 #include "records/ui/ListEditor.h"
 #include "records/ui/NavigationBar.h"
 
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -228,6 +231,48 @@ TEST_F(ListEditorTest, ClassEditorOffersNoFindAndAPlainPositionText)
     EXPECT_EQ(page.cboFields(1)->count(), 1);
     EXPECT_EQ(page.cboFields(1)->currentIndex(), -1); // the record's class is gone from the list
     EXPECT_EQ(page.dattabData().recordset()->value(QStringLiteral("ClassID")).toInt(), 2);
+}
+
+TEST_F(ListEditorTest, ASaveTheStoreRefusesIsReportedAndClosingKeepsTheName)
+{
+    catalogue.addStyle(QStringLiteral("Pop"));
+    catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("Song") } });
+    {
+        auto db = catalogue.open();
+        QSqlQuery refuse(db->connection());
+        ASSERT_TRUE(refuse.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON tabStyle BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    openMainWindow();
+    ListEditor& editor = openEditor(true);
+    const records::ListEditorForm& f = editor.form();
+    press(f.cmdEdit);
+    typeName(editor, QStringLiteral("Pop Music"));
+    toolkit.answerBox(answer::Abort);
+    press(f.cmdUpdate);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_TRUE(toolkit.boxes()[0].text.startsWith(QStringLiteral("Fehler beim Speichern\n\r\n\r")));
+    EXPECT_EQ(toolkit.boxes()[0].code, mb::AbortRetryIgnore + mb::Exclamation);
+    EXPECT_EQ(lastErrSource(), QStringLiteral("cmdUpdate_Click"));
+    EXPECT_TRUE(f.cmdUpdate->isEnabled()); // still editing, the name still typed
+    EXPECT_EQ(f.name->text(), QStringLiteral("Pop Music"));
+
+    // Closing: Yes tries to save again; as that fails too, the editor stays open.
+    toolkit.clear();
+    toolkit.answerBox(answer::Yes);
+    toolkit.answerBox(answer::Abort);
+    press(f.cmdCancel);
+    ASSERT_EQ(toolkit.boxes().size(), 2);
+    EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Back to Sonduvex32"));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(f.name->text(), QStringLiteral("Pop Music"));
+    // Cancel drops the change; then the editor closes without a question.
+    press(f.cmdIgnore);
+    EXPECT_EQ(f.name->text(), QStringLiteral("Pop"));
+    toolkit.clear();
+    press(f.cmdCancel);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
 }
 
 } // namespace
