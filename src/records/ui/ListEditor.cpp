@@ -118,29 +118,31 @@ void ListEditor::p_RefreshData()
     WaitPointer wait;
     QString path;
     const QString source = QStringLiteral("p_RefreshData");
-    const StepsResult located = runStep(kOopsText, source, [&] {
+    StepsResult result = runStep(kOopsText, source, [&] {
         path = catalogue::sfGetDatabaseName(catalogue::defaultDatabasePath());
         m_source->setDatabaseName(path);
     });
-    if (located == StepsResult::Completed && path.isEmpty())
+    if (result == StepsResult::Completed && path.isEmpty())
         return; // the dialog was cancelled: nothing is opened, nothing is reported
-    const StepsResult opened = located == StepsResult::Aborted ? located
-                                                               : runSteps(kOopsText, source,
-                                                                   {
-                                                                       [&] { m_source->setRecordSource(m_def.query); },
-                                                                       [&] { m_source->refresh(); },
-                                                                       [&] {
-                                                                           catalogue::Recordset* rs = recordset();
-                                                                           if (rs && rs->recordCount() > 0) {
-                                                                               rs->moveLast();
-                                                                               rs->moveFirst();
-                                                                           }
-                                                                       },
-                                                                   });
-    if (opened == StepsResult::Aborted) {
+    if (result == StepsResult::Completed) {
+        result = runSteps(kOopsText, source,
+            {
+                [&] { m_source->setRecordSource(m_def.query); },
+                [&] { m_source->refresh(); },
+                [&] {
+                    catalogue::Recordset* rs = recordset();
+                    if (rs && rs->recordCount() > 0) {
+                        rs->moveLast();
+                        rs->moveFirst();
+                    }
+                },
+            });
+    }
+    if (result == StepsResult::Aborted) {
         // Abort while the catalogue is opened ends the program, from here as well.
         m_ended = true;
         m_page.host().endProgramNow();
+        return;
     }
     reloadGrid();
 }
@@ -187,16 +189,15 @@ void ListEditor::showCurrentRecord()
 {
     const bool wasLoading = m_loading;
     m_loading = true;
+    const catalogue::Recordset* rs = recordset();
     try {
-        m_binder->load(recordset());
+        m_binder->load(rs);
+        if (m_form.id) {
+            const bool shown = rs && rs->absolutePosition() >= 0 && !RecordPage::bfEdit(rs);
+            m_form.id->setText(shown ? rs->value(QStringLiteral("ID")).toString() : QString());
+        }
     } catch (const AppError&) {
         m_binder->load(nullptr); // deleted elsewhere meanwhile
-    }
-    if (m_form.id) {
-        const catalogue::Recordset* rs = recordset();
-        m_form.id->setText(rs && rs->absolutePosition() >= 0 && !RecordPage::bfEdit(rs)
-                ? rs->value(QStringLiteral("ID")).toString()
-                : QString());
     }
     m_loading = wasLoading;
 }
