@@ -10,11 +10,51 @@
 #include "records/ui/RecordPage.h"
 
 #include <QAction>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
 
 namespace sdx::records {
 namespace {
 
 const QString kTitle = QStringLiteral("Sonduvex32 Deleting Records");
+
+// While the records are deleted the window's events are handed out after every record,
+// but no command may run meanwhile: a scan, a compaction or a second bulk delete would
+// meet the batch under way on the catalogue. The menus and toolbars of the window are
+// switched off for that time, browsing and repainting go on.
+class CommandsOff
+{
+public:
+    explicit CommandsOff(QWidget* window)
+    {
+        if (!window)
+            return;
+        for (QWidget* bar : window->findChildren<QMenuBar*>())
+            switchOff(bar);
+        for (QWidget* bar : window->findChildren<QToolBar*>())
+            switchOff(bar);
+    }
+    ~CommandsOff()
+    {
+        for (const QPointer<QWidget>& bar : m_switchedOff) {
+            if (bar)
+                bar->setEnabled(true);
+        }
+    }
+    CommandsOff(const CommandsOff&) = delete;
+    CommandsOff& operator=(const CommandsOff&) = delete;
+
+private:
+    void switchOff(QWidget* bar)
+    {
+        if (!bar->isEnabled())
+            return;
+        bar->setEnabled(false);
+        m_switchedOff << bar;
+    }
+    QList<QPointer<QWidget>> m_switchedOff;
+};
 
 } // namespace
 
@@ -32,6 +72,7 @@ void p_DeleteMoreRecords(RecordPage& page)
     BulkDeletion::Result result;
     {
         WaitPointer wait;
+        CommandsOff commandsOff(page.window());
         std::unique_ptr<BulkDeletion> deletion;
         const StepsResult begun = runStep(QStringLiteral("Error on delete"), QStringLiteral("p_DeleteMoreRecords"),
             [&] { deletion = std::make_unique<BulkDeletion>(*page.recordset()); });

@@ -6,6 +6,7 @@
 #include "platform/Globals.h"
 #include "records/RecordLine.h"
 #include "records/ui/NavigationBar.h"
+#include "shell/ui/MainMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +92,18 @@ TEST_F(RecordCommandsWindowTest, BulkDeleteOfAFoundSetIncludingTheCurrentRecord)
     toolkit.clear();
     toolkit.answerBox(answer::Yes);
     toolkit.answerBox(answer::Ok);
+    // No command can be reached while the records are deleted.
+    QStringList reached;
+    w.commands().CompactSonduvex = [&] { reached << QStringLiteral("CompactSonduvex"); };
+    w.commands().BrowseDialogAndScan = [&] { reached << QStringLiteral("BrowseDialogAndScan"); };
+    toolkit.onDoEvents = [&] {
+        clickMenuItem(405);
+        pressShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+        clickToolbar(QStringLiteral("scan"));
+    };
     ASSERT_TRUE(clickMenuItem(214));
+    toolkit.onDoEvents = nullptr;
+    EXPECT_TRUE(reached.isEmpty());
     ASSERT_EQ(toolkit.boxes().size(), 2);
     EXPECT_EQ(toolkit.boxes()[1].text, QStringLiteral("3 records deleted"));
     EXPECT_EQ(toolkit.boxes()[1].title, QStringLiteral("Sonduvex32 Deleting Records"));
@@ -105,6 +117,10 @@ TEST_F(RecordCommandsWindowTest, BulkDeleteOfAFoundSetIncludingTheCurrentRecord)
     EXPECT_EQ(page().txtFields(0)->text(), QStringLiteral("keep"));
     EXPECT_FALSE(w.menuItem(214)->isEnabled());
     EXPECT_EQ(toolkit.mousePointer(), MousePointer::Default);
+    // Every command can be reached again afterwards.
+    EXPECT_TRUE(clickMenuItem(405));
+    pressShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_EQ(reached, (QStringList { QStringLiteral("CompactSonduvex"), QStringLiteral("CompactSonduvex") }));
 }
 
 } // namespace
