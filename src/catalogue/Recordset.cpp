@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -57,7 +58,7 @@ struct Recordset::Impl
     QString filterText;
     QString sortText;
 
-    std::vector<qint64> keys;
+    std::deque<qint64> keys; // a deque: deleting the first records one by one stays cheap
     At at = At::BeforeFirst;
     qsizetype pos = 0; // index into keys for Record and Deleted
     qsizetype reached = 0;

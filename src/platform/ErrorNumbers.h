@@ -27,6 +27,7 @@ inline constexpr int TypeMismatch = 13; // value of the wrong kind for its field
 inline constexpr int NotADatabase = 3343; // file is not a catalogue
 inline constexpr int NoCurrentRecord = 3021;
 inline constexpr int GenericStore = 3146; // any other store failure
+inline constexpr int ClipboardUnavailable = 521; // the clipboard would not take the text
 } // namespace err
 
 inline bool isDeviceGroup(int number)

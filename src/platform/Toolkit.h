@@ -77,6 +77,8 @@ public:
     virtual std::optional<QString> browseForFolder(const QString& title, const QString& startFolder = {}) = 0;
 
     virtual void clipboardClear() = 0;
+    // Puts plain text on the clipboard; throws AppError (err::ClipboardUnavailable)
+    // when the clipboard would not take it.
     virtual void clipboardSetText(const QString& text) = 0;
     virtual void beep() = 0;
 

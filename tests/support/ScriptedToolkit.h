@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ErrorNumbers.h"
 #include "platform/Toolkit.h"
 
 #include <QList>
@@ -63,7 +64,14 @@ public:
     FileDialogResult showOpen(const FileDialogRequest& request) override;
     std::optional<QString> browseForFolder(const QString& title, const QString& startFolder) override;
     void clipboardClear() override { m_clipboard.clear(); }
-    void clipboardSetText(const QString& text) override { m_clipboard = text; }
+    void clipboardSetText(const QString& text) override
+    {
+        if (clipboardFails)
+            throw AppError(err::ClipboardUnavailable, QStringLiteral("Can't open Clipboard"));
+        m_clipboard = text;
+    }
+    // A clipboard that will not take text (another program holds it).
+    bool clipboardFails = false;
     void beep() override { ++m_beeps; }
     MousePointer mousePointer() const override { return m_pointer; }
     void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }

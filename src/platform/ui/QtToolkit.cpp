@@ -245,7 +245,12 @@ void QtToolkit::clipboardClear()
 
 void QtToolkit::clipboardSetText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text);
+    // The clipboard of this program answers from what it was given; anything else
+    // means the system clipboard did not take the text.
+    if (clipboard->text() != text)
+        throw AppError(err::ClipboardUnavailable, QStringLiteral("Can't open Clipboard"));
 }
 
 void QtToolkit::beep()

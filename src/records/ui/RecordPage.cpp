@@ -13,7 +13,6 @@
 #include "records/PositionText.h"
 #include "records/ui/FieldBinder.h"
 #include "records/ui/FieldCheckWiring.h"
-#include "records/ui/FindMode.h"
 #include "records/ui/NavigationBar.h"
 #include "records/ui/RecordForm.h"
 #include "records/ui/RecordGridModel.h"
@@ -118,12 +117,6 @@ RecordPage::RecordPage(RecordPageHost& host, QWidget* parent)
     buildCommands();
     buildLayout();
     connectSources();
-
-    m_findMode = new FindMode(*this);
-    m_findMode->setParent(this);
-    connect(action(RecordCommand::SearchEnter), &QAction::triggered, m_findMode, &FindMode::cmdSearchEnter_Click);
-    connect(action(RecordCommand::Search), &QAction::triggered, m_findMode, &FindMode::cmdSearch_Click);
-    connect(action(RecordCommand::SearchExit), &QAction::triggered, m_findMode, &FindMode::cmdSearchExit_Click);
 
     updatePositionText();
     installFieldChecks(*this);

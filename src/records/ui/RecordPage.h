@@ -201,7 +201,10 @@ public:
     void setNavigationEnabled(bool enabled);
 
     RecordPageHost& host() { return m_host; }
+    // Find mode, given by installRecordCommands (RecordCommands.h); the page itself
+    // does not know it.
     FindMode& findMode() { return *m_findMode; }
+    void setFindMode(FindMode* findMode) { m_findMode = findMode; }
 
     // Shows the current record in the inputs again (after a move or a new set).
     void showCurrentRecord();

@@ -6,6 +6,8 @@
 #include "external/ProgramStarts.h"
 #include "external/ui/frmConfig.h"
 #include "fileops/FileCommands.h"
+#include "records/RecordClipboard.h"
+#include "records/ui/BulkDeleteCommand.h"
 #include "scan/ui/ScanCommands.h"
 #include "shell/ui/ExternalHosts.h"
 #include "shell/ui/MainWindow.h"
@@ -37,6 +39,8 @@ CommandHooks defaultCommandHooks(frmtabData& host)
             { page.dattabData(), page.dattabClass(), page.dattabStyle() }, [&host] { host.p_RefreshData(); });
     };
     hooks.frmAbout = [&host] { frmAbout::showModal(&host); };
+    hooks.cmdClipboard_Click = [&host] { records::cmdClipboard_Click(host.dattabData()); };
+    hooks.p_DeleteMoreRecords = [&host] { records::p_DeleteMoreRecords(host.recordPage()); };
     return hooks;
 }
 

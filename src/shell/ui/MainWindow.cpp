@@ -7,6 +7,8 @@
 #include "platform/Settings.h"
 #include "platform/Toolkit.h"
 #include "platform/ui/ScreenTwips.h"
+#include "records/ui/ListEditor.h"
+#include "records/ui/RecordCommands.h"
 #include "shell/ClosePolicy.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/HelpWindow.h"
@@ -104,6 +106,9 @@ void frmtabData::buildWindow()
     m_page = new records::RecordPage(*this, this);
     setCentralWidget(m_page);
     m_page->setCloseSplashHook([] { frmSplash::closeSplashIfVisible(); });
+    records::installRecordCommands(*m_page, [this] { return m_bSort; });
+    m_page->setEditStyleHook([this] { records::openListEditor(records::ListKind::Style, *m_page, this); });
+    m_page->setEditClassHook([this] { records::openListEditor(records::ListKind::Class, *m_page, this); });
 
     m_toolbar = new MainToolbar(*this);
     connect(m_toolbar, &MainToolbar::buttonClicked, this, &frmtabData::toolbarButtonClick);

@@ -6,6 +6,7 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "records/ui/NavigationBar.h"
+#include "records/ui/RecordCommands.h"
 #include "records/ui/RecordPage.h"
 #include "support/MemorySettings.h"
 #include "support/ScriptedToolkit.h"
@@ -100,6 +101,7 @@ protected:
     void openPage()
     {
         page = std::make_unique<RecordPage>(host);
+        installRecordCommands(*page, [this] { return bSort; });
         page->resize(900, 600);
         page->show();
         page->p_RefreshData();
@@ -135,6 +137,7 @@ protected:
     sdx::test::MemorySettings settings;
     sdx::test::TempCatalogue catalogue;
     FakeHost host;
+    bool bSort = false; // the toolbar's sort button
     std::unique_ptr<RecordPage> page;
 };
 

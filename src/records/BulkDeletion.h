@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+namespace sdx::catalogue {
+class Recordset;
+class Transaction;
+} // namespace sdx::catalogue
+
+namespace sdx::records {
+
+// Deletes every record of a set, first to last, handing pending window events to the
+// window system after each record. It works on a private copy of the set (same
+// records, same order), so the window's set is neither moved nor repainted per record.
+//
+// The deletes are stored in batches, each one transaction of at most kBatchRecords
+// records or kBatchMilliseconds: a killed process leaves every record either there or
+// gone, and 50,000 records take some fifty commits, not 50,000. Before a failure is
+// shown the batch so far is committed, so the records deleted before it stay deleted
+// whatever the answer. A failure goes to fErrorBox ("Error on delete",
+// "p_DeleteMoreRecords"): Retry deletes the record again, Ignore leaves it and goes
+// on with the next, Abort ends the run.
+class BulkDeletion
+{
+public:
+    static constexpr int kBatchRecords = 1000;
+    static constexpr int kBatchMilliseconds = 100;
+
+    struct Result
+    {
+        int deleted = 0;
+        bool aborted = false;
+    };
+
+    explicit BulkDeletion(const catalogue::Recordset& set);
+    ~BulkDeletion();
+    BulkDeletion(const BulkDeletion&) = delete;
+    BulkDeletion& operator=(const BulkDeletion&) = delete;
+
+    Result run();
+    // True while a run is under way anywhere in the program (a nested second run,
+    // reached through the events handed out between records, is refused).
+    static bool running();
+
+private:
+    void deleteCurrent();
+    void endBatchIfDue();
+    void commitBatch();
+
+    std::unique_ptr<catalogue::Recordset> m_work;
+    std::unique_ptr<catalogue::Transaction> m_batch;
+    QElapsedTimer m_batchClock;
+    int m_batchRecords = 0;
+    Result m_result;
+};
+
+} // namespace sdx::records
