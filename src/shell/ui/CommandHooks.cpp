@@ -6,6 +6,7 @@
 #include "external/ProgramStarts.h"
 #include "external/ui/frmConfig.h"
 #include "fileops/FileCommands.h"
+#include "maintenance/ui/FindDuplicatesCommand.h"
 #include "scan/ui/ScanCommands.h"
 #include "shell/ui/ExternalHosts.h"
 #include "shell/ui/MainWindow.h"
@@ -37,6 +38,7 @@ CommandHooks defaultCommandHooks(frmtabData& host)
             { page.dattabData(), page.dattabClass(), page.dattabStyle() }, [&host] { host.p_RefreshData(); });
     };
     hooks.frmAbout = [&host] { frmAbout::showModal(&host); };
+    hooks.FindDuplicates = [&host] { maintenance::FindDuplicates(host); };
     return hooks;
 }
 
