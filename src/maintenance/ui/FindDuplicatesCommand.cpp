@@ -77,9 +77,10 @@ void FindDuplicates(catalogue::MainHost& host)
         int leftOut = 0;
         if (!unprinted.empty()) {
             const int n = static_cast<int>(unprinted.size());
-            const int read = toolkit().msgBox(
-                QStringLiteral("%1 records have no fingerprints yet. Read the files that are present now?").arg(n),
-                mb::YesNo + mb::Question, kTitle);
+            const QString offer = n == 1
+                ? QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?")
+                : QStringLiteral("%1 records have no fingerprints yet. Read the files that are present now?").arg(n);
+            const int read = toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle);
             if (read == answer::Yes) {
                 FingerprintProgressDialog dialog(host.mainWindow(), n);
                 leftOut = readMissingFingerprints(*db, unprinted, [&dialog](int done, int, const QString& path) {
