@@ -1,5 +1,6 @@
 #include "midi/MusicFingerprint.h"
 
+#include <bit>
 #include <cstring>
 
 namespace sdx::midi {
@@ -9,6 +10,15 @@ using Bytes = std::span<const std::uint8_t>;
 
 // Data bytes of a channel message by the high nibble of its status (8 to E).
 constexpr std::uint8_t kChannelDataBytes[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0 };
+
+// Bytes loaded as a number: the first byte in the lowest place.
+constexpr std::uint32_t littleEndian(std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return v;
+    else
+        return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
+}
 
 constexpr std::uint64_t kUnitsPerQuarter = 960;
 constexpr std::uint64_t kUnitsPerSecond = 1000;
@@ -140,7 +150,53 @@ std::uint64_t readTrack(
         }
         return false; // a number of more than four bytes
     };
+    auto addNote = [&](std::uint8_t status, std::size_t at) {
+        const std::uint64_t time = scale.convert(offset + tick);
+        const std::uint64_t note = time << 11 | std::uint64_t { status & 0x0Fu } << 7 | (data[at] & 0x7Fu);
+        notes.sum += mix(note);
+        ++notes.count;
+    };
     while (pos < limit) {
+        // Channel messages while at least eight bytes are left: a delta time of up to
+        // four bytes, a status and two data bytes are then all inside the track, so
+        // none of them is checked. Anything else takes the careful step below.
+        if (limit - pos >= 8) {
+            // The delta time from one four-byte load, without a branch on its length:
+            // the first byte without the continuation bit ends it.
+            std::uint32_t word;
+            std::memcpy(&word, data + pos, 4);
+            word = littleEndian(word);
+            const std::uint32_t stops = ~word & 0x80808080u;
+            if (stops != 0) {
+                const unsigned top = static_cast<unsigned>(std::countr_zero(stops)); // 7, 15, 23 or 31
+                const unsigned more = top >> 3; // bytes of the number before its last
+                const std::uint32_t digits = word & 0x7F7F7F7Fu & (top == 31 ? ~0u : (2u << top) - 1);
+                const std::uint32_t full = (digits & 0x7F) << 21 | (digits >> 8 & 0x7F) << 14
+                    | (digits >> 16 & 0x7F) << 7 | (digits >> 24 & 0x7F);
+                const std::uint32_t delta = full >> (7 * (3 - more));
+                std::size_t p = pos + more + 1;
+                std::uint8_t status = data[p];
+                const bool newStatus = status & 0x80;
+                if (newStatus ? status < 0xF0 : running != 0) {
+                    if (newStatus) {
+                        running = status;
+                        ++p;
+                    } else {
+                        status = running;
+                    }
+                    tick += delta;
+                    // Every event is mixed; only note-ons count, without a branch.
+                    const bool isNote = (status & 0xF0) == 0x90 && data[p + 1] != 0;
+                    const std::uint64_t time = scale.convert(offset + tick);
+                    const std::uint64_t note = time << 11 | std::uint64_t { status & 0x0Fu } << 7 | (data[p] & 0x7Fu);
+                    notes.sum += mix(note) & (0 - std::uint64_t { isNote });
+                    notes.count += isNote;
+                    pos = p + kChannelDataBytes[status >> 4];
+                    lastTick = tick;
+                    continue;
+                }
+            }
+        }
         std::uint32_t delta = 0;
         if (!readNumber(delta) || pos >= limit)
             break;
@@ -176,12 +232,8 @@ std::uint64_t readTrack(
         if (skip > limit - pos)
             break; // the event runs past the track
         tick += delta;
-        if ((status & 0xF0) == 0x90 && data[pos + 1] != 0) {
-            const std::uint64_t time = scale.convert(offset + tick);
-            const std::uint64_t note = time << 11 | std::uint64_t { status & 0x0Fu } << 7 | (data[pos] & 0x7Fu);
-            notes.sum += mix(note);
-            ++notes.count;
-        }
+        if ((status & 0xF0) == 0x90 && data[pos + 1] != 0)
+            addNote(status, pos);
         pos += static_cast<std::size_t>(skip);
         lastTick = tick;
         if (endOfTrack)
