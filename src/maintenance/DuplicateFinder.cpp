@@ -125,29 +125,33 @@ bool FingerprintReader::read(const UnprintedRecord& record)
 
 std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, DuplicateKind kind)
 {
-    const QString key = kind == DuplicateKind::SameBytes ? QStringLiteral("f.\"ContentHash\" || '/' || d.\"FileSize\"")
-                                                         : QStringLiteral("f.\"MusicHash\"");
+    const bool bytes = kind == DuplicateKind::SameBytes;
+    const QString column = bytes ? QStringLiteral("\"ContentHash\"") : QStringLiteral("\"MusicHash\"");
     QSqlQuery query(db.connection());
     query.setForwardOnly(true);
-    // Only the rows of groups of two or more leave the store.
-    query.prepare(
-        QStringLiteral("SELECT \"RecordKey\", \"LongName\", \"DiskVolume\", \"FileSize\", \"GroupKey\" FROM "
-                       "(SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", %1 AS "
-                       "\"GroupKey\", COUNT(*) OVER (PARTITION BY %1) AS \"Twins\" FROM \"tabData\" d JOIN "
-                       "\"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\" WHERE %2 AND %1 IS NOT NULL) "
-                       "WHERE \"Twins\" > 1")
-            .arg(key, catalogue::freshFingerprintCondition()));
+    // The hashes that occur more than once come from the hash's index alone; only the
+    // rows of those leave the store. A stale row may still make a "group" of one
+    // fresh record, which is dropped below.
+    query.prepare(QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", f.%1 "
+                                 "FROM \"tabFingerprint\" f JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" "
+                                 "WHERE f.%1 IN (SELECT %1 FROM \"tabFingerprint\" WHERE %1 IS NOT NULL GROUP BY %1 "
+                                 "HAVING COUNT(*) > 1) AND %2")
+                      .arg(column, catalogue::freshFingerprintCondition()));
     catalogue::Database::exec(query);
     std::unordered_map<QString, std::size_t> groupOf;
     std::vector<DuplicateGroup> groups;
     while (query.next()) {
-        const QString groupKey = query.value(4).toString();
+        DuplicateMember member { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).toLongLong() };
+        // The same bytes also need the same size (a hash covers at most the bytes read).
+        const QString groupKey = bytes ? query.value(4).toString() + QLatin1Char('/') + QString::number(member.fileSize)
+                                       : query.value(4).toString();
         auto [it, added] = groupOf.try_emplace(groupKey, groups.size());
         if (added)
             groups.emplace_back();
-        groups[it->second].push_back({ query.value(0).toLongLong(), query.value(1).toString(),
-            query.value(2).toString(), query.value(3).toLongLong() });
+        groups[it->second].push_back(std::move(member));
     }
+    std::erase_if(groups, [](const DuplicateGroup& group) { return group.size() < 2; });
     for (DuplicateGroup& group : groups)
         std::sort(group.begin(), group.end(), memberBefore);
     std::sort(groups.begin(), groups.end(), groupBefore);
