@@ -3,8 +3,10 @@
 // lyrics look-up on disk is left out). Reported as files per second.
 #include "midi/SmfBuilder.h"
 
+#include "maintenance/FileFingerprints.h"
 #include "midi/HeaderValues.h"
 #include "midi/MetaEvents.h"
+#include "midi/MusicFingerprint.h"
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
 
@@ -97,11 +99,51 @@ void BM_PrefixValuesOnly(benchmark::State& state)
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The analysis with both fingerprints of the same bytes, as adding a file now runs
+// it: compare with BM_AnalyseFile for the fingerprints' share.
+void BM_AnalyseFileWithFingerprints(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    NullSink sink;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Bytes& file = list[i++ % list.size()];
+        analyse(file, sink);
+        benchmark::DoNotOptimize(sdx::maintenance::fingerprintsOf(file));
+    }
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Each fingerprint alone.
+void BM_MusicFingerprintOnly(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(musicFingerprint(list[i++ % list.size()]));
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ContentHashOnly(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sdx::maintenance::contentHash(list[i++ % list.size()]));
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 // 30 KB (the goal's size), 5 KB, 200 KB, and 0 = a mix of 5 KB to 200 KB.
 BENCHMARK(BM_AnalyseFile)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
 BENCHMARK(BM_SequenceLengthOnly)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
 BENCHMARK(BM_PrefixValuesOnly)->Arg(30000);
+BENCHMARK(BM_AnalyseFileWithFingerprints)->Arg(30000)->Arg(0);
+BENCHMARK(BM_MusicFingerprintOnly)->Arg(30000)->Arg(0);
+BENCHMARK(BM_ContentHashOnly)->Arg(30000);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 
 #include "midi/HeaderValues.h"
 #include "midi/MetaEvents.h"
+#include "midi/MusicFingerprint.h"
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
@@ -121,5 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     (void)ConvertTime(bpm, measure.sixteenths, sink);
+
+    // The notes' fingerprint: no fault on any input, none without notes, and the
+    // same bytes give the same fingerprint.
+    const MusicFingerprint music = musicFingerprint(bytes);
+    if ((music.notes == 0) != (music.hash == 0) || musicFingerprint(bytes).hash != music.hash)
+        std::abort();
     return 0;
 }

@@ -9,6 +9,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm
   libblkid-dev
   libicu-dev
+  libxxhash-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then

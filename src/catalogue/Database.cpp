@@ -1,5 +1,6 @@
 #include "catalogue/Database.h"
 
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
 #include "catalogue/TextCollation.h"
@@ -235,6 +236,11 @@ std::shared_ptr<Database> Database::open(const QString& path)
     database->m_connectionName = nextConnectionName();
     QSqlDatabase db = openConnection(path, database->m_connectionName, false);
     configure(db);
+    try {
+        ensureFingerprintTable(db);
+    } catch (const AppError&) {
+        // A catalogue that cannot be written opens without it; fingerprints are optional.
+    }
     if (sqlite3* handle = nativeHandle(db))
         database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
     registerOpen(database.get());
@@ -260,6 +266,8 @@ void Database::createEmpty(const QString& path)
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
         run(QStringLiteral("BEGIN"));
         for (const QString& statement : schemaStatements())
+            run(statement);
+        for (const QString& statement : fingerprintTableStatements())
             run(statement);
         run(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
         run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));

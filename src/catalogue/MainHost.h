@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace sdx::catalogue {
@@ -19,6 +21,14 @@ public:
     virtual void setBusy(bool busy) = 0;
     virtual void p_RefreshData() = 0;
     virtual void p_CheckDataForm() = 0;
+    // Shows the records that meet the condition, in the order given, in the found state
+    // of find mode (entering find mode first). A host without a record page shows
+    // nothing.
+    virtual void showFoundRecords(const QString& condition, const QString& order)
+    {
+        (void)condition;
+        (void)order;
+    }
 };
 
 } // namespace sdx::catalogue

@@ -1,7 +1,9 @@
 #include "maintenance/FileToRecord.h"
 
+#include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiRecordValues.h"
 #include "maintenance/TrappedSink.h"
@@ -31,6 +33,8 @@ AddOutcome OpenFileForMidiInfo(const QString& path, catalogue::Recordset& tabDat
         values.setNewRecordFields(path, gsDiskVolume,
             [&tabData](const QString& field, const QVariant& value) { tabData.setValue(field, value); });
         tabData.update();
+        if (const std::shared_ptr<catalogue::Database> db = tabData.database())
+            keepFingerprints(*db, tabData.lastModified(), file);
         return AddOutcome::Added;
     } catch (const AppError& error) {
         if (begun) {

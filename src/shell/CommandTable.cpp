@@ -71,6 +71,7 @@ QList<MenuDef> buildMenus()
             hidden(item(213, "Copy all/selected records to clipboard")),
             item(214, "Delete all/selected records", "", false),
             clicks(item(215, "Deac&tivate FindMode", "Ctrl+F3", false), "cmdSearchExit"),
+            hintedBy(item(216, "Find &duplicates"), "cmdFindDuplicates"),
         } });
     menus.append({ 400, QStringLiteral("mnuOptions"), QStringLiteral("&Options"), QStringLiteral("mnuOptionsAction"),
         {
@@ -175,6 +176,8 @@ const QList<HintDef>& hintTable()
         { QStringLiteral("cmdSearch"), QStringLiteral("&Suchen"), QStringLiteral("Suchen starten") },
         { QStringLiteral("cmdSearchExit"), QStringLiteral("Suchen aufheben"),
             QStringLiteral("Suchmodus ausschalten und alle Daten wieder anzeigen") },
+        { QStringLiteral("cmdFindDuplicates"), QStringLiteral("&Doppelte finden"),
+            QStringLiteral("Doppelte Dateien suchen: gleiche Bytes oder gleiche Musik") },
         { QStringLiteral("cmdClipboard"), QStringLiteral("Kopieren"),
             QStringLiteral("Kopieren des aktuellen Datensatzes in die Zwischenablage") },
         { QStringLiteral("cmdCancel"), QStringLiteral("&Beenden"), QStringLiteral("Verlasse aktuelles Fenster") },

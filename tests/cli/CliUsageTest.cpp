@@ -6,7 +6,7 @@ namespace sdx::cli::test {
 namespace {
 
 const QStringList kCommands { QStringLiteral("info"), QStringLiteral("scan"), QStringLiteral("create-catalogue"),
-    QStringLiteral("find"), QStringLiteral("stats") };
+    QStringLiteral("find"), QStringLiteral("stats"), QStringLiteral("duplicates") };
 
 TEST(CliUsageTest, AnUnknownCommandOrNoneAtAllIsAUsageErrorOnStandardError)
 {
@@ -48,6 +48,7 @@ TEST(CliUsageTest, EachCommandsHelpNamesItsOwnOptions)
         { "create-catalogue", {} },
         { "find", { "--catalogue", "--sort", "--format", "--limit" } },
         { "stats", { "--catalogue", "--format" } },
+        { "duplicates", { "--catalogue", "--by", "--format" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);

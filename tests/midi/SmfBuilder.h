@@ -45,6 +45,12 @@ public:
         m_events.insert(m_events.end(), bytes);
         return *this;
     }
+    TrackBuilder& raw(std::uint32_t delta, const Bytes& bytes)
+    {
+        append(m_events, vlq(delta));
+        append(m_events, bytes);
+        return *this;
+    }
     TrackBuilder& meta(std::uint32_t delta, std::uint8_t type, const Bytes& data)
     {
         append(m_events, vlq(delta));

@@ -37,6 +37,7 @@ const ItemRow kItems[] = {
     { 213, "Copy all/selected records to clipboard", "", false, false },
     { 214, "Delete all/selected records", "", false, true },
     { 215, "Deac&tivate FindMode", "Ctrl+F3", false, true },
+    { 216, "Find &duplicates", "", true, true },
     { 401, "&Configuration", "", true, true },
     { 402, "&View logfile", "", true, true },
     { 404, "-", "", false, true },
@@ -183,6 +184,7 @@ TEST(CommandTable, HintsOfTheRecordButtons)
         { "cmdSearchEnter", "Suchen &aktivieren", "Suchmodus einschalten!" },
         { "cmdSearch", "&Suchen", "Suchen starten" },
         { "cmdSearchExit", "Suchen aufheben", "Suchmodus ausschalten und alle Daten wieder anzeigen" },
+        { "cmdFindDuplicates", "&Doppelte finden", "Doppelte Dateien suchen: gleiche Bytes oder gleiche Musik" },
         { "cmdClipboard", "Kopieren", "Kopieren des aktuellen Datensatzes in die Zwischenablage" },
         { "cmdCancel", "&Beenden", "Verlasse aktuelles Fenster" },
     };

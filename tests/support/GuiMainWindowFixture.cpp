@@ -61,6 +61,7 @@ void GuiMainWindowFixture::recordCommandCalls()
     h.p_FileDelete = rec("p_FileDelete");
     h.AddOneFile = rec("AddOneFile");
     h.BrowseDialogAndScan = rec("BrowseDialogAndScan");
+    h.FindDuplicates = rec("FindDuplicates");
     h.cmdClipboard_Click = rec("cmdClipboard_Click");
     h.p_DeleteMoreRecords = rec("p_DeleteMoreRecords");
     h.frmConfig = rec("frmConfig");

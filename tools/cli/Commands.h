@@ -9,3 +9,4 @@ int runScan(const QStringList& args);
 int runCreateCatalogue(const QStringList& args);
 int runStats(const QStringList& args);
 int runFind(const QStringList& args);
+int runDuplicates(const QStringList& args);

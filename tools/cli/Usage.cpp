@@ -42,6 +42,13 @@ const CommandUsage kCommands[] = {
         "  lyrics and the total play time.\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --format FORMAT  table (default) or json\n" },
+    { "duplicates",
+        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text]\n"
+        "  Lists the groups of catalogued files that are twins, largest groups first.\n"
+        "  Records without fingerprints get them from their files when these are present.\n"
+        "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
+        "  --by KIND        bytes: the same size and contents (default); music: the same notes\n"
+        "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n" },
 };
 
 } // namespace

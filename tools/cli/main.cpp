@@ -50,5 +50,7 @@ int main(int argc, char** argv)
         return runCreateCatalogue(args);
     if (command == QLatin1String("stats"))
         return runStats(args);
+    if (command == QLatin1String("duplicates"))
+        return runDuplicates(args);
     return runFind(args);
 }

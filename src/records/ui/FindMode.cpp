@@ -262,6 +262,36 @@ void FindMode::cmdSearch_Click()
     m_examples.clear();
 }
 
+void FindMode::showFound(const QString& condition, const QString& order)
+{
+    if (!active())
+        cmdSearchEnter_Click();
+    if (!active())
+        return; // the record being edited could not be saved
+    Hourglass wait;
+    bool filtered = false;
+    runSteps(QStringLiteral("Fehler beim Suchen"), QStringLiteral("showFound"),
+        {
+            [&] { m_page.bindInputs(); },
+            [&] {
+                const std::shared_ptr<catalogue::Database> db = m_page.dattabData().database();
+                if (!db)
+                    throw AppError(err::NoCurrentRecord, errorDescription(err::NoCurrentRecord));
+                // The whole catalogue, not only the set found before.
+                auto all = catalogue::Recordset::open(db, QStringLiteral("tabData"));
+                all->setFilter(condition);
+                all->setSort(order);
+                m_lastCondition = condition;
+                m_page.dattabData().setRecordset(all->openRecordset());
+                filtered = true;
+            },
+            [&] {
+                if (filtered)
+                    showFindResult();
+            },
+        });
+}
+
 // --- leave ---------------------------------------------------------------------------
 
 void FindMode::cmdSearchExit_Click()

@@ -22,6 +22,10 @@ public:
     void cmdSearchEnter_Click();
     void cmdSearch_Click();
     void cmdSearchExit_Click();
+    // A find by a condition of the program's own instead of examples: enters find mode
+    // when needed and shows the records of the whole catalogue that meet it, in the
+    // order given, in the found state.
+    void showFound(const QString& condition, const QString& order);
 
     // The condition the last find gave the store (empty before the first).
     QString lastCondition() const { return m_lastCondition; }

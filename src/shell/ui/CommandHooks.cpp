@@ -6,6 +6,7 @@
 #include "external/ProgramStarts.h"
 #include "external/ui/frmConfig.h"
 #include "fileops/FileCommands.h"
+#include "maintenance/ui/FindDuplicatesCommand.h"
 #include "records/RecordClipboard.h"
 #include "records/ui/BulkDeleteCommand.h"
 #include "scan/ui/ScanCommands.h"
@@ -41,6 +42,7 @@ CommandHooks defaultCommandHooks(frmtabData& host)
     hooks.frmAbout = [&host] { frmAbout::showModal(&host); };
     hooks.cmdClipboard_Click = [&host] { records::cmdClipboard_Click(host.dattabData()); };
     hooks.p_DeleteMoreRecords = [&host] { records::p_DeleteMoreRecords(host.recordPage()); };
+    hooks.FindDuplicates = [&host] { maintenance::FindDuplicates(host); };
     return hooks;
 }
 

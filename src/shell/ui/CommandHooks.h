@@ -25,6 +25,7 @@ struct CommandHooks
     std::function<void()> BrowseDialogAndScan;
     std::function<void()> cmdClipboard_Click; // 207: the record line to the clipboard
     std::function<void()> p_DeleteMoreRecords; // 214
+    std::function<void()> FindDuplicates; // 216
     // Options menu
     std::function<void()> frmConfig; // modal
     std::function<void()> ShowLogFile;

@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/Toolkit.h"
 #include "platform/ui/ScreenTwips.h"
+#include "records/ui/FindMode.h"
 #include "records/ui/ListEditor.h"
 #include "records/ui/RecordCommands.h"
 #include "shell/ClosePolicy.h"
@@ -339,6 +340,9 @@ void frmtabData::p_DoCommand(int index)
     case 202:
         runHook(m_commands.BrowseDialogAndScan);
         break;
+    case 216:
+        runHook(m_commands.FindDuplicates);
+        break;
     case 401:
         runHook(m_commands.frmConfig);
         break;
@@ -491,6 +495,11 @@ catalogue::RecordSource& frmtabData::dattabData()
 void frmtabData::p_RefreshData()
 {
     m_page->p_RefreshData();
+}
+
+void frmtabData::showFoundRecords(const QString& condition, const QString& order)
+{
+    m_page->findMode().showFound(condition, order);
 }
 
 void frmtabData::p_CheckDataForm()

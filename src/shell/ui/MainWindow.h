@@ -50,6 +50,7 @@ public:
     void setBusy(bool busy) override;
     void p_RefreshData() override;
     void p_CheckDataForm() override;
+    void showFoundRecords(const QString& condition, const QString& order) override;
 
     // --- records::RecordPageHost ---
     void setWindowCaption(const QString& caption) override;

@@ -36,6 +36,7 @@ TEST_F(CommandsDispatch, EveryPlainIndexReachesItsRoutine)
         { 104, "p_FileDelete" },
         { 201, "AddOneFile" },
         { 202, "BrowseDialogAndScan" },
+        { 216, "FindDuplicates" },
         { 401, "frmConfig" },
         { 402, "ShowLogFile" },
         { 405, "CompactSonduvex" },
@@ -53,7 +54,7 @@ TEST_F(CommandsDispatch, IndexesWithoutActionDoNothing)
 {
     frmtabData& w = openMainWindow();
     recordCommandCalls();
-    for (int index : { 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 105, 216, 999, -1 })
+    for (int index : { 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 105, 217, 999, -1 })
         w.p_DoCommand(index);
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_TRUE(toolkit.boxes().isEmpty());

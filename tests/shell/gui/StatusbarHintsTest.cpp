@@ -111,6 +111,7 @@ TEST_F(StatusbarHints, MenuItemsCarryTheHintsAsStatusTips)
         { 211, "Suchmodus einschalten!" },
         { 212, "Suchen starten" },
         { 215, "Suchmodus ausschalten und alle Daten wieder anzeigen" },
+        { 216, "Doppelte Dateien suchen: gleiche Bytes oder gleiche Musik" },
     };
     QMenu* edit = w.menus().menu(200);
     emit edit->aboutToShow();

@@ -1,0 +1,130 @@
+// Finding duplicates: the search among 200,000 records up to the found set (groups,
+// DuplicateTitle numbered, the found record set opened and counted), and the one-time
+// reading of 20,000 catalogued files for their fingerprints (files/s).
+#include "midi/SmfBuilder.h"
+#include "support/BenchCatalogue.h"
+
+#include "catalogue/Recordset.h"
+#include "maintenance/DuplicateFinder.h"
+#include "maintenance/FingerprintRun.h"
+#include "platform/VolumeLabel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace sdx;
+using namespace sdx::maintenance;
+
+namespace {
+
+// 7,998 of the 200,000 records are twins, in pairs, by bytes and by music.
+std::shared_ptr<catalogue::Database> catalogueWithTwins()
+{
+    static QTemporaryDir dir;
+    static std::shared_ptr<catalogue::Database> db = [] {
+        const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
+        bench::fillCatalogue(file, bench::kCatalogueRecords);
+        auto opened = catalogue::Database::open(file);
+        opened->execute(QStringLiteral("BEGIN"));
+        opened->execute(QStringLiteral("UPDATE tabData SET FileSize = 1000 + RecordKey / 50 WHERE RecordKey % 50 < 2"));
+        opened->execute(QStringLiteral(
+            "INSERT INTO tabFingerprint SELECT RecordKey, printf('%032x', CASE WHEN RecordKey % 50 < 2 THEN "
+            "RecordKey / 50 ELSE RecordKey * 100 END), CASE WHEN RecordKey % 50 < 2 THEN RecordKey / 50 ELSE "
+            "-RecordKey END, 100, FileSize, LastDate FROM tabData"));
+        opened->execute(QStringLiteral("COMMIT"));
+        return opened;
+    }();
+    return db;
+}
+
+void BM_FindDuplicates200k(benchmark::State& state)
+{
+    const auto db = catalogueWithTwins();
+    const DuplicateKind kind = state.range(0) == 0 ? DuplicateKind::SameBytes : DuplicateKind::SameMusic;
+    for (auto _ : state) {
+        const std::vector<DuplicateGroup> groups = findDuplicateGroups(*db, kind);
+        numberDuplicateTitles(*db, groups);
+        auto all = catalogue::Recordset::open(db, QStringLiteral("tabData"));
+        all->setFilter(kDuplicatesCondition);
+        all->setSort(kDuplicatesOrder);
+        auto found = all->openRecordset();
+        found->moveLast();
+        found->moveFirst();
+        if (found->recordCount() != 7998) // keys 1 and 200,000 have no partner
+            state.SkipWithError("wrong found set");
+    }
+    state.SetLabel(kind == DuplicateKind::SameBytes ? "same bytes" : "same music");
+}
+
+// Every file is on the volume "BENCH".
+class BenchLabels : public VolumeLabelSource
+{
+public:
+    QString mountPoint(const QString&) override { return QStringLiteral("/"); }
+    QString label(const QString&) override { return QStringLiteral("BENCH"); }
+};
+
+void BM_FingerprintRun20k(benchmark::State& state)
+{
+    constexpr int kFiles = 20000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
+    catalogue::Database::createEmpty(file);
+    {
+        auto db = catalogue::Database::open(file);
+        catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
+            { QStringLiteral("LongName"), QStringLiteral("FileSize"), QStringLiteral("LastDate"),
+                QStringLiteral("DiskVolume") });
+        for (int i = 0; i < kFiles; ++i) {
+            const QString path = dir.filePath(QStringLiteral("f%1/song%2.mid").arg(i % 100).arg(i));
+            QDir().mkpath(QFileInfo(path).path());
+            const test::Bytes bytes
+                = test::typicalFile(static_cast<std::size_t>(state.range(0)), static_cast<unsigned>(i));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                state.SkipWithError("cannot write the files");
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+            f.close();
+            const QFileInfo info(path);
+            insert.add({ path, info.size(), QDateTime::fromSecsSinceEpoch(info.lastModified().toSecsSinceEpoch()),
+                QStringLiteral("BENCH") });
+        }
+        insert.commit();
+        db->close();
+    }
+    BenchLabels labels;
+    setVolumeLabels(&labels);
+    const auto db = catalogue::Database::open(file);
+    int read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+        state.ResumeTiming();
+        const std::vector<UnprintedRecord> records = recordsWithoutFingerprints(*db);
+        read = readMissingFingerprints(*db, records, {}).read;
+    }
+    setVolumeLabels(nullptr);
+    if (read != kFiles)
+        state.SkipWithError("not every file was read");
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * kFiles, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_FindDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Files of about 5 KB, as a large part of real collections.
+BENCHMARK(BM_FingerprintRun20k)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include "catalogue/FingerprintTable.h"
+
+#include "catalogue/Database.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace sdx::catalogue {
+namespace {
+
+AppError storeRefused(const QSqlQuery& query)
+{
+    QString text = query.lastError().databaseText();
+    if (text.isEmpty())
+        text = query.lastError().text();
+    return AppError(err::GenericStore, text);
+}
+
+} // namespace
+
+QStringList fingerprintTableStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"tabFingerprint\" (\"RecordKey\" INTEGER PRIMARY KEY, "
+                       "\"ContentHash\" TEXT NOT NULL, \"MusicHash\" INTEGER, \"MusicNotes\" INTEGER NOT NULL, "
+                       "\"FileSize\" INTEGER, \"LastDate\" REAL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxFingerprintContent\" ON \"tabFingerprint\" (\"ContentHash\")"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxFingerprintMusic\" ON \"tabFingerprint\" (\"MusicHash\")"),
+        // RecordKey values are never reused, so a row can only ever belong to its record.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"trgFingerprintRecordGone\" AFTER DELETE ON \"tabData\" "
+                       "BEGIN DELETE FROM \"tabFingerprint\" WHERE \"RecordKey\" = OLD.\"RecordKey\"; END"),
+    };
+}
+
+void ensureFingerprintTable(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    // Looked up first: a catalogue that has the table is not written to on opening.
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = "
+                                   "'tabFingerprint') OR (type = 'trigger' AND name = 'trgFingerprintRecordGone')")))
+        throw storeRefused(query);
+    if (query.next() && query.value(0).toInt() == 2)
+        return;
+    query.finish();
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw storeRefused(query);
+    for (const QString& statement : fingerprintTableStatements()) {
+        if (!query.exec(statement)) {
+            const AppError error = storeRefused(query);
+            query.exec(QStringLiteral("ROLLBACK"));
+            throw error;
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const AppError error = storeRefused(query);
+        query.exec(QStringLiteral("ROLLBACK"));
+        throw error;
+    }
+}
+
+void storeFingerprint(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint)
+{
+    QSqlQuery query(db.connection());
+    query.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+        "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?, ?, ?, \"FileSize\", \"LastDate\" FROM \"tabData\" "
+        "WHERE \"RecordKey\" = ?"));
+    query.addBindValue(fingerprint.contentHash);
+    query.addBindValue(
+        fingerprint.musicHash ? QVariant(*fingerprint.musicHash) : QVariant(QMetaType(QMetaType::LongLong)));
+    query.addBindValue(fingerprint.musicNotes);
+    query.addBindValue(recordKey);
+    Database::exec(query);
+}
+
+QString freshFingerprintCondition()
+{
+    return QStringLiteral("f.\"FileSize\" IS d.\"FileSize\" AND f.\"LastDate\" IS d.\"LastDate\"");
+}
+
+} // namespace sdx::catalogue

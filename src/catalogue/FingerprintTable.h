@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QSqlDatabase;
+
+namespace sdx::catalogue {
+
+class Database;
+
+// The fingerprints of catalogued files, in a table of their own beside tabData:
+// "tabFingerprint", one row per record ("RecordKey"), removed with the record by a
+// trigger. Each row keeps the record's FileSize and LastDate as they were when the
+// file was read, so a row whose record has changed since counts as missing.
+inline constexpr const char* kFingerprintTable = "tabFingerprint";
+
+struct StoredFingerprint
+{
+    QString contentHash; // 32 hex digits of the file's bytes
+    std::optional<qint64> musicHash; // none for a file without notes
+    qint64 musicNotes = 0;
+};
+
+// The statements that create the table and its trigger when they are missing.
+QStringList fingerprintTableStatements();
+
+// Adds the table to an open connection's catalogue if it has none (a catalogue made
+// before fingerprints were kept). Throws AppError when the store refuses.
+void ensureFingerprintTable(QSqlDatabase& db);
+
+// Stores (or replaces) the fingerprints of one record, with the record's present
+// FileSize and LastDate. A record that does not exist stores nothing. Throws AppError.
+void storeFingerprint(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint);
+
+// The condition on "f" (tabFingerprint) and "d" (tabData) that a row is fresh: written
+// for the record as it is now.
+QString freshFingerprintCondition();
+
+} // namespace sdx::catalogue

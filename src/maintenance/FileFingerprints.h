@@ -1,0 +1,28 @@
+#pragma once
+
+#include "catalogue/FingerprintTable.h"
+
+#include <cstdint>
+#include <span>
+
+namespace sdx::catalogue {
+class Database;
+}
+
+namespace sdx::maintenance {
+
+struct MidiFileRead;
+
+// 32 hex digits: the XXH3 128-bit hash of the bytes.
+QString contentHash(std::span<const std::uint8_t> bytes);
+
+// Both fingerprints of a file from the bytes already read for its analysis.
+catalogue::StoredFingerprint fingerprintsOf(std::span<const std::uint8_t> bytes);
+
+// Keeps the fingerprints of a record whose analysis values were just written from
+// these bytes (adding a file, a scan, the update run). A store that refuses is not an
+// error of the file: the record then has none until "Find duplicates" reads it again.
+// Gives whether they were stored.
+bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file) noexcept;
+
+} // namespace sdx::maintenance

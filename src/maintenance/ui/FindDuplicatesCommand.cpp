@@ -1,0 +1,110 @@
+#include "maintenance/ui/FindDuplicatesCommand.h"
+
+#include "catalogue/MainHost.h"
+#include "catalogue/RecordSource.h"
+#include "maintenance/DuplicateFinder.h"
+#include "maintenance/FingerprintRun.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "platform/Toolkit.h"
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+namespace sdx::maintenance {
+namespace {
+
+const QString kTitle = QStringLiteral("Sonduvex32 Find duplicates");
+const QString kTag = QStringLiteral("( frmtabData.FindDuplicates)");
+
+// The progress of reading files, with its Cancel button; the main window waits
+// behind it. The label shows the file at most every few hundredths of a second.
+class FingerprintProgressDialog
+{
+public:
+    FingerprintProgressDialog(QWidget* parent, int total)
+        : m_dialog(
+            QStringLiteral("Reading files for their fingerprints..."), QStringLiteral("&Cancel"), 0, total, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("frmFingerprints"));
+        m_dialog.setWindowTitle(kTitle);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoReset(false);
+        m_shown.start();
+    }
+    bool step(int done, const QString& path)
+    {
+        m_dialog.setValue(done);
+        if (m_shown.elapsed() >= 40 || done == 0) {
+            m_dialog.setLabelText(path);
+            m_shown.restart();
+        }
+        toolkit().doEvents();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_shown;
+};
+
+QString leftOutText(int leftOut)
+{
+    return leftOut == 1
+        ? QStringLiteral("1 record was left out: its file is not present or was not read.")
+        : QStringLiteral("%1 records were left out: their files are not present or were not read.").arg(leftOut);
+}
+
+} // namespace
+
+void FindDuplicates(catalogue::MainHost& host)
+{
+    if (gbBusy)
+        return;
+    const std::shared_ptr<catalogue::Database> db = host.dattabData().database();
+    if (!db)
+        return;
+    const int by = toolkit().msgBox(
+        QStringLiteral(
+            "Find files with the same bytes (Yes) or with the same music under another name or layout (No)?"),
+        mb::YesNoCancel + mb::Question, kTitle);
+    if (by != answer::Yes && by != answer::No)
+        return;
+    const DuplicateKind kind = by == answer::Yes ? DuplicateKind::SameBytes : DuplicateKind::SameMusic;
+    try {
+        const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*db);
+        int leftOut = 0;
+        if (!unprinted.empty()) {
+            const int n = static_cast<int>(unprinted.size());
+            const QString offer = n == 1
+                ? QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?")
+                : QStringLiteral("%1 records have no fingerprints yet. Read the files that are present now?").arg(n);
+            const int read = toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle);
+            if (read == answer::Yes) {
+                FingerprintProgressDialog dialog(host.mainWindow(), n);
+                leftOut = readMissingFingerprints(*db, unprinted, [&dialog](int done, int, const QString& path) {
+                    return dialog.step(done, path);
+                }).leftOut;
+            } else {
+                leftOut = n;
+            }
+        }
+        const std::vector<DuplicateGroup> groups = findDuplicateGroups(*db, kind);
+        numberDuplicateTitles(*db, groups);
+        if (groups.empty()) {
+            QString text = QStringLiteral("No duplicates found");
+            if (leftOut > 0)
+                text += QStringLiteral("\n") + leftOutText(leftOut);
+            toolkit().msgBox(text, mb::Information, kTitle);
+            return;
+        }
+        host.showFoundRecords(kDuplicatesCondition, kDuplicatesOrder);
+        if (leftOut > 0)
+            toolkit().msgBox(leftOutText(leftOut), mb::Information, kTitle);
+    } catch (const AppError& error) {
+        reportTrapped(error, kTag);
+    }
+}
+
+} // namespace sdx::maintenance

@@ -1,0 +1,193 @@
+#include "maintenance/DuplicateFinder.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/FileToRecord.h"
+#include "midi/SmfBuilder.h"
+#include "platform/Globals.h"
+#include "support/FakeVolumeLabels.h"
+#include "support/ScriptedToolkit.h"
+#include "support/TempCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using namespace sdx;
+using namespace sdx::maintenance;
+using sdx::test::Bytes;
+using sdx::test::TrackBuilder;
+
+namespace {
+
+// A little tune: format 1 with a conductor track and running status, or format 0
+// with everything in one track and no running status; the key of one note can be
+// changed.
+Bytes tune(std::uint16_t format, std::uint8_t secondKey = 64, std::uint16_t division = 480)
+{
+    const std::uint32_t q = division;
+    TrackBuilder conductor;
+    conductor.tempo(0, format == 0 ? 500000 : 600000).copyright(0, format == 0 ? "one" : "another");
+    TrackBuilder notes;
+    notes.noteOn(0, 60).raw(q, { 60, 0 }).raw(0, { secondKey, 80 }).raw(q, { secondKey, 0 });
+    if (format == 0) {
+        TrackBuilder all;
+        all.tempo(0, 500000).noteOn(0, 60).noteOn(q, 60, 0).noteOn(0, secondKey, 80).noteOn(q, secondKey, 0).end();
+        return test::smf(0, division, { all });
+    }
+    return test::smf(1, division, { conductor.end(), notes.end() });
+}
+
+class DuplicateFinderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetGlobals();
+        m_db = m_catalogue.open();
+        m_rs = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
+        m_labels.addVolume(m_catalogue.folder() + QStringLiteral("/disk"), QStringLiteral("MIDIDISK"));
+        m_labels.addVolume(m_catalogue.folder() + QStringLiteral("/other"), QStringLiteral("OTHER"));
+    }
+    void TearDown() override { resetGlobals(); }
+
+    QString write(const QString& name, const Bytes& bytes) const
+    {
+        const QString path = m_catalogue.folder() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    // Writes the file and catalogues it as a scan of its disk does.
+    QString add(const QString& name, const Bytes& bytes)
+    {
+        const QString path = write(name, bytes);
+        gsDiskVolume = name.startsWith(QStringLiteral("other/")) ? QStringLiteral("OTHER") : QStringLiteral("MIDIDISK");
+        EXPECT_EQ(OpenFileForMidiInfo(path, *m_rs), AddOutcome::Added);
+        return path;
+    }
+    QStringList names(const DuplicateGroup& group) const
+    {
+        QStringList out;
+        for (const DuplicateMember& m : group)
+            out << m.longName.mid(m_catalogue.folder().size() + 1);
+        return out;
+    }
+    QList<QStringList> groups(DuplicateKind kind) const
+    {
+        QList<QStringList> out;
+        for (const DuplicateGroup& g : findDuplicateGroups(*m_db, kind))
+            out << names(g);
+        return out;
+    }
+    qint64 count(const QString& sql) const
+    {
+        QSqlQuery query(m_db->connection());
+        EXPECT_TRUE(query.exec(sql));
+        return query.next() ? query.value(0).toLongLong() : -1;
+    }
+    QMap<QString, int> titles() const
+    {
+        QSqlQuery query(m_db->connection());
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, DuplicateTitle FROM tabData")));
+        QMap<QString, int> out;
+        while (query.next())
+            out[query.value(0).toString().mid(m_catalogue.folder().size() + 1)] = query.value(1).toInt();
+        return out;
+    }
+    void forgetFingerprints() const { m_db->execute(QStringLiteral("DELETE FROM tabFingerprint")); }
+
+    test::TempCatalogue m_catalogue;
+    test::ScriptedToolkit m_toolkit;
+    test::FakeVolumeLabels m_labels;
+    std::shared_ptr<catalogue::Database> m_db;
+    std::unique_ptr<catalogue::Recordset> m_rs;
+};
+
+TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
+{
+    add(QStringLiteral("disk/b/copy.mid"), tune(1));
+    add(QStringLiteral("disk/a/song.mid"), tune(1));
+    add(QStringLiteral("other/SONG.MID"), tune(1)); // another name on another volume
+    add(QStringLiteral("disk/format0.mid"), tune(0, 64, 96));
+    add(QStringLiteral("disk/changed.mid"), tune(1, 65));
+    add(QStringLiteral("disk/text.mid"), test::text("no MIDI file"));
+    add(QStringLiteral("disk/text2.mid"), test::text("no MIDI file either"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 7) << "every added file is printed";
+
+    EXPECT_EQ(groups(DuplicateKind::SameBytes),
+        (QList<QStringList> { { "disk/a/song.mid", "disk/b/copy.mid", "other/SONG.MID" } }));
+    // Files without notes are never the same music, however alike.
+    EXPECT_EQ(groups(DuplicateKind::SameMusic),
+        (QList<QStringList> { { "disk/a/song.mid", "disk/b/copy.mid", "disk/format0.mid", "other/SONG.MID" } }));
+
+    numberDuplicateTitles(*m_db, findDuplicateGroups(*m_db, DuplicateKind::SameMusic));
+    EXPECT_EQ(titles().value("disk/format0.mid"), 1);
+    EXPECT_EQ(titles().value("disk/changed.mid"), 0);
+    // Another run renumbers: the music twin without the same bytes is 0 again.
+    add(QStringLiteral("disk/c.mid"), tune(1, 65));
+    numberDuplicateTitles(*m_db, findDuplicateGroups(*m_db, DuplicateKind::SameBytes));
+    const QMap<QString, int> after = titles();
+    EXPECT_EQ(after.value("disk/format0.mid"), 0);
+    EXPECT_EQ(after.value("disk/a/song.mid"), 1);
+    EXPECT_EQ(after.value("other/SONG.MID"), 1);
+    EXPECT_EQ(after.value("disk/c.mid"), 2);
+    EXPECT_EQ(after.value("disk/changed.mid"), 2);
+    EXPECT_EQ(after.value("disk/text.mid"), 0);
+}
+
+TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesThatArePresent)
+{
+    add(QStringLiteral("disk/a.mid"), tune(1));
+    add(QStringLiteral("disk/b.mid"), tune(1));
+    const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
+    const QString unmounted = add(QStringLiteral("other/c.mid"), tune(1));
+    QFile::remove(gone);
+    // A catalogue of an older program: no fingerprint table at all.
+    m_rs.reset();
+    m_db->execute(QStringLiteral("DROP TABLE tabFingerprint"));
+    m_db.reset();
+    m_db = m_catalogue.open();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 0) << "added on opening";
+    EXPECT_TRUE(groups(DuplicateKind::SameBytes).isEmpty());
+
+    // The other disk is not mounted: its path is now on an unlabelled volume.
+    QFile::rename(unmounted, m_catalogue.folder() + QStringLiteral("/c.mid"));
+    QDir().mkpath(m_catalogue.folder() + QStringLiteral("/other"));
+    m_labels.addVolume(m_catalogue.folder() + QStringLiteral("/other"), QStringLiteral("SOMEDISK"));
+    QFile::rename(m_catalogue.folder() + QStringLiteral("/c.mid"), unmounted); // same path, another disk
+
+    const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
+    ASSERT_EQ(unprinted.size(), 4u);
+    FingerprintReader reader(*m_db);
+    int read = 0;
+    for (const UnprintedRecord& r : unprinted)
+        read += reader.read(r) ? 1 : 0;
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(recordsWithoutFingerprints(*m_db).size(), 2u) << "the absent and the foreign file are left out";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData")), 4) << "every record kept";
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
+}
+
+TEST_F(DuplicateFinderTest, ChangedRecordCountsAsUnprintedAndDeletedRecordTakesItsRow)
+{
+    add(QStringLiteral("disk/a.mid"), tune(1));
+    add(QStringLiteral("disk/b.mid"), tune(1));
+    EXPECT_TRUE(recordsWithoutFingerprints(*m_db).empty());
+    // The record changed (as an update of a changed file would): its row is stale.
+    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 WHERE LongName LIKE '%b.mid'"));
+    ASSERT_EQ(recordsWithoutFingerprints(*m_db).size(), 1u);
+    EXPECT_TRUE(groups(DuplicateKind::SameBytes).isEmpty());
+    // The file no longer has the size its record says: it is not read for the record.
+    EXPECT_FALSE(FingerprintReader(*m_db).read(recordsWithoutFingerprints(*m_db).front()));
+
+    m_db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%b.mid'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/FileToRecord.h"
+#include "midi/SmfBuilder.h"
+#include "platform/Globals.h"
+#include "platform/Toolkit.h"
+#include "records/ui/RecordPage.h"
+#include "support/FakeVolumeLabels.h"
+#include "support/GuiMainWindowFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using namespace sdx;
+using sdx::test::Bytes;
+using sdx::test::TrackBuilder;
+
+namespace {
+
+Bytes tune(std::uint16_t format, std::uint8_t key = 64)
+{
+    const std::uint32_t quarter = format == 0 ? 960 : 480; // another resolution
+    TrackBuilder notes;
+    notes.noteOn(0, 60).raw(quarter, { 60, 0 }).noteOn(0, key).raw(quarter, { key, 0 }).end();
+    if (format == 0)
+        return test::smf(0, 960, { notes });
+    TrackBuilder conductor;
+    conductor.tempo(0, 450000).copyright(0, "another sequencer").end();
+    return test::smf(1, 480, { conductor, notes });
+}
+
+class FindDuplicatesCommandTest : public test::GuiMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiMainWindowFixture::SetUp();
+        labels.addVolume(catalogue.folder() + QStringLiteral("/disk"), QStringLiteral("MIDIDISK"));
+        gsDiskVolume = QStringLiteral("MIDIDISK");
+    }
+    QString add(const QString& name, const Bytes& bytes)
+    {
+        const QString path = catalogue.folder() + QStringLiteral("/disk/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        f.close();
+        auto rs = catalogue::Recordset::open(catalogue.open(), QStringLiteral("tabData"));
+        EXPECT_EQ(maintenance::OpenFileForMidiInfo(path, *rs), maintenance::AddOutcome::Added);
+        return path;
+    }
+    // The found set as the record page holds it: file names in order.
+    QStringList shown()
+    {
+        QStringList out;
+        catalogue::Recordset* rs = window().recordPage().recordset();
+        if (!rs || rs->recordCount() == 0)
+            return out;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            out << QFileInfo(rs->value(QStringLiteral("LongName")).toString()).fileName() + QLatin1Char('=')
+                    + rs->value(QStringLiteral("DuplicateTitle")).toString();
+        rs->moveFirst();
+        return out;
+    }
+
+    test::FakeVolumeLabels labels;
+};
+
+TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
+{
+    add(QStringLiteral("b.mid"), tune(1));
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("c.mid"), tune(0)); // same notes, format 0, other resolution
+    add(QStringLiteral("x.mid"), tune(1, 65));
+    add(QStringLiteral("y.mid"), tune(0, 65));
+    add(QStringLiteral("single.mid"), tune(1, 70));
+    openMainWindow();
+
+    toolkit.answerBox(answer::No); // the same music
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_TRUE(toolkit.allAnswersUsed());
+    ASSERT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 Find duplicates"));
+    EXPECT_TRUE(gbFindMode);
+    EXPECT_EQ(window().windowCaption(), kAppTitle + QStringLiteral(" FindMode"));
+    EXPECT_EQ(window().recordPage().navigationCaption(), QStringLiteral("5 Records found"));
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1", "x.mid=2", "y.mid=2" }));
+
+    // Same bytes, from the found state: the whole catalogue is searched again and the
+    // old numbers are gone.
+    toolkit.answerBox(answer::Yes);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
+    const std::shared_ptr<catalogue::Database> db = catalogue.open();
+    QSqlQuery query(db->connection());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 2);
+
+    // Leaving find mode shows the whole catalogue again.
+    ASSERT_TRUE(clickMenuItem(215));
+    EXPECT_FALSE(gbFindMode);
+    EXPECT_EQ(window().recordPage().recordset()->recordCount(), 6);
+}
+
+TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprints)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("b.mid"), tune(1));
+    const QString gone = add(QStringLiteral("gone.mid"), tune(1));
+    QFile::remove(gone);
+    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    openMainWindow();
+
+    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerBox(answer::Yes); // read the files
+    toolkit.answerBox(answer::Ok); // the note on the record left out
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_TRUE(toolkit.allAnswersUsed());
+    ASSERT_EQ(toolkit.boxes().size(), 3) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[1].text,
+        QStringLiteral("3 records have no fingerprints yet. Read the files that are present now?"));
+    EXPECT_EQ(
+        toolkit.boxes()[2].text, QStringLiteral("1 record was left out: its file is not present or was not read."));
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
+    EXPECT_GT(toolkit.doEventsCalls(), 0) << "the progress lets the window breathe";
+}
+
+TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("b.mid"), tune(1));
+    add(QStringLiteral("c.mid"), tune(1));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    openMainWindow();
+
+    // Cancel before the third file, as the progress window's button does.
+    int yields = 0;
+    toolkit.onDoEvents = [&] {
+        if (++yields == 3) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("frmFingerprints"))
+                    QMetaObject::invokeMethod(w, "cancel");
+        }
+    };
+    toolkit.answerBox(answer::Yes);
+    toolkit.answerBox(answer::Yes);
+    toolkit.answerBox(answer::Ok);
+    ASSERT_TRUE(clickMenuItem(216));
+    toolkit.onDoEvents = nullptr;
+    EXPECT_EQ(toolkit.boxes().value(2).text,
+        QStringLiteral("1 record was left out: its file is not present or was not read."));
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
+
+    // The next run resumes with the one left.
+    toolkit.clear();
+    toolkit.answerBox(answer::Yes);
+    toolkit.answerBox(answer::Yes);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_EQ(toolkit.boxes().value(1).text,
+        QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
+}
+
+TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("b.mid"), tune(1, 70));
+    openMainWindow();
+    toolkit.answerBox(answer::Cancel);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_FALSE(gbFindMode);
+
+    toolkit.answerBox(answer::Yes);
+    toolkit.answerBox(answer::Ok);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_EQ(toolkit.boxes().value(2).text, QStringLiteral("No duplicates found"));
+    EXPECT_FALSE(gbFindMode);
+}
+
+} // namespace
