@@ -270,6 +270,7 @@ void FindMode::showFound(const QString& condition, const QString& order)
         return; // the record being edited could not be saved
     Hourglass wait;
     bool filtered = false;
+    RecordPage::DisplayHold once(m_page);
     runSteps(QStringLiteral("Fehler beim Suchen"), QStringLiteral("showFound"),
         {
             [&] { m_page.bindInputs(); },
@@ -286,8 +287,16 @@ void FindMode::showFound(const QString& condition, const QString& order)
                 filtered = true;
             },
             [&] {
-                if (filtered)
-                    showFindResult();
+                if (!filtered)
+                    return;
+                catalogue::Recordset* rs = m_page.recordset();
+                if (rs && !(rs->bof() && rs->eof())) {
+                    // Complete the record count, then show the first record once.
+                    rs->moveLast();
+                    rs->moveFirst();
+                    once.release();
+                }
+                showFindResult();
             },
         });
 }
