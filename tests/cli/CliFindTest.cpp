@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 
+#include "catalogue/Recordset.h"
+#include "records/RecordLine.h"
 #include "support/TempCatalogue.h"
 
 #include <QDateTime>
@@ -172,6 +174,25 @@ TEST_F(CliFindTest, ExamplesSortAndLimitSelectAsFindModeDoes)
         ASSERT_EQ(r.exitCode, 0) << row.args.join(' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_EQ(column(readJsonLines(r.out), "Title"), row.titles) << row.args.join(' ').toStdString();
     }
+}
+
+TEST_F(CliFindTest, LineIsTheRecordLineOfCopyRecordToClipboard)
+{
+    const CliResult r = find(
+        { QStringLiteral("--format"), QStringLiteral("line"), QStringLiteral("--sort"), QStringLiteral("Title") },
+        QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The clipboard's line of each record under the same regional settings, one after
+    // the other with a line end each (a comment's own line breaks stay in its line).
+    QString expected;
+    auto set = catalogue::Recordset::open(catalogue.open(), QStringLiteral("tabData"));
+    set->setSort(QStringLiteral("[Title]"));
+    auto sorted = set->openRecordset();
+    for (sorted->moveFirst(); !sorted->eof(); sorted->moveNext())
+        expected += records::recordLine(*sorted, QLocale(QStringLiteral("de_DE"))) + QLatin1Char('\n');
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"Zoë \"Z\" Müller\"")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("12.07.1997")));
 }
 
 TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)

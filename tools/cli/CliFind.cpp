@@ -16,6 +16,7 @@
 #include "platform/AppError.h"
 #include "records/CommandLineExamples.h"
 #include "records/ConditionBuilder.h"
+#include "records/RecordLine.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -134,6 +135,20 @@ int runFind(const QStringList& args)
         const auto found = all->openRecordset();
         all->close();
 
+        if (options->format == QLatin1String("line")) {
+            // The record line of "Copy Record to Clipboard", one per record: read
+            // record by record, as the clipboard command reads the current one.
+            qint64 written = 0;
+            for (found->moveFirst(); !found->eof() && (!options->limit || written < *options->limit);
+                 found->moveNext()) {
+                const QByteArray line = sdx::records::recordLine(*found).toUtf8() + '\n';
+                std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+                ++written;
+            }
+            found->close();
+            database->close();
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         sdx::cli::RecordWriter writer(options->format, sdx::catalogue::tabData(), stdout);
         writer.begin();
         qint64 written = 0;

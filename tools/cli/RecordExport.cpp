@@ -199,7 +199,7 @@ void appendCsvField(std::string& out, std::string_view text)
 
 bool recordFormatKnown(const QString& format)
 {
-    return format == QLatin1String("json") || format == QLatin1String("csv");
+    return format == QLatin1String("json") || format == QLatin1String("csv") || format == QLatin1String("line");
 }
 
 RecordWriter::RecordWriter(const QString& format, const catalogue::TableDef& table, std::FILE* out)

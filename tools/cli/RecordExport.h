@@ -16,7 +16,8 @@ struct TableDef;
 namespace sdx::cli {
 
 // Whether `find` knows the output format: json (one object per line with every field),
-// csv (RFC 4180: a header row, fields quoted where needed, CRLF line ends) or line.
+// csv (RFC 4180: a header row, fields quoted where needed, CRLF line ends) or line (the
+// record line of "Copy Record to Clipboard", written by the find command itself).
 bool recordFormatKnown(const QString& format);
 
 // Writes records one at a time as the store gives them, so memory stays flat however

@@ -28,13 +28,14 @@ const CommandUsage kCommands[] = {
         "  Writes a new empty catalogue; an existing catalogue is left alone.\n" },
     { "find",
         "usage: sonduvex-cli find [--catalogue FILE] [FIELD=EXAMPLE ...] [--sort FIELD[:desc]]\n"
-        "                         [--format json|csv] [--limit N]\n"
+        "                         [--format json|csv|line] [--limit N]\n"
         "  Prints the records find mode would find for the examples (all without one).\n"
         "  FIELD=EXAMPLE    an example as typed into the record page's box for FIELD\n"
         "                   (Title=lo*, Tempo=120, LastDate=12.07.1997, Style=Pop, Lyrics=yes)\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --sort FIELD     the order, FIELD:desc for descending (default: as stored)\n"
-        "  --format FORMAT  json: one object per line (default); csv: RFC 4180 with a header\n"
+        "  --format FORMAT  json: one object per line (default); csv: RFC 4180 with a header;\n"
+        "                   line: the record line of Copy Record to Clipboard, one per record\n"
         "  --limit N        at most N records\n" },
     { "stats",
         "usage: sonduvex-cli stats [--catalogue FILE] [--format table|json]\n"
