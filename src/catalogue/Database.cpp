@@ -51,6 +51,9 @@ AppError storeError(const QSqlError& error)
         text = error.text();
     // Primary result codes that have a program error number of their own.
     switch (code.toInt() & 0xff) {
+    case 5: // SQLITE_BUSY: another connection kept its lock past the busy timeout
+    case 6: // SQLITE_LOCKED
+        return AppError(err::CatalogueLocked, text);
     case 8: // SQLITE_READONLY
         return AppError(err::PermissionDenied, text);
     case 13: // SQLITE_FULL
@@ -59,16 +62,6 @@ AppError storeError(const QSqlError& error)
         break;
     }
     return AppError(err::GenericStore, text);
-}
-
-// SQLite's own header; checked before SQLite sees the file so that nothing at all
-// happens to a file of another kind.
-bool hasSqliteHeader(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 QSqlDatabase openConnection(const QString& path, const QString& name, bool readOnly)
@@ -145,10 +138,13 @@ bool isCatalogue(QSqlDatabase& db)
 }
 
 // Reads the file through a read-only connection: a file of another kind is refused
-// before anything could be written to it.
+// before anything could be written to it. The file is never opened outside SQLite:
+// on Linux, closing any descriptor of a file drops every POSIX lock the process holds
+// on it, so a connection already open in this process would lose its locks, and
+// another program closing its own connection would take the write-ahead log away.
 void checkIsCatalogue(const QString& path)
 {
-    if (QFileInfo(path).size() == 0 || !hasSqliteHeader(path))
+    if (QFileInfo(path).size() == 0) // stat only
         throw notACatalogue(path);
     const QString name = nextConnectionName();
     std::optional<QSqlError> failure;
