@@ -1,5 +1,6 @@
 #include "catalogue/Database.h"
 
+#include "catalogue/AtomicCreate.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
@@ -9,7 +10,6 @@
 #include "platform/ErrorNumbers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -245,15 +245,25 @@ std::shared_ptr<Database> Database::open(const QString& path)
 
 void Database::createEmpty(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (!createIfMissing(path))
         throw AppError(err::FileAlreadyExists, QStringLiteral("File already exists: '%1'.").arg(path));
+}
+
+bool Database::createIfMissing(const QString& path)
+{
+    if (path.isEmpty())
+        throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (QFileInfo::exists(path))
+        return false;
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         throw AppError(err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(info.absolutePath()));
 
+    removeStaleTemporaries(path);
+    const QString building = temporarySibling(path);
     const QString name = nextConnectionName();
     try {
-        QSqlDatabase db = openConnection(path, name, false);
+        QSqlDatabase db = openConnection(building, name, false);
         QSqlQuery query(db);
         const auto run = [&](const QString& sql) {
             if (!query.exec(sql))
@@ -271,12 +281,13 @@ void Database::createEmpty(const QString& path)
         query.finish();
     } catch (const AppError&) {
         dropConnection(name);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeWithCompanions(building);
         throw;
     }
+    // The last connection closing takes the WAL back into the file and removes it, so
+    // the file alone is the whole catalogue when it gets its name.
     dropConnection(name);
+    return publishNoReplace(building, path) == Published::Created;
 }
 
 QString Database::path() const

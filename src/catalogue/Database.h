@@ -28,6 +28,11 @@ public:
     static std::shared_ptr<Database> open(const QString& path);
     // Writes a new empty catalogue; refuses (AppError) when the file exists.
     static void createEmpty(const QString& path);
+    // Writes a new empty catalogue unless the file exists: true when this call made it,
+    // false when it was there already or another process made it meanwhile. The file
+    // is built under a temporary name and renamed into place (see AtomicCreate.h), so
+    // a kill at any moment leaves no empty or half-built catalogue.
+    static bool createIfMissing(const QString& path);
 
     QString path() const;
     QSqlDatabase connection() const;

@@ -167,8 +167,7 @@ int runScan(const QStringList& args)
     std::shared_ptr<sdx::catalogue::Database> database;
     std::unique_ptr<sdx::catalogue::Recordset> tabData;
     try {
-        if (!QFileInfo::exists(cataloguePath)) {
-            sdx::catalogue::Database::createEmpty(cataloguePath);
+        if (sdx::catalogue::Database::createIfMissing(cataloguePath)) {
             err << "created the new empty catalogue " << cataloguePath << '\n';
             err.flush();
         }
