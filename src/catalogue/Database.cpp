@@ -41,7 +41,10 @@ AppError storeError(const QSqlError& error)
 {
     // SQLITE_CONSTRAINT_UNIQUE (2067) and SQLITE_CONSTRAINT_PRIMARYKEY (1555).
     const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("2067") || code == QLatin1String("1555")) {
+    // SQLITE_CONSTRAINT_TRIGGER (1811) from the triggers that hold the file key for nulls.
+    const bool keyTrigger
+        = code == QLatin1String("1811") && error.databaseText().startsWith(QLatin1String("UNIQUE constraint failed"));
+    if (code == QLatin1String("2067") || code == QLatin1String("1555") || keyTrigger) {
         return AppError(err::DuplicateKey,
             QStringLiteral("The changes you requested to the table were not successful because they would create "
                            "duplicate values in the index, primary key, or relationship."));
@@ -176,6 +179,21 @@ void configure(QSqlDatabase& db)
     }
 }
 
+// A catalogue made before the file key held for nulls gets its triggers. Only looked
+// at by a read; a catalogue that cannot be written now (read-only, locked) stays as it
+// is and is upgraded by a later opening.
+void addMissingKeyTriggers(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ('%1', '%2')")
+                        .arg(kFileKeyInsertTrigger, kFileKeyUpdateTrigger))
+        || !query.next() || query.value(0).toInt() == 2)
+        return;
+    query.finish();
+    for (const QString& statement : fileKeyTriggers())
+        query.exec(statement);
+}
+
 sqlite3* nativeHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
@@ -237,6 +255,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     } catch (const AppError&) {
         // A catalogue that cannot be written opens without it; fingerprints are optional.
     }
+    addMissingKeyTriggers(db);
     if (sqlite3* handle = nativeHandle(db))
         database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
     registerOpen(database.get());

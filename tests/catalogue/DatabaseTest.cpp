@@ -160,7 +160,7 @@ TEST(DatabaseSchema, FieldsInOrderWithTypesAndWidths)
         described << QStringLiteral("%1:%2:%3").arg(f.name).arg(f.type).arg(f.size);
     EXPECT_EQ(described.join(QLatin1Char(' ')),
         QStringLiteral("Title:10:255 Lyrics:1:0 Author:10:255 StyleID:4:0 ClassID:4:0 Style:10:255 Class:10:255 "
-                       "Comments:12:0 LongName:10:255 FileSize:4:0 LastDate:8:0 Tempo:3:0 Length:4:0 "
+                       "Comments:12:0 LongName:10:4096 FileSize:4:0 LastDate:8:0 Tempo:3:0 Length:4:0 "
                        "NumberOfTracks:3:0 MidiFormat:3:0 KeySign:10:255 TimeSign:10:255 LengthTime:8:0 "
                        "CopyrightNotice:10:255 DiskVolume:10:255 PfadFileName:10:255 DuplicateTitle:4:0"));
     for (const TableDef* table : { &tabStyle(), &tabClass() }) {
