@@ -1,6 +1,7 @@
 #include "catalogue/Database.h"
 
 #include "catalogue/AtomicCreate.h"
+#include "catalogue/CatalogueFailure.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
@@ -237,6 +238,18 @@ Database::~Database()
 }
 
 std::shared_ptr<Database> Database::open(const QString& path)
+{
+    try {
+        return openChecked(path);
+    } catch (const AppError& error) {
+        // Another program holding the catalogue locked is told as such, naming the file.
+        if (error.number() == err::CatalogueLocked)
+            throw catalogueFailure(error, path);
+        throw;
+    }
+}
+
+std::shared_ptr<Database> Database::openChecked(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())

@@ -53,6 +53,7 @@ public:
 
 private:
     Database() = default;
+    static std::shared_ptr<Database> openChecked(const QString& path);
     QString m_path;
     QString m_connectionName;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
