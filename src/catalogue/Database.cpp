@@ -9,6 +9,7 @@
 #include "catalogue/WalCheckpointer.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sdx::catalogue {
@@ -230,7 +232,39 @@ bool sameFile(const QString& a, const QString& b)
     return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+};
+
+FileId fileIdOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(platform::encodePath(path).constData(), &st) != 0)
+        return {};
+    return { static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), true };
+}
+
 } // namespace
+
+int Database::openCount(const QString& path)
+{
+    const FileId id = fileIdOf(path);
+    const std::lock_guard lock(g_openMutex);
+    int count = 0;
+    for (const Database* db : g_open)
+        count += id.valid && db->m_device == id.device && db->m_inode == id.inode;
+    return count;
+}
+
+bool Database::isOpenCatalogueFile(const QString& path)
+{
+    return !path.isEmpty() && openCount(path) > 0;
+}
 
 Database::~Database()
 {
@@ -271,6 +305,9 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
     addMissingKeyTriggers(db);
     if (sqlite3* handle = nativeHandle(db))
         database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
+    const FileId id = fileIdOf(path);
+    database->m_device = id.device;
+    database->m_inode = id.inode;
     registerOpen(database.get());
     return database;
 }

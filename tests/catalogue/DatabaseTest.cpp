@@ -205,6 +205,33 @@ TEST_F(DatabaseClose, SetsOfAClosedDatabaseRefuseEveryOperation)
     EXPECT_EQ(errorNumberOf([&] { Recordset::open(m_db, QStringLiteral("tabData")); }), 3420);
 }
 
+// Compaction's first step: every connection of the process to one file, whatever path
+// names it, is closed at once (the WAL thread's too); other files stay open.
+TEST_F(DatabaseClose, EveryConnectionToOneFileClosesAtOnce)
+{
+    const QString other = m_dir.filePath(QStringLiteral("Other.mdb"));
+    Database::createEmpty(other);
+    auto otherDb = Database::open(other);
+    auto second = Database::open(m_dir.path() + QStringLiteral("/./Sonduvex.mdb"));
+    auto set = open();
+    EXPECT_EQ(Database::openCount(m_path), 2);
+    EXPECT_TRUE(Database::isOpenCatalogueFile(m_path));
+
+    EXPECT_TRUE(Database::closeEveryConnection(m_path));
+
+    EXPECT_EQ(Database::openCount(m_path), 0);
+    EXPECT_FALSE(Database::isOpenCatalogueFile(m_path));
+    EXPECT_FALSE(m_db->isOpen());
+    EXPECT_FALSE(second->isOpen());
+    EXPECT_EQ(errorNumberOf([&] { set->moveNext(); }), 3420);
+    EXPECT_TRUE(otherDb->isOpen());
+    EXPECT_EQ(Database::openCount(other), 1);
+    // With no connection left, the file is whole on its own: no WAL beside it.
+    EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-wal")));
+    // Opening again is the "reopen".
+    EXPECT_TRUE(Database::open(m_path)->isOpen());
+}
+
 TEST_F(DatabaseIndexes, UnknownSourceCannotBeOpened)
 {
     EXPECT_NE(errorNumberOf([&] { Recordset::open(m_db, QStringLiteral("sqlite_master")); }), 0);
