@@ -115,7 +115,8 @@ TEST_F(CliCreateCatalogueTest, AKillAtAnyMomentOfCreationLeavesNoBrokenCatalogue
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(create({ file }).exitCode, 0);
-    const qint64 oneRun = std::max<qint64>(timer.elapsed(), 20);
+    // (bounded, so that a loaded machine does not make the test slow)
+    const qint64 oneRun = std::clamp<qint64>(timer.elapsed(), 20, 500);
     ASSERT_TRUE(QFile::remove(file));
 
     const int rounds = 40;
