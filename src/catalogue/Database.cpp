@@ -1,5 +1,7 @@
 #include "catalogue/Database.h"
 
+#include "catalogue/AtomicCreate.h"
+#include "catalogue/CatalogueFailure.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
@@ -7,9 +9,9 @@
 #include "catalogue/WalCheckpointer.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sdx::catalogue {
@@ -41,7 +44,10 @@ AppError storeError(const QSqlError& error)
 {
     // SQLITE_CONSTRAINT_UNIQUE (2067) and SQLITE_CONSTRAINT_PRIMARYKEY (1555).
     const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("2067") || code == QLatin1String("1555")) {
+    // SQLITE_CONSTRAINT_TRIGGER (1811) from the triggers that hold the file key for nulls.
+    const bool keyTrigger
+        = code == QLatin1String("1811") && error.databaseText().startsWith(QLatin1String("UNIQUE constraint failed"));
+    if (code == QLatin1String("2067") || code == QLatin1String("1555") || keyTrigger) {
         return AppError(err::DuplicateKey,
             QStringLiteral("The changes you requested to the table were not successful because they would create "
                            "duplicate values in the index, primary key, or relationship."));
@@ -51,6 +57,9 @@ AppError storeError(const QSqlError& error)
         text = error.text();
     // Primary result codes that have a program error number of their own.
     switch (code.toInt() & 0xff) {
+    case 5: // SQLITE_BUSY: another connection kept its lock past the busy timeout
+    case 6: // SQLITE_LOCKED
+        return AppError(err::CatalogueLocked, text);
     case 8: // SQLITE_READONLY
         return AppError(err::PermissionDenied, text);
     case 13: // SQLITE_FULL
@@ -59,16 +68,6 @@ AppError storeError(const QSqlError& error)
         break;
     }
     return AppError(err::GenericStore, text);
-}
-
-// SQLite's own header; checked before SQLite sees the file so that nothing at all
-// happens to a file of another kind.
-bool hasSqliteHeader(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 QSqlDatabase openConnection(const QString& path, const QString& name, bool readOnly)
@@ -145,10 +144,13 @@ bool isCatalogue(QSqlDatabase& db)
 }
 
 // Reads the file through a read-only connection: a file of another kind is refused
-// before anything could be written to it.
+// before anything could be written to it. The file is never opened outside SQLite:
+// on Linux, closing any descriptor of a file drops every POSIX lock the process holds
+// on it, so a connection already open in this process would lose its locks, and
+// another program closing its own connection would take the write-ahead log away.
 void checkIsCatalogue(const QString& path)
 {
-    if (QFileInfo(path).size() == 0 || !hasSqliteHeader(path))
+    if (QFileInfo(path).size() == 0) // stat only
         throw notACatalogue(path);
     const QString name = nextConnectionName();
     std::optional<QSqlError> failure;
@@ -178,6 +180,21 @@ void configure(QSqlDatabase& db)
         if (!query.exec(QLatin1String(pragma)))
             throw storeError(query.lastError());
     }
+}
+
+// A catalogue made before the file key held for nulls gets its triggers. Only looked
+// at by a read; a catalogue that cannot be written now (read-only, locked) stays as it
+// is and is upgraded by a later opening.
+void addMissingKeyTriggers(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ('%1', '%2')")
+                        .arg(kFileKeyInsertTrigger, kFileKeyUpdateTrigger))
+        || !query.next() || query.value(0).toInt() == 2)
+        return;
+    query.finish();
+    for (const QString& statement : fileKeyTriggers())
+        query.exec(statement);
 }
 
 sqlite3* nativeHandle(const QSqlDatabase& db)
@@ -215,7 +232,39 @@ bool sameFile(const QString& a, const QString& b)
     return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+};
+
+FileId fileIdOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(platform::encodePath(path).constData(), &st) != 0)
+        return {};
+    return { static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), true };
+}
+
 } // namespace
+
+int Database::openCount(const QString& path)
+{
+    const FileId id = fileIdOf(path);
+    const std::lock_guard lock(g_openMutex);
+    int count = 0;
+    for (const Database* db : g_open)
+        count += id.valid && db->m_device == id.device && db->m_inode == id.inode;
+    return count;
+}
+
+bool Database::isOpenCatalogueFile(const QString& path)
+{
+    return !path.isEmpty() && openCount(path) > 0;
+}
 
 Database::~Database()
 {
@@ -223,6 +272,18 @@ Database::~Database()
 }
 
 std::shared_ptr<Database> Database::open(const QString& path)
+{
+    try {
+        return openChecked(path);
+    } catch (const AppError& error) {
+        // Another program holding the catalogue locked is told as such, naming the file.
+        if (error.number() == err::CatalogueLocked)
+            throw catalogueFailure(error, path);
+        throw;
+    }
+}
+
+std::shared_ptr<Database> Database::openChecked(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -241,23 +302,37 @@ std::shared_ptr<Database> Database::open(const QString& path)
     } catch (const AppError&) {
         // A catalogue that cannot be written opens without it; fingerprints are optional.
     }
+    addMissingKeyTriggers(db);
     if (sqlite3* handle = nativeHandle(db))
         database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
+    const FileId id = fileIdOf(path);
+    database->m_device = id.device;
+    database->m_inode = id.inode;
     registerOpen(database.get());
     return database;
 }
 
 void Database::createEmpty(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (!createIfMissing(path))
         throw AppError(err::FileAlreadyExists, QStringLiteral("File already exists: '%1'.").arg(path));
+}
+
+bool Database::createIfMissing(const QString& path)
+{
+    if (path.isEmpty())
+        throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (QFileInfo::exists(path))
+        return false;
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         throw AppError(err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(info.absolutePath()));
 
+    removeStaleTemporaries(path);
+    const QString building = temporarySibling(path);
     const QString name = nextConnectionName();
     try {
-        QSqlDatabase db = openConnection(path, name, false);
+        QSqlDatabase db = openConnection(building, name, false);
         QSqlQuery query(db);
         const auto run = [&](const QString& sql) {
             if (!query.exec(sql))
@@ -275,12 +350,13 @@ void Database::createEmpty(const QString& path)
         query.finish();
     } catch (const AppError&) {
         dropConnection(name);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeWithCompanions(building);
         throw;
     }
+    // The last connection closing takes the WAL back into the file and removes it, so
+    // the file alone is the whole catalogue when it gets its name.
     dropConnection(name);
+    return publishNoReplace(building, path) == Published::Created;
 }
 
 QString Database::path() const

@@ -28,6 +28,20 @@ public:
     static std::shared_ptr<Database> open(const QString& path);
     // Writes a new empty catalogue; refuses (AppError) when the file exists.
     static void createEmpty(const QString& path);
+    // Writes a new empty catalogue unless the file exists: true when this call made it,
+    // false when it was there already or another process made it meanwhile. The file
+    // is built under a temporary name and renamed into place (see AtomicCreate.h), so
+    // a kill at any moment leaves no empty or half-built catalogue.
+    static bool createIfMissing(const QString& path);
+
+    // Open Databases of this process on the file at path, told apart as the file
+    // system does (device and inode), whatever path names it: a hard link counts too.
+    // Nothing may open a catalogue file outside SQLite while this is not 0 (closing a
+    // descriptor of our own would drop the locks of its connections).
+    static int openCount(const QString& path);
+    // True when path names the file of an open catalogue (for code that reads files
+    // the user points at, which must leave that one to SQLite).
+    static bool isOpenCatalogueFile(const QString& path);
 
     QString path() const;
     QSqlDatabase connection() const;
@@ -48,7 +62,10 @@ public:
 
 private:
     Database() = default;
+    static std::shared_ptr<Database> openChecked(const QString& path);
     QString m_path;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
     QString m_connectionName;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

@@ -19,12 +19,19 @@ enum FieldType : int {
     dbMemo = 12,
 };
 
+// What the width of a text field counts.
+enum class WidthUnit {
+    Characters, // Unicode characters (code points), whatever their UTF-16 length
+    PathBytes, // bytes of the text as a file-system path (platform::encodePath)
+};
+
 struct FieldDef
 {
     QString name;
     FieldType type = dbText;
-    int size = 0; // characters for dbText; 0 otherwise
+    int size = 0; // the width of a dbText field in `unit`; 0 otherwise
     bool autoNumber = false; // numbered by the store when a row is added
+    WidthUnit unit = WidthUnit::Characters;
 };
 
 struct TableDef

@@ -1,6 +1,7 @@
 #include "catalogue/FieldValue.h"
 
 #include "catalogue/DateNumber.h"
+#include "catalogue/TextWidth.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -145,13 +146,16 @@ QVariant textValue(const FieldDef& field, const QVariant& value)
         text = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     else
         typeMismatch(field, value);
-    if (field.type == dbText && field.size > 0 && text.size() > field.size) {
+    if (!fitsWidth(field, text)) {
+        const QString unit
+            = field.unit == WidthUnit::PathBytes ? QStringLiteral("bytes") : QStringLiteral("characters");
         throw AppError(err::FieldTooSmall,
             QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
-                           "(%2 characters, at most %3 fit). Try inserting or pasting less data.")
+                           "(%2 %4, at most %3 fit). Try inserting or pasting less data.")
                 .arg(field.name)
-                .arg(text.size())
-                .arg(field.size));
+                .arg(widthTaken(field, text))
+                .arg(field.size)
+                .arg(unit));
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "maintenance/FileToRecord.h"
 
+#include "catalogue/CatalogueFailure.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
@@ -21,6 +22,7 @@ const QString kTag = QStringLiteral("( modSonduvex.(Allgemein)_OpenFileForMidiIn
 AddOutcome OpenFileForMidiInfo(const QString& path, catalogue::Recordset& tabData)
 {
     bool begun = false;
+    bool storing = false;
     try {
         const MidiFileRead file = readMidiFile(path);
         TrappedSink sink;
@@ -28,6 +30,7 @@ AddOutcome OpenFileForMidiInfo(const QString& path, catalogue::Recordset& tabDat
         if (values.length() == 0)
             appendLogEntry(kLogOpenNoMidi, path);
 
+        storing = true;
         tabData.addNew();
         begun = true;
         values.setNewRecordFields(path, gsDiskVolume,
@@ -45,6 +48,11 @@ AddOutcome OpenFileForMidiInfo(const QString& path, catalogue::Recordset& tabDat
         }
         if (error.number() == err::DuplicateKey)
             return AddOutcome::Duplicate;
+        if (storing && catalogue::failsTheWholeCatalogue(error)) {
+            const auto database = tabData.database();
+            reportTrapped(catalogue::catalogueFailure(error, database ? database->path() : QString()), kTag);
+            return AddOutcome::CatalogueFailed;
+        }
         reportTrapped(error, kTag);
         return AddOutcome::Failed;
     }

@@ -25,6 +25,7 @@ inline constexpr int FieldTooSmall = 3163; // text longer than its field
 inline constexpr int Overflow = 6; // number outside its field's range
 inline constexpr int TypeMismatch = 13; // value of the wrong kind for its field
 inline constexpr int NotADatabase = 3343; // file is not a catalogue
+inline constexpr int CatalogueLocked = 3218; // another program holds the catalogue's write lock
 inline constexpr int NoCurrentRecord = 3021;
 inline constexpr int GenericStore = 3146; // any other store failure
 inline constexpr int ClipboardUnavailable = 521; // the clipboard would not take the text

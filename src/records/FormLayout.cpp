@@ -14,7 +14,7 @@ const QList<FormInput>& formInputs()
         { 5, QStringLiteral("Style"), QStringLiteral("Style:"), 5, 255, K::Hidden, false },
         { 6, QStringLiteral("Class"), QStringLiteral("Class:"), 6, 255, K::Hidden, false },
         { 7, QStringLiteral("Comments"), QStringLiteral("Comment:"), 7, 0, K::MultiLine, false },
-        { 8, QStringLiteral("LongName"), QStringLiteral("LongName:"), 8, 255, K::TextBox, true },
+        { 8, QStringLiteral("LongName"), QStringLiteral("LongName:"), 8, 4096, K::TextBox, true },
         { 9, QStringLiteral("FileSize"), QStringLiteral("File Size:"), 9, 11, K::TextBox, true },
         { 10, QStringLiteral("LastDate"), QStringLiteral("Date:"), 10, 19, K::TextBox, true },
         { 11, QStringLiteral("Tempo"), QStringLiteral("Tempo:"), 11, 6, K::TextBox, true },

@@ -14,7 +14,9 @@ struct FormInput
     QString field;
     QString caption; // label caption
     int labelIndex = 0; // index of its lblLabels element
-    int maxLength = 0; // 0: no limit
+    // 0: no limit. The width of a text field is its store width (catalogue/TextWidth.h):
+    // characters, path bytes for LongName.
+    int maxLength = 0;
     InputKind kind = InputKind::TextBox;
     bool readOnly = false; // a value taken from the file or its disk
 };

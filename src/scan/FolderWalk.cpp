@@ -55,6 +55,8 @@ bool FolderWalk::DirDiver(const QString& psFolder, int piFolderCount, const QStr
             psFolder, m_wayDown.empty() ? m_searchFolder : FolderListing::idOf(psFolder), piFolderCount, psParentPath);
     } catch (const AppError& error) {
         reportTrapped(error, kDirDiverTag);
+        if (onFolderFailed)
+            onFolderFailed();
         return false;
     }
 }
@@ -105,6 +107,8 @@ bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderC
         return true;
     } catch (const AppError& error) {
         reportTrapped(error, kDirDiverTag);
+        if (onFolderFailed)
+            onFolderFailed();
         return false;
     }
     return false;

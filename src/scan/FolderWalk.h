@@ -43,6 +43,9 @@ public:
     // calling walk (empty for the search folder).
     bool DirDiver(const QString& psFolder, int piFolderCount, const QString& psParentPath);
 
+    // Called after a folder's failure was reported (the walk goes on without it).
+    std::function<void()> onFolderFailed;
+
 private:
     bool dive(const QString& psFolder, const FolderId& id, int piFolderCount, const QString& psParentPath);
     bool onWayDown(const FolderId& id) const;

@@ -16,6 +16,14 @@
 #include <optional>
 
 namespace sdx::scan {
+namespace {
+
+// Thrown past the walk (which traps AppError per folder) when the catalogue failed.
+struct CatalogueStopsTheRun
+{
+};
+
+} // namespace
 
 ScanRun::AddFile ScanRun::addingTo(catalogue::Recordset& tabData)
 {
@@ -68,12 +76,17 @@ bool ScanRun::prepare(const QString& searchFolder)
 bool ScanRun::walk()
 {
     m_walking = true;
+    m_stoppedByCatalogue = false;
     bool abandoned = false;
     try {
         FolderWalk walker(
             m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
             [this](const QString& path) { catalogue(path); }, [this](const QString& folder) { leaveOut(folder); });
+        walker.onFolderFailed = [this] { ++m_counts.foldersFailed; };
         abandoned = walker.DirDiver(m_searchFolder, m_subfolderCount, QString());
+    } catch (const CatalogueStopsTheRun&) {
+        m_stoppedByCatalogue = true;
+        abandoned = true;
     } catch (const AppError& error) {
         reportTrapped(error, QStringLiteral("( frmWinSeek.cmdSearch_Click)"));
     }
@@ -112,6 +125,9 @@ void ScanRun::catalogue(const QString& path)
     case maintenance::AddOutcome::Failed:
         ++m_counts.failed;
         break;
+    case maintenance::AddOutcome::CatalogueFailed:
+        ++m_counts.failed;
+        throw CatalogueStopsTheRun {};
     }
 }
 

@@ -24,6 +24,7 @@ struct ScanCounts
     int duplicates = 0; // already catalogued, passed over silently
     int failed = 0; // reported by OpenFileForMidiInfo, nothing stored
     int otherVolumeFolders = 0; // subfolders left out as they belong to another volume
+    int foldersFailed = 0; // could not be listed (reported); their files are not in the counts
 };
 
 // One folder scan without any window: the search of the scan window ("&Search")
@@ -55,6 +56,9 @@ public:
     void reset();
 
     bool walking() const { return m_walking; }
+    // The last walk was stopped by a failure of the catalogue itself (locked by another
+    // program, disk full, damaged): one message was shown and no further file was read.
+    bool stoppedByCatalogue() const { return m_stoppedByCatalogue; }
     const ScanCounts& counts() const { return m_counts; }
     const FoundFiles& found() const { return m_found; }
     const QString& searchFolder() const { return m_searchFolder; }
@@ -70,6 +74,7 @@ private:
     QString m_searchFolder;
     int m_subfolderCount = 0;
     bool m_walking = false;
+    bool m_stoppedByCatalogue = false;
 };
 
 } // namespace sdx::scan

@@ -160,7 +160,7 @@ TEST(DatabaseSchema, FieldsInOrderWithTypesAndWidths)
         described << QStringLiteral("%1:%2:%3").arg(f.name).arg(f.type).arg(f.size);
     EXPECT_EQ(described.join(QLatin1Char(' ')),
         QStringLiteral("Title:10:255 Lyrics:1:0 Author:10:255 StyleID:4:0 ClassID:4:0 Style:10:255 Class:10:255 "
-                       "Comments:12:0 LongName:10:255 FileSize:4:0 LastDate:8:0 Tempo:3:0 Length:4:0 "
+                       "Comments:12:0 LongName:10:4096 FileSize:4:0 LastDate:8:0 Tempo:3:0 Length:4:0 "
                        "NumberOfTracks:3:0 MidiFormat:3:0 KeySign:10:255 TimeSign:10:255 LengthTime:8:0 "
                        "CopyrightNotice:10:255 DiskVolume:10:255 PfadFileName:10:255 DuplicateTitle:4:0"));
     for (const TableDef* table : { &tabStyle(), &tabClass() }) {
@@ -203,6 +203,33 @@ TEST_F(DatabaseClose, SetsOfAClosedDatabaseRefuseEveryOperation)
     EXPECT_EQ(errorNumberOf([&] { set->moveNext(); }), 3420);
     EXPECT_EQ(errorNumberOf([&] { set->addNew(); }), 3420);
     EXPECT_EQ(errorNumberOf([&] { Recordset::open(m_db, QStringLiteral("tabData")); }), 3420);
+}
+
+// Compaction's first step: every connection of the process to one file, whatever path
+// names it, is closed at once (the WAL thread's too); other files stay open.
+TEST_F(DatabaseClose, EveryConnectionToOneFileClosesAtOnce)
+{
+    const QString other = m_dir.filePath(QStringLiteral("Other.mdb"));
+    Database::createEmpty(other);
+    auto otherDb = Database::open(other);
+    auto second = Database::open(m_dir.path() + QStringLiteral("/./Sonduvex.mdb"));
+    auto set = open();
+    EXPECT_EQ(Database::openCount(m_path), 2);
+    EXPECT_TRUE(Database::isOpenCatalogueFile(m_path));
+
+    EXPECT_TRUE(Database::closeEveryConnection(m_path));
+
+    EXPECT_EQ(Database::openCount(m_path), 0);
+    EXPECT_FALSE(Database::isOpenCatalogueFile(m_path));
+    EXPECT_FALSE(m_db->isOpen());
+    EXPECT_FALSE(second->isOpen());
+    EXPECT_EQ(errorNumberOf([&] { set->moveNext(); }), 3420);
+    EXPECT_TRUE(otherDb->isOpen());
+    EXPECT_EQ(Database::openCount(other), 1);
+    // With no connection left, the file is whole on its own: no WAL beside it.
+    EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-wal")));
+    // Opening again is the "reopen".
+    EXPECT_TRUE(Database::open(m_path)->isOpen());
 }
 
 TEST_F(DatabaseIndexes, UnknownSourceCannotBeOpened)

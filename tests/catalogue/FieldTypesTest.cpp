@@ -42,7 +42,10 @@ TEST_P(FieldTypes, ValueIsCheckedAgainstItsFieldAndStoredUnchanged)
     } else {
         // A refused value is not stored, not even cut down to what fits.
         const QVariant stored = set->value(field);
-        EXPECT_TRUE(!stored.isValid() || stored == QVariant(false)) << stored.toString().toStdString();
+        if (field == QLatin1String("LongName"))
+            EXPECT_EQ(stored.toString(), QStringLiteral("/midi/a.mid")); // the value set before
+        else
+            EXPECT_TRUE(!stored.isValid() || stored == QVariant(false)) << stored.toString().toStdString();
     }
 }
 
@@ -51,11 +54,26 @@ const QString k256(256, QLatin1Char('x'));
 const QString k50(50, QChar(0x00e4));
 const QString k51(51, QChar(0x00e4));
 const QDateTime kDate(QDate(2024, 2, 29), QTime(13, 45, 30));
+// Widths count characters, not UTF-16 units: an emoji is one character of two units.
+const QString kNote = QString::fromUtf8("\xF0\x9F\x8E\xB5");
+const QString k255Notes = kNote.repeated(255);
+const QString k256Notes = kNote.repeated(256);
+// LongName holds a path of the platform's length: 4,096 bytes as the file system counts.
+const QString kPath4096 = QLatin1Char('/') + QString(4095, QLatin1Char('x'));
+const QString kPath4097 = QLatin1Char('/') + QString(4096, QLatin1Char('x'));
+const QString kUmlautPath4096 = QString(2048, QChar(0x00e4)); // two bytes each
+const QString kUmlautPath4098 = QString(2049, QChar(0x00e4));
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldTypes,
     ::testing::Values(ValueCase { "Text255Fits", "Title", k255, 0, k255 },
         ValueCase { "Text256TooLong", "Title", k256, err::FieldTooSmall, {} },
         ValueCase { "KeySign256TooLong", "KeySign", k256, err::FieldTooSmall, {} },
+        ValueCase { "Text255EmojiFit", "Title", k255Notes, 0, k255Notes },
+        ValueCase { "Text256EmojiTooLong", "Title", k256Notes, err::FieldTooSmall, {} },
+        ValueCase { "LongName4096BytesFit", "LongName", kPath4096, 0, kPath4096 },
+        ValueCase { "LongName4097BytesTooLong", "LongName", kPath4097, err::FieldTooSmall, {} },
+        ValueCase { "LongNameCountsBytes", "LongName", kUmlautPath4096, 0, kUmlautPath4096 },
+        ValueCase { "LongNameCountsBytesTooLong", "LongName", kUmlautPath4098, err::FieldTooSmall, {} },
         ValueCase { "TextFromNumber", "Author", 42, 0, QStringLiteral("42") },
         ValueCase { "TextNull", "Title", QVariant(), 0, QVariant() },
         ValueCase { "MemoHasNoLimit", "Comments", QString(5000, QLatin1Char('m')), 0, QString(5000, QLatin1Char('m')) },

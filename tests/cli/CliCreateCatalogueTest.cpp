@@ -3,8 +3,13 @@
 #include "catalogue/Database.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <signal.h>
+#include <thread>
 
 namespace sdx::cli::test {
 namespace {
@@ -89,6 +94,73 @@ TEST_F(CliCreateCatalogueTest, NeedsExactlyOnePath)
     }
     EXPECT_FALSE(QFileInfo::exists(path("a.mdb")));
     EXPECT_FALSE(QFileInfo::exists(path("b.mdb")));
+}
+
+QProcess* startCli(const QStringList& args, const QString& home)
+{
+    auto* process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(SDX_CLI_PATH), args);
+    return process;
+}
+
+// Whatever moment a creating command is killed at, the next command finds either no
+// file (and creates it) or a whole catalogue: never an empty or table-less file.
+TEST_F(CliCreateCatalogueTest, AKillAtAnyMomentOfCreationLeavesNoBrokenCatalogue)
+{
+    const QString file = path("Sonduvex.mdb");
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(create({ file }).exitCode, 0);
+    // (bounded, so that a loaded machine does not make the test slow)
+    const qint64 oneRun = std::clamp<qint64>(timer.elapsed(), 20, 500);
+    ASSERT_TRUE(QFile::remove(file));
+
+    const int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(file);
+        const QStringList args = round % 2 == 0
+            ? QStringList { QStringLiteral("create-catalogue"), file }
+            : QStringList { QStringLiteral("scan"), dir.path(), QStringLiteral("--catalogue"), file,
+                  QStringLiteral("--assume-volume-label"), QStringLiteral("KILL") };
+        std::unique_ptr<QProcess> victim(startCli(args, home.path()));
+        ASSERT_TRUE(victim->waitForStarted(5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(oneRun * round / rounds));
+        ::kill(static_cast<pid_t>(victim->processId()), SIGKILL);
+        victim->waitForFinished(5000);
+
+        if (QFileInfo::exists(file)) {
+            EXPECT_NO_THROW(catalogue::Database::open(file)->close()) << "left behind by the killed command";
+        }
+        const CliResult next = create({ file });
+        EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+        EXPECT_NO_THROW(catalogue::Database::open(file)->close());
+    }
+    // What killed commands were building is cleared away by the next one.
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList { QStringLiteral("Sonduvex.mdb") });
+}
+
+// Two commands creating the same catalogue at once both end up using one catalogue.
+TEST_F(CliCreateCatalogueTest, TwoCommandsRacingToCreateBothUseOneCatalogue)
+{
+    const QString file = path("raced.mdb");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(file);
+        std::unique_ptr<QProcess> one(startCli({ QStringLiteral("create-catalogue"), file }, home.path()));
+        std::unique_ptr<QProcess> two(startCli({ QStringLiteral("create-catalogue"), file }, home.path()));
+        ASSERT_TRUE(one->waitForFinished(20000));
+        ASSERT_TRUE(two->waitForFinished(20000));
+        EXPECT_EQ(one->exitCode(), 0) << one->readAllStandardError().toStdString();
+        EXPECT_EQ(two->exitCode(), 0) << two->readAllStandardError().toStdString();
+        EXPECT_NO_THROW(catalogue::Database::open(file)->close());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("raced.mdb") });
 }
 
 } // namespace

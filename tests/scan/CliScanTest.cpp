@@ -194,7 +194,7 @@ TEST_F(CliScanTest, CtrlCStopsTheWalkLikeCancelAndStillPrintsTheSummary)
     out += process.readAllStandardOutput();
 
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 130); // not the whole tree: no success
     EXPECT_TRUE(out.contains("\ncancelled\n")) << out.right(300).toStdString();
     // The folder being catalogued is finished, no other one is entered.
     const qsizetype added = out.count("added\t");
@@ -202,6 +202,132 @@ TEST_F(CliScanTest, CtrlCStopsTheWalkLikeCancelAndStillPrintsTheSummary)
     EXPECT_LT(added, 2000);
     EXPECT_EQ(added % 100, 0) << added;
     EXPECT_EQ(storedRecords(cataloguePath()).size(), added);
+}
+
+// 0 only for a run that completed, 1 when something failed, 2 for a usage error; a
+// failure line names the file it concerns.
+TEST_F(CliScanTest, TheExitStatusTellsWhetherTheRunCompleted)
+{
+    tree.exampleTree();
+    const QString foreign = work.path() + "/notes.mdb";
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("shopping list\n");
+    }
+    struct Case
+    {
+        const char* what;
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        { "complete", { tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "D" }, 0 },
+        { "not a catalogue", { tree.root(), "--catalogue", foreign, "--assume-volume-label", "D" }, 1 },
+        { "no label", { tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "" }, 1 },
+        { "not a folder", { tree.path("r.mid"), "--catalogue", cataloguePath() }, 1 },
+        { "usage", { tree.root(), "--catalogue" }, 2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runCli(c.args).exitCode, c.status) << c.what;
+
+    // A sparse file larger than the 32-bit size field: nothing can be stored for it.
+    tree.file("B/huge.mid");
+    ASSERT_EQ(::truncate(QFile::encodeName(tree.path("B/huge.mid")).constData(), 3'000'000'000LL), 0);
+    tree.file("B/new.mid");
+    const CliResult failed = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "D" });
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.startsWith("Sonduvex32: " + tree.path("B/huge.mid") + ": Overflow"))
+        << failed.err.toStdString();
+    EXPECT_EQ(failed.err.count('\n'), 1) << failed.err.toStdString();
+    EXPECT_TRUE(failed.out.contains("failed:      1\n")) << failed.out.toStdString();
+    EXPECT_TRUE(storedRecords(cataloguePath()).contains(tree.path("B/new.mid") + "|D"));
+}
+
+// While another program holds the catalogue's write lock, the scan stops at the first
+// file with one message naming the catalogue, instead of waiting and failing file by
+// file; once the lock is gone, a scan adds everything.
+TEST_F(CliScanTest, ACatalogueLockedByAnotherProgramStopsTheRunWithOneMessage)
+{
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < 10; ++i)
+            tree.file(QStringLiteral("F%1/song%2.mid").arg(f).arg(i));
+    }
+    catalogue::Database::createEmpty(cataloguePath());
+    auto holder = catalogue::Database::open(cataloguePath());
+    holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    holder->execute(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('held')"));
+
+    const CliResult locked = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "L" });
+
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_EQ(locked.err.count('\n'), 1) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains("The catalogue " + cataloguePath() + " is in use by another program"))
+        << locked.err.toStdString();
+    EXPECT_TRUE(locked.out.contains("files found: 1\n")) << locked.out.toStdString();
+    EXPECT_TRUE(locked.out.contains("added:       0\n"));
+    EXPECT_TRUE(locked.out.contains("stopped: the catalogue failed\n"));
+    // One busy timeout (5 s), not one per file.
+    const double seconds = locked.out.section("elapsed:     ", 1).section(' ', 0, 0).toDouble();
+    EXPECT_LT(seconds, 15.0) << locked.out.toStdString();
+
+    holder->execute(QStringLiteral("ROLLBACK"));
+    holder->close();
+    const CliResult freed = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "L" });
+    EXPECT_EQ(freed.exitCode, 0) << freed.err.toStdString();
+    EXPECT_EQ(storedRecords(cataloguePath()).size(), 30);
+}
+
+// A catalogue on a disk that fills up: one message, the run stops, the catalogue stays
+// whole, and a scan after space was freed adds the rest.
+TEST_F(CliScanTest, AFullDiskStopsTheRunAndALaterScanCompletesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const QString disk = work.path() + "/small";
+    QDir().mkpath(disk);
+    if (QProcess::execute(QStringLiteral("mount"), { "-t", "tmpfs", "-o", "size=32m", "tmpfs", disk }) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount
+    {
+        QString point;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), { point }); }
+    } unmount { disk };
+    for (int f = 0; f < 10; ++f) {
+        for (int i = 0; i < 100; ++i)
+            tree.file(QStringLiteral("F%1/a-rather-long-file-name-for-the-catalogue-%2.mid").arg(f).arg(i));
+    }
+    const QString catalogueFile = disk + "/Sonduvex.mdb";
+    catalogue::Database::createEmpty(catalogueFile);
+    // Leave about 64 KiB free.
+    QFile filler(disk + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    filler.close();
+    ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - 64 * 1024)));
+
+    const CliResult full = runCli({ tree.root(), "--catalogue", catalogueFile, "--assume-volume-label", "FULL" });
+
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err.count('\n'), 1) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains("The disk holding the catalogue " + catalogueFile + " is full"))
+        << full.err.toStdString();
+    EXPECT_TRUE(full.out.contains("stopped: the catalogue failed\n")) << full.out.toStdString();
+    const qsizetype storedWhileFull = storedRecords(catalogueFile).size();
+    EXPECT_LT(storedWhileFull, 1000);
+    {
+        auto database = catalogue::Database::open(catalogueFile);
+        QSqlQuery check(database->connection());
+        ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")));
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    }
+
+    ASSERT_TRUE(QFile::remove(disk + "/filler"));
+    const CliResult after = runCli({ tree.root(), "--catalogue", catalogueFile, "--assume-volume-label", "FULL" });
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(storedRecords(catalogueFile).size(), 1000);
 }
 
 // The command line on real volumes: a labelled and an unlabelled ext4 image mounted

@@ -100,5 +100,50 @@ TEST_F(ScanCatalogueTest, TheSameTreeUnderAnotherLabelIsAnotherDisk)
     EXPECT_EQ(host.records().size(), 8);
 }
 
+// Another program holding the write lock: the first file waits one busy timeout, then
+// the walk stops with one box naming the catalogue, not one box per file.
+TEST_F(ScanCatalogueTest, ALockedCatalogueStopsTheWalkWithOneBox)
+{
+    auto holder = catalogue.open();
+    holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    holder->execute(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('held')"));
+
+    ScanRun run(observer, ScanRun::addingTo(*host.dattabData().recordset()));
+    ASSERT_TRUE(run.prepare(tree.root()));
+    EXPECT_TRUE(run.walk()); // abandoned
+    holder->execute(QStringLiteral("ROLLBACK"));
+
+    EXPECT_TRUE(run.stoppedByCatalogue());
+    EXPECT_EQ(run.counts().found, 1);
+    EXPECT_EQ(run.counts().failed, 1);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.boxes()[0].text,
+        "The catalogue " + catalogue.path()
+            + " is in use by another program, which keeps it locked; nothing was stored. Try again when that program "
+              "has finished with it.( modSonduvex.(Allgemein)_OpenFileForMidiInfo)");
+    EXPECT_TRUE(host.records().isEmpty());
+
+    // Once the other program is done, the same scan adds everything.
+    toolkit.clear();
+    EXPECT_EQ(scan().added, 4);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+// The open catalogue itself, found in the tree under a MIDI name (a hard link), is left
+// to SQLite: it is reported and never opened as a file.
+TEST_F(ScanCatalogueTest, TheOpenCatalogueFoundInTheTreeIsNotOpenedAsAFile)
+{
+    const QString alias = tree.path("A/catalogue.mid");
+    ASSERT_EQ(::link(QFile::encodeName(catalogue.path()).constData(), QFile::encodeName(alias).constData()), 0);
+
+    const ScanCounts counts = scan();
+
+    EXPECT_EQ(counts.added, 4);
+    EXPECT_EQ(counts.failed, 1);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_TRUE(toolkit.boxes()[0].text.startsWith("'" + alias + "' is the open catalogue file"))
+        << toolkit.boxes()[0].text.toStdString();
+}
+
 } // namespace
 } // namespace sdx::scan

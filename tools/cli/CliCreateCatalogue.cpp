@@ -4,7 +4,6 @@
 #include "catalogue/Database.h"
 #include "platform/AppError.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 // create-catalogue FILE: provides a new empty catalogue. An existing file is never
@@ -17,11 +16,10 @@ int runCreateCatalogue(const QStringList& args)
     }
     const QString path = args.first();
     try {
-        if (QFileInfo::exists(path)) {
+        // A file that exists already (or that another process creates meanwhile) must
+        // open as a catalogue.
+        if (!sdx::catalogue::Database::createIfMissing(path))
             sdx::catalogue::Database::open(path)->close();
-            return 0;
-        }
-        sdx::catalogue::Database::createEmpty(path);
         return 0;
     } catch (const sdx::AppError& error) {
         err << path << ": " << error.description() << '\n';

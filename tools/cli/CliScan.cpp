@@ -42,6 +42,12 @@ extern "C" void onInterrupt(int)
     g_interrupted = 1;
 }
 
+// Exit status of the scan (tools/cli/README.md).
+constexpr int kExitCompleted = 0; // the whole tree was walked and every file catalogued
+constexpr int kExitFailed = 1; // a file or folder failed, or the run could not start or was stopped
+// Usage errors: 2 (sdx::cli::usageError).
+constexpr int kExitCancelled = 130; // Ctrl+C, as a shell reports an interrupted command
+
 struct ScanOptions
 {
     QString folder;
@@ -78,11 +84,15 @@ public:
         : m_line(line)
     {
     }
-    void walkEntersFolder(const QString&) override { }
+    void walkEntersFolder(const QString& folder) override { subject = folder; }
     void walkShowsFilesLabel() override { }
     void walkListsFolder(const sdx::scan::FolderListing&) override { }
     void walkStartsFiles(int) override { }
-    void walkFoundFile(const QString& path, int, int foundSoFar) override { m_line.update(foundSoFar, path); }
+    void walkFoundFile(const QString& path, int, int foundSoFar) override
+    {
+        subject = path;
+        m_line.update(foundSoFar, path);
+    }
     void walkLeavesOutFolder(const QString& folder) override
     {
         m_line.clear();
@@ -96,6 +106,9 @@ public:
         if (g_interrupted)
             sdx::gbRunning = false;
     }
+
+    // The folder being listed or the file being catalogued.
+    QString subject;
 
 private:
     ProgressLine& m_line;
@@ -144,7 +157,7 @@ int runScan(const QStringList& args)
     const QFileInfo folderInfo(options->folder);
     if (!sdx::platform::isFolder(options->folder)) {
         err << "sonduvex-cli scan: " << options->folder << ": not a folder\n";
-        return 1;
+        return kExitFailed;
     }
 
     ProgressLine progress;
@@ -158,7 +171,7 @@ int runScan(const QStringList& args)
     sdx::scan::CheckVolume();
     if (!sdx::gbVolumeOk) {
         sdx::setVolumeLabels(nullptr);
-        return 1;
+        return kExitFailed;
     }
 
     const QString cataloguePath
@@ -167,8 +180,7 @@ int runScan(const QStringList& args)
     std::shared_ptr<sdx::catalogue::Database> database;
     std::unique_ptr<sdx::catalogue::Recordset> tabData;
     try {
-        if (!QFileInfo::exists(cataloguePath)) {
-            sdx::catalogue::Database::createEmpty(cataloguePath);
+        if (sdx::catalogue::Database::createIfMissing(cataloguePath)) {
             err << "created the new empty catalogue " << cataloguePath << '\n';
             err.flush();
         }
@@ -177,7 +189,7 @@ int runScan(const QStringList& args)
     } catch (const sdx::AppError& error) {
         err << "sonduvex-cli scan: " << cataloguePath << ": " << error.description() << '\n';
         sdx::setVolumeLabels(nullptr);
-        return 1;
+        return kExitFailed;
     }
 
     const sdx::scan::ScanRun::AddFile addToCatalogue = sdx::scan::ScanRun::addingTo(*tabData);
@@ -194,6 +206,8 @@ int runScan(const QStringList& args)
     };
 
     ConsoleProgress observer(progress);
+    observer.subject = sdx::gsSearchPath;
+    console.subject = [&observer] { return observer.subject; };
     sdx::scan::ScanRun run(observer, addFile);
     const int logBefore = sdx::maintenance::logEntriesWritten();
     QElapsedTimer elapsed;
@@ -220,12 +234,19 @@ int runScan(const QStringList& args)
         << "left out:    " << counts.otherVolumeFolders << " (folders on another volume)\n"
         << "log entries: " << sdx::maintenance::logEntriesWritten() - logBefore << '\n'
         << "elapsed:     " << QString::number(elapsed.elapsed() / 1000.0, 'f', 2) << " s\n";
-    if (g_interrupted)
+    if (counts.foldersFailed > 0)
+        out << "folders that could not be read: " << counts.foldersFailed << '\n';
+    if (run.stoppedByCatalogue())
+        out << "stopped: the catalogue failed\n";
+    else if (g_interrupted)
         out << "cancelled\n";
     out.flush();
 
+    console.subject = nullptr;
     tabData.reset();
     database->close();
     sdx::setVolumeLabels(nullptr);
-    return walked ? 0 : 1;
+    if (!walked || run.stoppedByCatalogue() || counts.failed > 0 || counts.foldersFailed > 0)
+        return kExitFailed;
+    return g_interrupted ? kExitCancelled : kExitCompleted;
 }

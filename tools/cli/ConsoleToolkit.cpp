@@ -24,7 +24,9 @@ void ConsoleToolkit::print(const QString& line)
 
 int ConsoleToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& title)
 {
-    print((title.isEmpty() ? sdx::kAppTitle : title) + QStringLiteral(": ") + text);
+    const QString about = subject ? subject() : QString();
+    print((title.isEmpty() ? sdx::kAppTitle : title) + QStringLiteral(": ")
+        + (about.isEmpty() ? QString() : about + QStringLiteral(": ")) + text);
     switch (buttonsAndIcon & sdx::mb::ButtonsMask) {
     case sdx::mb::YesNo:
     case sdx::mb::YesNoCancel:

@@ -17,6 +17,10 @@ public:
 
     // Runs before a box is printed (to end a progress line).
     std::function<void()> beforeOutput;
+    // The file or folder the command is working on; a box is printed as
+    // "Sonduvex32: <subject>: text" while it is not empty, so every failure line says
+    // which file it concerns.
+    std::function<QString()> subject;
 
     int msgBox(const QString& text, int buttonsAndIcon, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;

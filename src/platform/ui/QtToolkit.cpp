@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -35,9 +36,14 @@ QList<SB> buttonOrder(int code)
     }
 }
 
+// The window a box or dialog belongs to: the active one, but never a window that goes
+// away by itself (the splash closes on its timer), since a box goes with its parent.
 QWidget* dialogParent()
 {
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::SplashScreen)
+        return nullptr;
+    return active;
 }
 
 // The program breaks lines as "\n\r" (and sometimes "\r\n"); Qt breaks at "\n" only and
@@ -155,17 +161,28 @@ QtToolkit::~QtToolkit()
 
 int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& title)
 {
-    QMessageBox box(messageBoxIcon(buttonsAndIcon), titleOr(title, kAppTitle), displayLines(text),
-        messageBoxButtons(buttonsAndIcon), dialogParent());
-    box.setObjectName(QStringLiteral("msgBox"));
-    // File names and error texts are shown as they are, never read as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
-    NoCancelFilter noCancel;
-    if ((buttonsAndIcon & mb::ButtonsMask) == mb::AbortRetryIgnore)
-        box.installEventFilter(&noCancel);
-    box.exec();
-    return answerForButton(box.standardButton(box.clickedButton()), buttonsAndIcon);
+    // Only the user answers a box. Should its parent window close or hide while it is
+    // open, which takes the box with it, it is asked again over the window that is left.
+    for (int asked = 1;; ++asked) {
+        QWidget* const owner = dialogParent();
+        const QPointer<QWidget> parent = owner;
+        QPointer<QMessageBox> box = new QMessageBox(messageBoxIcon(buttonsAndIcon), titleOr(title, kAppTitle),
+            displayLines(text), messageBoxButtons(buttonsAndIcon), owner);
+        box->setObjectName(QStringLiteral("msgBox"));
+        // File names and error texts are shown as they are, never read as markup.
+        box->setTextFormat(Qt::PlainText);
+        box->setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
+        NoCancelFilter noCancel;
+        if ((buttonsAndIcon & mb::ButtonsMask) == mb::AbortRetryIgnore)
+            box->installEventFilter(&noCancel);
+        box->exec();
+        QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
+        const int answer = answerForButton(box ? box->standardButton(clicked) : QMessageBox::NoButton, buttonsAndIcon);
+        const bool ownerWent = owner && (!parent || !parent->isVisible());
+        delete box;
+        if (clicked || !ownerWent || asked >= 10)
+            return answer;
+    }
 }
 
 std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString& title, const QString& defaultText)

@@ -3,6 +3,7 @@
 #include "catalogue/FieldType.h"
 #include "records/DisplayFormat.h"
 #include "records/FormLayout.h"
+#include "records/ui/TextWidthValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,6 +187,7 @@ RecordForm::RecordForm(QWidget* parent)
             auto* line = new QLineEdit(this);
             line->setObjectName(QStringLiteral("txtFields_%1").arg(def.index));
             line->setMaxLength(def.maxLength);
+            applyFieldWidth(*line, def.field);
             line->setReadOnly(def.readOnly);
             m_txtFields[def.index] = line;
             input = line;

@@ -19,7 +19,7 @@ struct BoxCase
     int index;
     const char* field;
     const char* label;
-    int maxLength; // 0: the multi-line comment box
+    int maxLength; // characters the box takes (path bytes for LongName); 0: the multi-line comment box
     bool readOnly;
 };
 
@@ -30,7 +30,7 @@ const BoxCase kBoxes[] = {
     { 5, "Style", "Style:", 255, false },
     { 6, "Class", "Class:", 255, false },
     { 7, "Comments", "Comment:", 0, false },
-    { 8, "LongName", "LongName:", 255, true },
+    { 8, "LongName", "LongName:", 4096, true },
     { 9, "FileSize", "File Size:", 11, true },
     { 10, "LastDate", "Date:", 19, true },
     { 11, "Tempo", "Tempo:", 6, true },
@@ -43,6 +43,24 @@ const BoxCase kBoxes[] = {
     { 18, "CopyrightNotice", "CopyrightNotice:", 255, true },
     { 19, "DiskVolume", "Disk-Volume:", 255, true },
 };
+
+// The boxes count as the store does: characters, not UTF-16 units, and path bytes for
+// LongName; what is cut off is never half a character.
+TEST_F(RecordPageLayoutTest, TextBoxesTakeWhatTheirFieldHolds)
+{
+    openPage();
+    const QString note = QString::fromUtf8("\xF0\x9F\x8E\xB5");
+    QLineEdit* title = page->txtFields(0);
+    title->setText(note.repeated(256));
+    EXPECT_EQ(title->text(), note.repeated(255));
+    title->setText(QStringLiteral("a") + note.repeated(255));
+    EXPECT_EQ(title->text(), QStringLiteral("a") + note.repeated(254));
+
+    QLineEdit* longName = page->txtFields(8);
+    const QString umlauts(2049, QChar(0x00e4)); // two bytes each
+    longName->setText(umlauts);
+    EXPECT_EQ(longName->text(), umlauts.left(2048));
+}
 
 TEST_F(RecordPageLayoutTest, TextBoxesLabelsAndBindings)
 {
@@ -61,7 +79,9 @@ TEST_F(RecordPageLayoutTest, TextBoxesLabelsAndBindings)
             ASSERT_NE(comment, nullptr);
             EXPECT_EQ(comment->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         } else {
-            EXPECT_EQ(page->txtFields(c.index)->maxLength(), c.maxLength);
+            QLineEdit* line = page->txtFields(c.index);
+            line->setText(QString(c.maxLength + 1, QLatin1Char('x')));
+            EXPECT_EQ(line->text().size(), c.maxLength);
         }
         const bool hidden = c.index == 5 || c.index == 6;
         EXPECT_EQ(box->isVisible(), !hidden);

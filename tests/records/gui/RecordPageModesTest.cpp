@@ -446,6 +446,7 @@ TEST_F(RecordPageModesTest, RetryRunsTheFailedStepAgain)
     page->txtFields(0)->setText(QStringLiteral("B"));
     // The first attempt fails (the box points at a bad value), the retry stores it.
     page->txtFields(0)->setMaxLength(300);
+    page->txtFields(0)->setValidator(nullptr);
     page->txtFields(0)->setText(QString(256, QLatin1Char('x')));
     toolkit.onBox = [&](const sdx::test::ScriptedToolkit::Box&) { page->txtFields(0)->setText(QStringLiteral("B")); };
     toolkit.answerBox(sdx::answer::Retry);
