@@ -285,7 +285,9 @@ scan::ScanCounts cliScan(const QString& cataloguePath, int workers = scan::ScanP
     const QString& searchFolder = gsSearchPath)
 {
     auto database = catalogue::Database::open(cataloguePath);
-    auto tabData = catalogue::Recordset::open(database, QStringLiteral("tabData"));
+    // As sonduvex-cli opens it; today's one-at-a-time path with the full record set.
+    auto tabData = workers == 0 ? catalogue::Recordset::open(database, QStringLiteral("tabData"))
+                                : catalogue::Recordset::openForAdding(database, QStringLiteral("tabData"));
     QuietObserver observer;
     scan::ScanRun run(observer, workers == 0 ? scan::ScanRun::addingTo(*tabData) : scan::ScanRun::AddFile());
     catalogue::Recordset* records = tabData.get();

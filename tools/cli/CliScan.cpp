@@ -184,7 +184,8 @@ int runScan(const QStringList& args)
             err.flush();
         }
         database = sdx::catalogue::Database::open(cataloguePath);
-        tabData = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+        // Append only: a large catalogue opens for the scan as fast as an empty one.
+        tabData = sdx::catalogue::Recordset::openForAdding(database, QStringLiteral("tabData"));
     } catch (const sdx::AppError& error) {
         err << "sonduvex-cli scan: " << cataloguePath << ": " << error.description() << '\n';
         sdx::setVolumeLabels(nullptr);
