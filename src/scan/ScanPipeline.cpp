@@ -8,6 +8,7 @@
 #include "scan/FolderListing.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace sdx::scan {
 namespace {
@@ -63,6 +64,7 @@ ScanPipeline::~ScanPipeline()
 
 void ScanPipeline::work()
 {
+    ::pthread_setname_np(::pthread_self(), "sdx-scan-read"); // for profilers and debuggers
     for (;;) {
         Job job;
         {
