@@ -39,6 +39,7 @@ struct ScanResult
 {
     QStringList rows; // LongName, then every field of every record, in the order stored
     QMap<QString, bool> lyrics; // the Lyrics field of each record by path
+    QStringList fingerprints; // every row of the fingerprint table, by record
     QStringList boxes;
     QStringList log; // the entries without their date and time
     QStringList events; // what the walk showed
@@ -145,6 +146,14 @@ protected:
         gbRunning = false;
 
         result.rows = allRows(*reader);
+        QSqlQuery fingerprints(reader->connection());
+        EXPECT_TRUE(fingerprints.exec(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey")));
+        while (fingerprints.next()) {
+            QStringList values;
+            for (int i = 0; i < fingerprints.record().count(); ++i)
+                values << fingerprints.value(i).toString();
+            result.fingerprints << values.join(QLatin1Char('|'));
+        }
         QSqlQuery lyrics(reader->connection());
         EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT LongName, Lyrics FROM tabData")));
         while (lyrics.next())
@@ -195,6 +204,7 @@ protected:
 void expectSameScan(const ScanResult& expected, const ScanResult& actual, const std::string& what)
 {
     EXPECT_EQ(actual.rows, expected.rows) << what;
+    EXPECT_EQ(actual.fingerprints, expected.fingerprints) << what;
     EXPECT_EQ(actual.boxes, expected.boxes) << what;
     EXPECT_EQ(actual.log, expected.log) << what;
     EXPECT_EQ(actual.events, expected.events) << what;
@@ -216,6 +226,7 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.failed, 2); // the long name and the huge file
     EXPECT_EQ(expected.added, expected.found - expected.duplicates - expected.failed);
     EXPECT_EQ(expected.rows.size(), 31 + expected.added);
+    EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
     EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file
     EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)")), 6);
     EXPECT_EQ(expected.boxes.size(), 6 * 4 + 2) << expected.boxes.join('\n').toStdString();
