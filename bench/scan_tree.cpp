@@ -9,9 +9,15 @@
 // the store. Peak memory is the resident high-water mark of each benchmark alone
 // (reset before it through /proc/self/clear_refs).
 //
+// The pipeline: the first scan with 1, 2, 4 and 8 workers against the bare reading of
+// the same files, both measured in each iteration and given as their ratio; and 1,000
+// new files added into a catalogue of 200,000 records against into an empty one, both
+// measured in each iteration.
+//
 // The tree is generated once into the temporary folder and kept for later runs.
 #include "midi/SmfBuilder.h"
 
+#include "catalogue/BulkInsert.h"
 #include "catalogue/Database.h"
 #include "catalogue/MainHost.h"
 #include "catalogue/RecordSource.h"
@@ -24,6 +30,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ui/QtToolkit.h"
 #include "scan/FolderListing.h"
+#include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
 #include "scan/WalkObserver.h"
 #include "scan/ui/frmWinSeek.h"
@@ -35,9 +42,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -271,15 +280,144 @@ void BM_ReadAndAnalyse(benchmark::State& state)
 
 // --- the command-line path ----------------------------------------------------------
 
-scan::ScanCounts cliScan(const QString& cataloguePath)
+// workers 0: one file at a time through OpenFileForMidiInfo (a commit per record).
+scan::ScanCounts cliScan(const QString& cataloguePath, int workers = scan::ScanPipeline::defaultWorkers(),
+    const QString& searchFolder = gsSearchPath)
 {
     auto database = catalogue::Database::open(cataloguePath);
-    auto tabData = catalogue::Recordset::open(database, QStringLiteral("tabData"));
+    // As sonduvex-cli opens it; today's one-at-a-time path with the full record set.
+    auto tabData = workers == 0 ? catalogue::Recordset::open(database, QStringLiteral("tabData"))
+                                : catalogue::Recordset::openForAdding(database, QStringLiteral("tabData"));
     QuietObserver observer;
-    scan::ScanRun run(observer, scan::ScanRun::addingTo(*tabData));
-    run.prepare(gsSearchPath);
+    scan::ScanRun run(observer, workers == 0 ? scan::ScanRun::addingTo(*tabData) : scan::ScanRun::AddFile());
+    catalogue::Recordset* records = tabData.get();
+    if (workers > 0)
+        run.usePipeline(std::make_unique<scan::ScanPipeline>([records] { return records; }, workers));
+    run.prepare(searchFolder);
     run.walk();
     return run.counts();
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// First scan into an empty catalogue against reading the same files, per iteration.
+void BM_FirstScanToReadRatio(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    const int workers = static_cast<int>(state.range(0));
+    scan::ScanCounts counts;
+    double readMs = 0;
+    double scanMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalogue = std::make_unique<BenchCatalogue>();
+        state.ResumeTiming();
+        readMs += millisecondsOf([] { benchmark::DoNotOptimize(readEverySong()); });
+        scanMs += millisecondsOf([&] { counts = cliScan(catalogue->path(), workers); });
+        state.PauseTiming();
+        catalogue.reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["read_ms"] = readMs / n;
+    state.counters["scan_ms"] = scanMs / n;
+    state.counters["ratio"] = scanMs / readMs;
+    report(state, counts, toolkit);
+}
+
+// --- a large catalogue ----------------------------------------------------------------
+
+constexpr int kLargeRecords = 200000;
+constexpr int kNewFiles = 1000;
+
+// 1,000 files of the tree copied into a tree of their own (20 albums).
+QString newFilesRoot()
+{
+    static const QString root = [] {
+        const QString folder = QDir::tempPath() + QStringLiteral("/sdx-bench-scan-new-v1");
+        if (!QFile::exists(folder + QStringLiteral("/.complete"))) {
+            for (int i = 0; i < kNewFiles; ++i) {
+                const QString album
+                    = QStringLiteral("%1/Album %2").arg(folder).arg(i / kSongs, 2, 10, QLatin1Char('0'));
+                QDir().mkpath(album);
+                QFile::copy(songPaths()[i], QStringLiteral("%1/%2 Song.mid").arg(album).arg(i % kSongs));
+            }
+            QFile marker(folder + QStringLiteral("/.complete"));
+            if (!marker.open(QIODevice::WriteOnly))
+                std::abort();
+        }
+        return folder;
+    }();
+    return root;
+}
+
+// A catalogue of 200,000 records of another volume's paths, made once; each scan gets
+// a copy.
+QString largeCatalogueTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("Large.mdb"));
+        catalogue::Database::createEmpty(file);
+        auto database = catalogue::Database::open(file);
+        catalogue::BulkInsert insert(database, QStringLiteral("tabData"),
+            { QStringLiteral("LongName"), QStringLiteral("DiskVolume"), QStringLiteral("FileSize"),
+                QStringLiteral("LastDate"), QStringLiteral("Tempo"), QStringLiteral("Length"),
+                QStringLiteral("NumberOfTracks"), QStringLiteral("MidiFormat"), QStringLiteral("KeySign"),
+                QStringLiteral("TimeSign"), QStringLiteral("Lyrics") });
+        const QDateTime base(QDate(1998, 3, 1), QTime(12, 0));
+        for (int i = 0; i < kLargeRecords; ++i) {
+            insert.add({ QStringLiteral("/media/midi/Artist %1/Album %2/%3 Song %4.mid")
+                             .arg(i / 500, 3, 10, QLatin1Char('0'))
+                             .arg(i / 50 % 10)
+                             .arg(i % 50, 2, 10, QLatin1Char('0'))
+                             .arg(i),
+                i % 3 ? QStringLiteral("BENCH") : QStringLiteral("MIDI_CD"), 20000 + i % 50000, base.addSecs(i * 61LL),
+                120, 3840 + i % 1000, 1 + i % 16, 1, QStringLiteral("C"), QStringLiteral("4/4"), i % 10 == 0 });
+        }
+        insert.commit();
+        database->close();
+        return file;
+    }();
+    return path;
+}
+
+void BM_NewFilesIntoLargeCatalogue(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    const QString source = newFilesRoot();
+    const QString large = largeCatalogueTemplate();
+    const int workers = static_cast<int>(state.range(0));
+    scan::ScanCounts counts;
+    double emptyMs = 0;
+    double largeMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto empty = std::make_unique<BenchCatalogue>();
+        auto filled = std::make_unique<BenchCatalogue>();
+        QFile::remove(filled->path());
+        QFile::copy(large, filled->path());
+        readEverySong(); // the same warm cache for both
+        state.ResumeTiming();
+        emptyMs += millisecondsOf([&] { counts = cliScan(empty->path(), workers, source); });
+        largeMs += millisecondsOf([&] { counts = cliScan(filled->path(), workers, source); });
+        state.PauseTiming();
+        empty.reset();
+        filled.reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["empty_ms"] = emptyMs / n;
+    state.counters["large_ms"] = largeMs / n;
+    state.counters["ratio"] = largeMs / emptyMs;
+    report(state, counts, toolkit);
 }
 
 void BM_CliFirstScan(benchmark::State& state)
@@ -364,6 +502,16 @@ BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadAndAnalyse)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CliFirstScan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_FirstScanToReadRatio)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_NewFilesIntoLargeCatalogue)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CliRescan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WindowFirstScan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WindowRescan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -260,6 +260,13 @@ Recordset::~Recordset() = default;
 
 std::unique_ptr<Recordset> Recordset::open(std::shared_ptr<Database> database, const QString& sourceName)
 {
+    std::unique_ptr<Recordset> set = openWithoutRecords(std::move(database), sourceName);
+    set->d->loadKeys();
+    return set;
+}
+
+std::unique_ptr<Recordset> Recordset::openWithoutRecords(std::shared_ptr<Database> database, const QString& sourceName)
+{
     if (!database || !database->isOpen())
         throw AppError(kObjectClosed, QStringLiteral("Object invalid or no longer set."));
     const TableDef* def = sourceDef(sourceName);
@@ -275,7 +282,14 @@ std::unique_ptr<Recordset> Recordset::open(std::shared_ptr<Database> database, c
     d.table = baseTableOf(sourceName);
     d.key = keyColumn(*d.table);
     d.orderBy = orderByClause({}, *d.def, d.key);
-    d.loadKeys();
+    return set;
+}
+
+std::unique_ptr<Recordset> Recordset::openForAdding(std::shared_ptr<Database> database, const QString& sourceName)
+{
+    std::unique_ptr<Recordset> set = openWithoutRecords(std::move(database), sourceName);
+    set->d->at = Impl::At::BeforeFirst;
+    set->d->reached = 0;
     return set;
 }
 

@@ -72,6 +72,11 @@ public:
     // Opens every record of a table or saved query ("tabData", "qryStyle", ...).
     static std::unique_ptr<Recordset> open(std::shared_ptr<Database> database, const QString& sourceName);
 
+    // A record set only for adding records to a table (append only): none of the
+    // records already there is read, so a large table opens as fast as an empty one.
+    // It holds the records it added.
+    static std::unique_ptr<Recordset> openForAdding(std::shared_ptr<Database> database, const QString& sourceName);
+
     // A new record set from this one with filter() and sort() applied.
     std::unique_ptr<Recordset> openRecordset() const;
 
@@ -137,6 +142,7 @@ signals:
 
 private:
     Recordset();
+    static std::unique_ptr<Recordset> openWithoutRecords(std::shared_ptr<Database> database, const QString& sourceName);
     void leaveRecord(int action);
     struct Impl;
     std::unique_ptr<Impl> d;

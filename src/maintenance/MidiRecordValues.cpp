@@ -55,7 +55,8 @@ void MidiRecordValues::setAnalysisFields(const QString& path, const FieldSetter&
     set(QStringLiteral("CopyrightNotice"), fromWindows1252(midi::GetCopyright(m_prefix, m_sink)));
     m_playTime = midi::ConvertTime(m_tempo, m_length, m_sink);
     set(QStringLiteral("LengthTime"), playTimeValue(m_playTime));
-    set(QStringLiteral("Lyrics"), midi::GetLyricsInfo(platform::encodePath(path).toStdString(), m_sink));
+    set(QStringLiteral("Lyrics"),
+        m_lyricsAnswer ? *m_lyricsAnswer : midi::GetLyricsInfo(platform::encodePath(path).toStdString(), m_sink));
 }
 
 } // namespace sdx::maintenance

@@ -37,6 +37,9 @@ public:
     // The analysis fields only (FileSize to Lyrics), in the same order.
     void setAnalysisFields(const QString& path, const FieldSetter& set);
 
+    // Lyrics answered beforehand (from the folder's listing) instead of looked up.
+    void answerLyricsWith(bool found) { m_lyricsAnswer = found; }
+
     // The play time of the last field set (nothing after a failure of ConvertTime).
     const std::optional<midi::PlayTime>& playTime() const { return m_playTime; }
 
@@ -50,6 +53,7 @@ private:
     std::int16_t m_tempo = 0;
     std::int32_t m_length = 0;
     std::optional<midi::PlayTime> m_playTime;
+    std::optional<bool> m_lyricsAnswer;
 };
 
 } // namespace sdx::maintenance

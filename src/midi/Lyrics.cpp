@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <cctype>
+
 namespace sdx::midi {
 namespace {
 
@@ -9,6 +11,14 @@ std::size_t fileNameStart(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The name with its last three characters (the extension) in lower case.
+std::string withLowerExtension(std::string name)
+{
+    for (std::size_t i = name.size() >= 3 ? name.size() - 3 : 0; i < name.size(); ++i)
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    return name;
 }
 
 } // namespace
@@ -74,6 +84,26 @@ bool GetLyricsInfo(const std::string& midiPath, FailureSink& sink)
     if (error)
         sink.report({ 0, error.message(), tag::GetLyricsInfo, error.value() });
     return found;
+}
+
+void FolderLyricsFiles::addFileName(std::string_view fileName)
+{
+    if (fileName.size() < 4 || fileName.front() == '.')
+        return;
+    const std::string_view extension = fileName.substr(fileName.size() - 4);
+    static constexpr std::string_view kTxt = ".txt";
+    for (std::size_t i = 0; i < kTxt.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(extension[i])) != kTxt[i])
+            return;
+    }
+    m_names.insert(withLowerExtension(std::string(fileName)));
+}
+
+bool FolderLyricsFiles::hasLyricsFor(std::string_view midiFileName) const
+{
+    if (midiFileName.empty() || midiFileName.front() == '.')
+        return false;
+    return m_names.contains(withLowerExtension(lyricsFileName(std::string(midiFileName))));
 }
 
 } // namespace sdx::midi

@@ -3,7 +3,9 @@
 #include "midi/Failure.h"
 
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 namespace sdx::midi {
 
@@ -31,5 +33,20 @@ std::string findLyricsFile(const std::string& midiPath, std::error_code& error);
 // must match exactly, as names do on this file system. A look-up that fails is
 // reported and gives false.
 bool GetLyricsInfo(const std::string& midiPath, FailureSink& sink);
+
+// The lyrics text files of one folder, taken from its listing, so that the lyrics of
+// each MIDI file there are answered by GetLyricsInfo's rule without a look-up per
+// spelling of the extension.
+class FolderLyricsFiles
+{
+public:
+    // Keeps a plain, not hidden file's name when its extension is "TXT" in any case.
+    void addFileName(std::string_view fileName);
+    // Whether the lyrics text file of the MIDI file of this name (no folder) is there.
+    bool hasLyricsFor(std::string_view midiFileName) const;
+
+private:
+    std::unordered_set<std::string> m_names; // the extension in lower case
+};
 
 } // namespace sdx::midi

@@ -82,6 +82,7 @@ FolderListing FolderListing::read(const QString& folder, const FilePattern& patt
     };
     std::vector<Named> folders;
     std::vector<std::string> files;
+    auto lyricsFiles = std::make_shared<midi::FolderLyricsFiles>();
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -101,6 +102,7 @@ FolderListing FolderListing::read(const QString& folder, const FilePattern& patt
                 { entry->d_name, { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino) } });
             break;
         case Kind::File:
+            lyricsFiles->addFileName(entry->d_name);
             if (pattern.matches(platform::decodePath(entry->d_name)))
                 files.emplace_back(entry->d_name);
             break;
@@ -115,6 +117,7 @@ FolderListing FolderListing::read(const QString& folder, const FilePattern& patt
 
     FolderListing listing;
     listing.m_folder = folder;
+    listing.m_lyricsFiles = std::move(lyricsFiles);
     const QString prefix = prefixOf(folder);
     listing.m_subfolders.reserve(folders.size());
     for (const Named& named : folders)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "midi/Lyrics.h"
 #include "scan/FilePattern.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sdx::scan {
@@ -51,11 +53,15 @@ public:
     const QString& folder() const { return m_folder; }
     const std::vector<Subfolder>& subfolders() const { return m_subfolders; }
     const QStringList& fileNames() const { return m_fileNames; }
+    // The folder's lyrics text files (plain files, whatever the pattern), shared with
+    // the analysis of its MIDI files.
+    const std::shared_ptr<const midi::FolderLyricsFiles>& lyricsFiles() const { return m_lyricsFiles; }
 
 private:
     QString m_folder;
     std::vector<Subfolder> m_subfolders;
     QStringList m_fileNames;
+    std::shared_ptr<const midi::FolderLyricsFiles> m_lyricsFiles;
 };
 
 } // namespace sdx::scan

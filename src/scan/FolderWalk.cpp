@@ -93,6 +93,8 @@ bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderC
         const QStringList& names = listing.fileNames();
         if (!names.isEmpty()) {
             const QString prefix = FolderListing::prefixOf(psFolder);
+            if (m_filesAhead)
+                m_filesAhead(listing);
             m_observer.walkStartsFiles(static_cast<int>(names.size()));
             for (qsizetype i = 0; i < names.size(); ++i) {
                 const QString path = prefix + names[i];

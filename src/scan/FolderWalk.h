@@ -38,6 +38,10 @@ public:
     FolderWalk(const QString& searchFolder, const FilePattern& pattern, FoundFiles& found, WalkObserver& observer,
         CatalogueFile catalogue, LeaveOutFolder leaveOut = {});
 
+    // Called with a folder's listing just before its files are catalogued one by one.
+    using FilesAhead = std::function<void(const FolderListing& listing)>;
+    void setFilesAhead(FilesAhead filesAhead) { m_filesAhead = std::move(filesAhead); }
+
     // Walks psFolder; gives back the abandon flag, true when the whole walk is to
     // stop. piFolderCount is handed on unchanged; psParentPath is the folder of the
     // calling walk (empty for the search folder).
@@ -56,6 +60,7 @@ private:
     WalkObserver& m_observer;
     CatalogueFile m_catalogue;
     LeaveOutFolder m_leaveOut;
+    FilesAhead m_filesAhead;
     std::vector<FolderId> m_wayDown; // the folders being walked, outermost first
 };
 

@@ -9,6 +9,7 @@
 #include "scan/CataloguedFiles.h"
 #include "scan/FolderListing.h"
 #include "scan/FolderWalk.h"
+#include "scan/ScanPipeline.h"
 #include "scan/WalkObserver.h"
 
 #include <limits>
@@ -52,6 +53,15 @@ ScanRun::ScanRun(WalkObserver& observer, AddFile addFile, int foundCapacity)
 {
 }
 
+ScanRun::~ScanRun() = default;
+
+void ScanRun::usePipeline(std::unique_ptr<ScanPipeline> pipeline)
+{
+    m_pipeline = std::move(pipeline);
+    if (m_pipeline)
+        m_pipeline->setOutcome([this](const QString& path, maintenance::AddOutcome outcome) { settle(path, outcome); });
+}
+
 bool ScanRun::prepare(const QString& searchFolder)
 {
     try {
@@ -83,12 +93,24 @@ bool ScanRun::walk()
             m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
             [this](const QString& path) { catalogue(path); }, [this](const QString& folder) { leaveOut(folder); });
         walker.onFolderFailed = [this] { ++m_counts.foldersFailed; };
+        if (m_pipeline)
+            walker.setFilesAhead([this](const FolderListing& listing) { m_pipeline->folderAhead(listing); });
         abandoned = walker.DirDiver(m_searchFolder, m_subfolderCount, QString());
     } catch (const CatalogueStopsTheRun&) {
         m_stoppedByCatalogue = true;
         abandoned = true;
     } catch (const AppError& error) {
         reportTrapped(error, QStringLiteral("( frmWinSeek.cmdSearch_Click)"));
+    }
+    if (m_pipeline) {
+        try {
+            m_pipeline->finish(); // the last batch: its files are reported once it is stored
+        } catch (const CatalogueStopsTheRun&) {
+            m_stoppedByCatalogue = true;
+            abandoned = true;
+        } catch (const AppError& error) {
+            reportTrapped(error, QStringLiteral("( frmWinSeek.cmdSearch_Click)"));
+        }
     }
     m_walking = false;
     return abandoned;
@@ -115,7 +137,21 @@ void ScanRun::leaveOut(const QString& folder)
 void ScanRun::catalogue(const QString& path)
 {
     ++m_counts.found;
-    switch (m_addFile(path)) {
+    if (m_passOver && m_passOver()) {
+        if (m_pipeline)
+            m_pipeline->finish(); // what was stored is committed and reported first
+        settle(path, maintenance::AddOutcome::Duplicate);
+        return;
+    }
+    if (m_pipeline)
+        m_pipeline->add(path);
+    else
+        settle(path, m_addFile(path));
+}
+
+void ScanRun::settle(const QString& path, maintenance::AddOutcome outcome)
+{
+    switch (outcome) {
     case maintenance::AddOutcome::Added:
         ++m_counts.added;
         break;
@@ -127,8 +163,12 @@ void ScanRun::catalogue(const QString& path)
         break;
     case maintenance::AddOutcome::CatalogueFailed:
         ++m_counts.failed;
-        throw CatalogueStopsTheRun {};
+        break;
     }
+    if (m_outcome)
+        m_outcome(path, outcome);
+    if (outcome == maintenance::AddOutcome::CatalogueFailed)
+        throw CatalogueStopsTheRun {};
 }
 
 } // namespace sdx::scan

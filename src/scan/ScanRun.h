@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace sdx::catalogue {
 class Recordset;
@@ -13,6 +14,7 @@ class Recordset;
 
 namespace sdx::scan {
 
+class ScanPipeline;
 class WalkObserver;
 
 inline const QString kScanPattern = QStringLiteral("*.mid;*.rmi");
@@ -43,7 +45,21 @@ public:
     // added (the main window's, which it may re-open); none is a failure (error 91).
     static AddFile addingTo(std::function<catalogue::Recordset*()> tabData);
 
+    using Outcome = std::function<void(const QString& path, maintenance::AddOutcome outcome)>;
+
     ScanRun(WalkObserver& observer, AddFile addFile, int foundCapacity = FoundFiles::kCapacity);
+    ~ScanRun();
+
+    // Adds the files through the pipeline (workers ahead of the walk, batched commits)
+    // instead of the AddFile function.
+    void usePipeline(std::unique_ptr<ScanPipeline> pipeline);
+    bool hasAddFile() const { return static_cast<bool>(m_addFile); }
+    // Receives every file's final outcome in walk order (an added file once it is
+    // committed).
+    void setOutcome(Outcome outcome) { m_outcome = std::move(outcome); }
+    // While this gives true, files are passed over (counted as duplicates) without
+    // being read or stored.
+    void setPassOver(std::function<bool()> passOver) { m_passOver = std::move(passOver); }
 
     // Sets gsPattern and checks that the search folder can be listed. A folder that
     // cannot shows "Drive not ready" (device unavailable or not ready) or the error's
@@ -66,9 +82,13 @@ public:
 private:
     void catalogue(const QString& path);
     void leaveOut(const QString& folder);
+    void settle(const QString& path, maintenance::AddOutcome outcome);
 
     WalkObserver& m_observer;
     AddFile m_addFile;
+    std::unique_ptr<ScanPipeline> m_pipeline;
+    Outcome m_outcome;
+    std::function<bool()> m_passOver;
     FoundFiles m_found;
     ScanCounts m_counts;
     QString m_searchFolder;

@@ -104,3 +104,26 @@ TEST_F(LyricsTest, LookUpThatFailsIsReported)
 }
 
 } // namespace
+
+// The folder's own names answer as the look-up on disk does, for every kind of name.
+TEST_F(LyricsTest, AFoldersListingAnswersAsTheLookUpOnDisk)
+{
+    const char* const present[] = { "A.TXT", "b.txt", "c.tXt", "Song.txt", "two.dots.TxT", "noext.TXT", "x.txt.txt",
+        ".hidden.txt", "short.tx", "e.text" };
+    for (const char* name : present)
+        touch(std::string("f/") + name);
+    FolderLyricsFiles listing;
+    for (const char* name : present)
+        listing.addFileName(name);
+
+    const char* const midiFiles[] = { "A.mid", "a.mid", "b.MID", "c.rmi", "song.mid", "Song.mid", "two.dots.mid",
+        "two.mid", "noext", "x.txt.mid", "x.mid", ".hidden.mid", "short.mid", "e.mid", "missing.mid" };
+    for (const char* midi : midiFiles) {
+        std::error_code error;
+        const bool onDisk = !findLyricsFile(path(std::string("f/") + midi), error).empty();
+        EXPECT_EQ(listing.hasLyricsFor(midi), onDisk) << midi;
+    }
+    EXPECT_TRUE(listing.hasLyricsFor("A.mid"));
+    EXPECT_TRUE(listing.hasLyricsFor("c.rmi"));
+    EXPECT_FALSE(listing.hasLyricsFor("song.mid"));
+}

@@ -117,7 +117,8 @@ TEST_F(CliScanTest, AnUnlabelledVolumeIsRefusedWithTheWarningAndNoCatalogueIsMad
 TEST_F(CliScanTest, BadArgumentsAreRefusedWithTheUsage)
 {
     const QStringList cases[] = { {}, { tree.root(), "--catalogue" }, { tree.root(), "--frobnicate" },
-        { tree.root(), tree.root() }, { tree.path("missing") } };
+        { tree.root(), tree.root() }, { tree.path("missing") }, { tree.root(), "--workers", "9" },
+        { tree.root(), "--workers", "none" }, { tree.root(), "--workers" } };
     for (const QStringList& args : cases) {
         const CliResult result = runCli(args);
         EXPECT_NE(result.exitCode, 0) << args.join(' ').toStdString();
@@ -172,6 +173,52 @@ TEST_F(CliScanTest, AScanKilledPartWayKeepsEveryRecordItReportedAdded)
     ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")));
     ASSERT_TRUE(check.next());
     EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+}
+
+// With eight workers ahead of the store and records committed in batches, a kill at
+// any moment still keeps every record reported, and the next scan adds exactly the
+// rest.
+TEST_F(CliScanTest, AKillDuringABatchedScanLosesNoReportedRecordAndTheNextScanAddsTheRest)
+{
+    const int folders = 20;
+    const int perFolder = 150;
+    for (int f = 0; f < folders; ++f) {
+        for (int i = 0; i < perFolder; ++i)
+            tree.file(QStringLiteral("F%1/song%2.mid").arg(f, 2, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0')));
+    }
+    for (const int killAfter : { 1, 300, 1700 }) {
+        SCOPED_TRACE(killAfter);
+        const QString catalogue = work.path() + QStringLiteral("/kill%1.mdb").arg(killAfter);
+        const QStringList args = { "scan", tree.root(), "--catalogue", catalogue, "--assume-volume-label", "KILL",
+            "--report-added", "--workers", "8" };
+        QProcess process;
+        process.start(kCli, args);
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray out;
+        while (out.count("added\t") < killAfter && process.state() == QProcess::Running) {
+            process.waitForReadyRead(5000);
+            out += process.readAllStandardOutput();
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGKILL), 0);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        out += process.readAllStandardOutput();
+        ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "the scan ended before it was killed";
+
+        QStringList reported;
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.startsWith("added\t"))
+                reported << QString::fromUtf8(line.mid(6));
+        }
+        const QSet<QString> stored = storedRecords(catalogue);
+        for (const QString& path : reported)
+            EXPECT_TRUE(stored.contains(path + "|KILL")) << path.toStdString();
+
+        const CliResult again = runCli(args.mid(1));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_TRUE(again.out.contains(QStringLiteral("added:       %1\n").arg(folders * perFolder - stored.size())))
+            << again.out.right(400).toStdString();
+        EXPECT_EQ(storedRecords(catalogue).size(), folders * perFolder);
+    }
 }
 
 TEST_F(CliScanTest, CtrlCStopsTheWalkLikeCancelAndStillPrintsTheSummary)

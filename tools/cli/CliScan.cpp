@@ -4,7 +4,8 @@
 // the same OpenFileForMidiInfo), without a window. Hidden options for tests:
 // --report-added prints "added<TAB>path" for every stored record as soon as it is
 // stored; --assume-volume-label LABEL takes LABEL as the volume label instead of
-// reading it.
+// reading it; --workers N reads and analyses with N threads (1 to 8) instead of one per
+// core.
 
 #include "Commands.h"
 #include "ConsoleToolkit.h"
@@ -20,6 +21,7 @@
 #include "platform/NativePath.h"
 #include "platform/VolumeLabel.h"
 #include "scan/FolderListing.h"
+#include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
 #include "scan/VolumeCheck.h"
 #include "scan/WalkObserver.h"
@@ -54,6 +56,7 @@ struct ScanOptions
     QString catalogue;
     bool reportAdded = false;
     std::optional<QString> assumedLabel;
+    int workers = 0; // one per core
 };
 
 int usageError(const QString& text)
@@ -125,6 +128,14 @@ std::optional<ScanOptions> parse(const QStringList& args, int* status)
                 return std::nullopt;
             }
             (arg == QLatin1String("--catalogue") ? options.catalogue : options.assumedLabel.emplace()) = args[++i];
+        } else if (arg == QLatin1String("--workers")) {
+            bool number = false;
+            options.workers = i + 1 < args.size() ? args[i + 1].toInt(&number) : 0;
+            if (!number || options.workers < 1 || options.workers > 8) {
+                *status = usageError(QStringLiteral("--workers needs a number from 1 to 8"));
+                return std::nullopt;
+            }
+            ++i;
         } else if (arg == QLatin1String("--report-added")) {
             options.reportAdded = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
@@ -185,30 +196,31 @@ int runScan(const QStringList& args)
             err.flush();
         }
         database = sdx::catalogue::Database::open(cataloguePath);
-        tabData = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+        // Append only: a large catalogue opens for the scan as fast as an empty one.
+        tabData = sdx::catalogue::Recordset::openForAdding(database, QStringLiteral("tabData"));
     } catch (const sdx::AppError& error) {
         err << "sonduvex-cli scan: " << cataloguePath << ": " << error.description() << '\n';
         sdx::setVolumeLabels(nullptr);
         return kExitFailed;
     }
 
-    const sdx::scan::ScanRun::AddFile addToCatalogue = sdx::scan::ScanRun::addingTo(*tabData);
     const bool reportAdded = options->reportAdded;
-    sdx::scan::ScanRun::AddFile addFile = [&](const QString& path) {
-        const sdx::maintenance::AddOutcome outcome = addToCatalogue(path);
+    ConsoleProgress observer(progress);
+    sdx::scan::ScanRun run(observer, {});
+    sdx::catalogue::Recordset* records = tabData.get();
+    run.usePipeline(std::make_unique<sdx::scan::ScanPipeline>([records] { return records; },
+        options->workers > 0 ? options->workers : sdx::scan::ScanPipeline::defaultWorkers()));
+    // Reported only once the record's batch was committed.
+    run.setOutcome([&](const QString& path, sdx::maintenance::AddOutcome outcome) {
         if (reportAdded && outcome == sdx::maintenance::AddOutcome::Added) {
             progress.clear();
             const QByteArray line = "added\t" + sdx::platform::encodePath(path) + '\n';
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
             std::fflush(stdout);
         }
-        return outcome;
-    };
-
-    ConsoleProgress observer(progress);
+    });
     observer.subject = sdx::gsSearchPath;
     console.subject = [&observer] { return observer.subject; };
-    sdx::scan::ScanRun run(observer, addFile);
     const int logBefore = sdx::maintenance::logEntriesWritten();
     QElapsedTimer elapsed;
     elapsed.start();

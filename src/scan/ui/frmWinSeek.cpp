@@ -10,6 +10,7 @@
 #include "platform/ui/CenterForm.h"
 #include "platform/ui/ScreenTwips.h"
 #include "scan/FolderListing.h"
+#include "scan/ScanPipeline.h"
 #include "scan/ui/FoundFilesModel.h"
 
 #include <QCloseEvent>
@@ -30,21 +31,11 @@ const QString kResetCaption = QStringLiteral("&Reset");
 const QString kExitCaption = QStringLiteral("E&xit");
 const QString kCancelCaption = QStringLiteral("&Cancel");
 
-ScanRun::AddFile mainRecordSet(catalogue::MainHost& host)
+std::unique_ptr<ScanPipeline> mainRecordSet(catalogue::MainHost& host)
 {
     // The record set is looked up for every file: the main window owns it.
-    return ScanRun::addingTo([&host] { return host.dattabData().recordset(); });
-}
-
-// A window taken away while its walk runs (the program ends: a shutdown hides it
-// without its close handling) stores nothing more: the walk only finds its way out.
-ScanRun::AddFile whileShown(const QWidget& window, ScanRun::AddFile addFile)
-{
-    return [&window, addFile = std::move(addFile)](const QString& path) {
-        if (!window.isVisible())
-            return maintenance::AddOutcome::Duplicate; // passed over, nothing shown
-        return addFile(path);
-    };
+    return std::make_unique<ScanPipeline>(
+        [&host] { return host.dattabData().recordset(); }, ScanPipeline::defaultWorkers());
 }
 
 // Geometry in twips, as the window was laid out.
@@ -60,8 +51,13 @@ frmWinSeek::frmWinSeek(catalogue::MainHost& host, ScanRun::AddFile addFile)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
     , m_host(host)
-    , m_run(*this, whileShown(*this, addFile ? std::move(addFile) : mainRecordSet(host)))
+    , m_run(*this, std::move(addFile))
 {
+    if (!m_run.hasAddFile())
+        m_run.usePipeline(mainRecordSet(host));
+    // A window taken away while its walk runs (the program ends: a shutdown hides it
+    // without its close handling) stores nothing more: the walk only finds its way out.
+    m_run.setPassOver([this] { return !isVisible(); });
     setObjectName(QStringLiteral("frmWinSeek"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

@@ -1,0 +1,109 @@
+#include "maintenance/AnalysedFile.h"
+
+#include "catalogue/CatalogueFailure.h"
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
+#include "maintenance/FileFingerprints.h"
+#include "maintenance/MidiFileRead.h"
+#include "maintenance/MidiRecordValues.h"
+#include "maintenance/TrappedSink.h"
+#include "midi/Lyrics.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/NativePath.h"
+
+#include <QFileInfo>
+
+namespace sdx::maintenance {
+namespace {
+
+const QString kTag = QStringLiteral("( modSonduvex.(Allgemein)_OpenFileForMidiInfo)");
+
+void replay(const std::vector<midi::Failure>& failures)
+{
+    TrappedSink shown;
+    for (const midi::Failure& failure : failures)
+        shown.report(failure);
+}
+
+} // namespace
+
+AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, const midi::FolderLyricsFiles* lyricsFiles)
+{
+    AnalysedFile analysed;
+    analysed.path = path;
+    try {
+        const MidiFileRead file = readMidiFile(path);
+        midi::CollectingSink sink;
+        MidiRecordValues values(file, sink);
+        if (lyricsFiles)
+            values.answerLyricsWith(
+                lyricsFiles->hasLyricsFor(platform::encodePath(QFileInfo(path).fileName()).toStdString()));
+        analysed.tempoAndLengthFailures = std::move(sink.failures);
+        sink.failures.clear();
+        analysed.maybeNoMidi = values.length() == 0;
+        analysed.fields.reserve(16);
+        values.setNewRecordFields(path, diskVolume, [&](const QString& field, const QVariant& value) {
+            analysed.fields.push_back({ field, value, std::move(sink.failures) });
+            sink.failures.clear();
+        });
+        try {
+            analysed.fingerprints = fingerprintsOf(file.bytes);
+        } catch (const std::exception&) { // no memory: the record has none until found again
+        }
+    } catch (const AppError& error) {
+        analysed.readError = error;
+    }
+    return analysed;
+}
+
+AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tabData)
+{
+    bool begun = false;
+    bool storing = false;
+    try {
+        if (file.readError)
+            throw *file.readError;
+        replay(file.tempoAndLengthFailures);
+        if (file.maybeNoMidi)
+            appendLogEntry(kLogOpenNoMidi, file.path);
+
+        storing = true;
+        tabData.addNew();
+        begun = true;
+        for (const AnalysedFile::Field& field : file.fields) {
+            replay(field.failures);
+            tabData.setValue(field.name, field.value);
+        }
+        tabData.update();
+        // A store that refuses them is not an error of the file (see keepFingerprints).
+        if (const std::shared_ptr<catalogue::Database> db = tabData.database(); db && file.fingerprints) {
+            try {
+                catalogue::storeFingerprint(*db, tabData.lastModified(), *file.fingerprints);
+            } catch (const std::exception&) {
+            }
+        }
+        return AddOutcome::Added;
+    } catch (const AppError& error) {
+        if (begun) {
+            try {
+                tabData.cancelUpdate(); // the record begun is not saved
+            } catch (const AppError&) {
+            }
+        }
+        if (error.number() == err::DuplicateKey)
+            return AddOutcome::Duplicate;
+        // A failure of the catalogue itself (locked, disk full) is told once, naming
+        // the catalogue, and stops the run: every further file would fail the same way.
+        if (storing && catalogue::failsTheWholeCatalogue(error)) {
+            const auto database = tabData.database();
+            reportTrapped(catalogue::catalogueFailure(error, database ? database->path() : QString()), kTag);
+            return AddOutcome::CatalogueFailed;
+        }
+        reportTrapped(error, kTag);
+        return AddOutcome::Failed;
+    }
+}
+
+} // namespace sdx::maintenance

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalogue/FingerprintTable.h"
+#include "maintenance/FileToRecord.h"
+#include "midi/Failure.h"
+#include "platform/AppError.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace sdx::midi {
+class FolderLyricsFiles;
+}
+
+namespace sdx::catalogue {
+class Recordset;
+}
+
+namespace sdx::maintenance {
+
+// One MIDI file read and analysed into plain values, without touching the catalogue
+// or the toolkit, so that it can be made on any thread. It keeps what adding the file
+// would show, in the order it would show it: the failures of the analysis each with
+// the field whose value raised it.
+struct AnalysedFile
+{
+    struct Field
+    {
+        QString name;
+        QVariant value;
+        std::vector<midi::Failure> failures; // raised while the value was formed
+    };
+
+    QString path;
+    std::optional<AppError> readError; // the file could not be opened or read
+    std::vector<midi::Failure> tempoAndLengthFailures; // raised before the first field
+    bool maybeNoMidi = false; // no sequence length: the log entry is due
+    std::vector<Field> fields; // LongName, DiskVolume, then the analysis fields
+    // The file's fingerprints from the same bytes; none when they could not be formed.
+    std::optional<catalogue::StoredFingerprint> fingerprints;
+};
+
+// Reads and analyses the file. lyricsFiles, when given, are the lyrics text files of
+// the file's folder (the answer without look-ups); otherwise the lyrics are looked up.
+AnalysedFile analyseMidiFile(
+    const QString& path, const QString& diskVolume, const midi::FolderLyricsFiles* lyricsFiles = nullptr);
+
+// Stores the analysed file as a new record of tabData, showing on the way whatever
+// adding the file shows (the read error or the failures in their order, the log
+// entry) exactly as OpenFileForMidiInfo does; on the owner thread of the toolkit and
+// the catalogue.
+AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tabData);
+
+} // namespace sdx::maintenance

@@ -1,0 +1,260 @@
+#include "scan/ScanPipeline.h"
+
+#include "catalogue/BatchCommit.h"
+#include "catalogue/CatalogueFailure.h"
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "scan/CataloguedFiles.h"
+#include "scan/FolderListing.h"
+
+#include <algorithm>
+#include <pthread.h>
+
+namespace sdx::scan {
+namespace {
+
+const QString kStoreTag = QStringLiteral("( modSonduvex.(Allgemein)_OpenFileForMidiInfo)");
+
+// Files handed to the workers ahead of the one being stored, per worker: enough to
+// keep them busy while the store takes its turn, few enough to keep memory small.
+constexpr int kAheadPerWorker = 16;
+
+bool showsSomething(const maintenance::AnalysedFile& analysed)
+{
+    if (analysed.readError || !analysed.tempoAndLengthFailures.empty())
+        return true;
+    return std::any_of(analysed.fields.begin(), analysed.fields.end(),
+        [](const maintenance::AnalysedFile::Field& field) { return !field.failures.empty(); });
+}
+
+} // namespace
+
+int ScanPipeline::defaultWorkers()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+}
+
+ScanPipeline::ScanPipeline(TabData tabData, int workers, int batchRecords)
+    : m_tabData(std::move(tabData))
+    , m_workerCount(std::max(workers, 1))
+    , m_batchRecords(batchRecords > 0 ? batchRecords : catalogue::BatchCommit::kMaxRecords)
+{
+    if (m_workerCount > 1) {
+        m_threads.reserve(static_cast<std::size_t>(m_workerCount));
+        for (int i = 0; i < m_workerCount; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+}
+
+ScanPipeline::~ScanPipeline()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void ScanPipeline::work()
+{
+    ::pthread_setname_np(::pthread_self(), "sdx-scan-read"); // for profilers and debuggers
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        try {
+            job.result.set_value(maintenance::analyseMidiFile(job.path, job.diskVolume, job.lyrics.get()));
+        } catch (...) {
+            job.result.set_exception(std::current_exception());
+        }
+    }
+}
+
+void ScanPipeline::folderAhead(const FolderListing& listing)
+{
+    dropAhead();
+    if (m_batch && m_batch->due())
+        commit();
+    const QString prefix = FolderListing::prefixOf(listing.folder());
+    m_folderPaths.reserve(listing.fileNames().size());
+    for (const QString& name : listing.fileNames())
+        m_folderPaths << prefix + name;
+    m_folderLyrics = listing.lyricsFiles();
+    topUp();
+}
+
+void ScanPipeline::topUp()
+{
+    if (m_workerCount == 1)
+        return;
+    catalogue::Recordset* records = m_tabData();
+    if (!records)
+        return;
+    const auto window = static_cast<std::size_t>(kAheadPerWorker * m_workerCount);
+    bool sent = false;
+    while (m_ahead.size() < window && m_nextToSend < m_folderPaths.size()) {
+        Ahead ahead;
+        ahead.path = m_folderPaths[m_nextToSend++];
+        ahead.duplicate = catalogued(*records, ahead.path);
+        if (!ahead.duplicate) {
+            Job job { ahead.path, m_folderLyrics, gsDiskVolume, {} };
+            ahead.result = job.result.get_future();
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            sent = true;
+        }
+        m_ahead.push_back(std::move(ahead));
+    }
+    if (sent)
+        m_wake.notify_all();
+}
+
+void ScanPipeline::dropAhead()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.clear();
+    }
+    m_ahead.clear();
+    m_folderPaths.clear();
+    m_nextToSend = 0;
+    m_folderLyrics.reset();
+}
+
+bool ScanPipeline::catalogued(catalogue::Recordset& records, const QString& path)
+{
+    if (!m_catalogued || m_catalogued->database() != records.database())
+        m_catalogued = std::make_unique<CataloguedFiles>(records.database());
+    return m_catalogued->contains(path, gsDiskVolume);
+}
+
+void ScanPipeline::add(const QString& path)
+{
+    catalogue::Recordset* records = m_tabData();
+    if (!records) {
+        dropAhead();
+        throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    }
+    if (m_batch && (m_batch->database() != records->database() || m_batch->due()))
+        commit();
+
+    if (!m_ahead.empty() && m_ahead.front().path == path) {
+        Ahead ahead = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        topUp();
+        if (ahead.duplicate)
+            settle(path, maintenance::AddOutcome::Duplicate);
+        else
+            store(*records, path, ahead.result.get());
+        return;
+    }
+
+    // Read and analysed here and now: one worker, or a file not announced.
+    std::shared_ptr<const midi::FolderLyricsFiles> lyrics;
+    if (m_ahead.empty() && m_nextToSend < m_folderPaths.size() && m_folderPaths[m_nextToSend] == path) {
+        ++m_nextToSend;
+        lyrics = m_folderLyrics;
+    } else {
+        dropAhead();
+    }
+    if (catalogued(*records, path))
+        settle(path, maintenance::AddOutcome::Duplicate);
+    else
+        store(*records, path, maintenance::analyseMidiFile(path, gsDiskVolume, lyrics.get()));
+}
+
+void ScanPipeline::store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed)
+{
+    // A message box may wait long for its answer: what is stored so far is committed
+    // first, so that the store is not held for another program meanwhile.
+    if (showsSomething(analysed))
+        commit();
+    if (!m_batch || m_batch->database() != records.database())
+        m_batch = std::make_unique<catalogue::BatchCommit>(
+            records.database(), m_batchRecords, catalogue::BatchCommit::kMaxAge);
+    try {
+        m_batch->beforeRecord();
+    } catch (const AppError& error) {
+        reportTrapped(error, kStoreTag);
+        settle(path, maintenance::AddOutcome::Failed);
+        return;
+    }
+    const maintenance::AddOutcome outcome = maintenance::storeAnalysedFile(analysed, records);
+    m_batch->afterRecord();
+    if (outcome == maintenance::AddOutcome::CatalogueFailed) {
+        // The catalogue itself failed and has been told about once: what the batch
+        // holds is stored if the store still can, without a second message, and the
+        // run stops at this file.
+        commit(Quietly::Yes);
+        settle(path, outcome);
+        return;
+    }
+    settle(path, outcome);
+    if (m_batch->due())
+        commit();
+}
+
+void ScanPipeline::settle(const QString& path, maintenance::AddOutcome outcome)
+{
+    if (m_batch && m_batch->open()) {
+        m_pending.push_back({ path, outcome });
+        return;
+    }
+    if (m_outcome)
+        m_outcome(path, outcome);
+}
+
+void ScanPipeline::commit(Quietly quietly)
+{
+    if (!m_batch)
+        return;
+    try {
+        m_batch->commit();
+    } catch (const AppError& error) {
+        // Nothing of the batch was stored. A catalogue that cannot take the batch
+        // (locked by another program, disk full) is told once, naming it, and stops
+        // the run at the batch's last file.
+        const bool wholeCatalogue = catalogue::failsTheWholeCatalogue(error);
+        if (quietly == Quietly::No) {
+            const auto database = m_batch->database();
+            reportTrapped(
+                wholeCatalogue ? catalogue::catalogueFailure(error, database ? database->path() : QString()) : error,
+                kStoreTag);
+        }
+        for (Pending& pending : m_pending) {
+            if (pending.outcome == maintenance::AddOutcome::Added)
+                pending.outcome = maintenance::AddOutcome::Failed;
+        }
+        if (wholeCatalogue && quietly == Quietly::No && !m_pending.empty())
+            m_pending.back().outcome = maintenance::AddOutcome::CatalogueFailed;
+    }
+    std::vector<Pending> settled;
+    settled.swap(m_pending);
+    if (m_outcome) {
+        for (const Pending& pending : settled)
+            m_outcome(pending.path, pending.outcome);
+    }
+}
+
+void ScanPipeline::finish()
+{
+    dropAhead();
+    commit();
+}
+
+} // namespace sdx::scan

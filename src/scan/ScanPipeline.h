@@ -1,0 +1,119 @@
+#pragma once
+
+#include "maintenance/AnalysedFile.h"
+#include "maintenance/FileToRecord.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace sdx::catalogue {
+class BatchCommit;
+class Recordset;
+} // namespace sdx::catalogue
+
+namespace sdx::scan {
+
+class CataloguedFiles;
+class FolderListing;
+
+// Adding the files of a scan at the speed of the disk. Worker threads read and
+// analyse the files of the folder being catalogued ahead of the walk (they only
+// read: no catalogue, no toolkit); the walk's own thread, which owns the catalogue
+// and the toolkit, takes the results in walk order and stores them, showing each
+// file's failures as it stores that file, exactly as adding the file alone would.
+// The records go into the store in batches (BatchCommit); a file's outcome is handed
+// on only once its batch was committed, so nothing is reported stored that a crash
+// could still take away.
+//
+// With one worker nothing runs ahead: each file is read, analysed and stored in turn.
+class ScanPipeline
+{
+public:
+    using TabData = std::function<catalogue::Recordset*()>;
+    using Outcome = std::function<void(const QString& path, maintenance::AddOutcome outcome)>;
+
+    // As many as the machine has cores, at most 8.
+    static int defaultWorkers();
+
+    // tabData gives the record set to add to at the moment a file is stored (none is
+    // error 91). workers: see defaultWorkers().
+    ScanPipeline(TabData tabData, int workers, int batchRecords = 0);
+    // Commits what was stored and not yet committed.
+    ~ScanPipeline();
+    ScanPipeline(const ScanPipeline&) = delete;
+    ScanPipeline& operator=(const ScanPipeline&) = delete;
+
+    int workers() const { return m_workerCount; }
+    // Receives every file's outcome in walk order once it is final.
+    void setOutcome(Outcome outcome) { m_outcome = std::move(outcome); }
+
+    // The files of this folder are about to be added in the listing's order.
+    void folderAhead(const FolderListing& listing);
+    // Adds one file (the next of the folder announced, or any other file). Throws
+    // AppError 91 when there is no record set.
+    void add(const QString& path);
+    // Commits the open batch and hands on its outcomes; forgets work still ahead.
+    void finish();
+
+private:
+    struct Job
+    {
+        QString path;
+        std::shared_ptr<const midi::FolderLyricsFiles> lyrics;
+        QString diskVolume;
+        std::promise<maintenance::AnalysedFile> result;
+    };
+    struct Ahead
+    {
+        QString path;
+        bool duplicate = false;
+        std::future<maintenance::AnalysedFile> result;
+    };
+    struct Pending
+    {
+        QString path;
+        maintenance::AddOutcome outcome;
+    };
+
+    void work();
+    void topUp();
+    void dropAhead();
+    bool catalogued(catalogue::Recordset& records, const QString& path);
+    void store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed);
+    void settle(const QString& path, maintenance::AddOutcome outcome);
+    // Quietly: a failure of the commit is not shown (the catalogue's failure was told).
+    enum class Quietly { No, Yes };
+    void commit(Quietly quietly = Quietly::No);
+
+    TabData m_tabData;
+    int m_workerCount;
+    int m_batchRecords;
+    Outcome m_outcome;
+
+    // The folder announced: its files not yet handed to the workers.
+    QStringList m_folderPaths;
+    qsizetype m_nextToSend = 0;
+    std::shared_ptr<const midi::FolderLyricsFiles> m_folderLyrics;
+    std::deque<Ahead> m_ahead;
+
+    std::unique_ptr<CataloguedFiles> m_catalogued;
+    std::unique_ptr<catalogue::BatchCommit> m_batch;
+    std::vector<Pending> m_pending; // outcomes waiting for their batch's commit
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace sdx::scan

@@ -1,0 +1,281 @@
+#include "FakeMainHost.h"
+#include "QtPrinters.h"
+#include "RecordingObserver.h"
+#include "ScanTestTree.h"
+
+#include "catalogue/Database.h"
+#include "maintenance/ActivityLog.h"
+#include "midi/SmfBuilder.h"
+#include "platform/Globals.h"
+#include "scan/ScanPipeline.h"
+#include "scan/ScanRun.h"
+#include "support/ScriptedToolkit.h"
+#include "support/TempCatalogue.h"
+
+#include <QFile>
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace sdx::scan {
+namespace {
+
+using test::FakeMainHost;
+using test::RecordingObserver;
+using test::ScanTestTree;
+using test::ScriptedToolkit;
+using test::TempCatalogue;
+
+QByteArray bytesOf(const test::Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Everything a scan leaves behind that the user can see.
+struct ScanResult
+{
+    QStringList rows; // LongName, then every field of every record, in the order stored
+    QMap<QString, bool> lyrics; // the Lyrics field of each record by path
+    QStringList fingerprints; // every row of the fingerprint table, by record
+    QStringList boxes;
+    QStringList log; // the entries without their date and time
+    QStringList events; // what the walk showed
+    QStringList outcomes; // "A path" / "D path" / "F path" as handed on, in that order
+    int found = 0;
+    int added = 0;
+    int duplicates = 0;
+    int failed = 0;
+};
+
+// The adding step of a run: today's one file at a time (0) or the pipeline with so
+// many workers.
+constexpr int kOneAtATime = 0;
+
+class ScanPipelineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetGlobals();
+        gsDiskVolume = QStringLiteral("PIPE");
+    }
+    void TearDown() override { resetGlobals(); }
+
+    // A tree of good, broken and hostile files over several folders, and a folder
+    // "D" that each catalogue holds already.
+    void hostileTree()
+    {
+        // A zero tempo and "MTh" at the end of the prefix: four failure messages.
+        const QByteArray broken = bytesOf(
+            test::filledFile(6144, 0, { { 10, { 0xFF, 0x51, 0x03, 0, 0, 0 } }, { 6142, { 'M', 'T', 'h' } } }));
+        for (int f = 0; f < 6; ++f) {
+            const QString folder = QStringLiteral("F%1/").arg(f);
+            for (int i = 0; i < 40; ++i)
+                tree.file(folder + QStringLiteral("song%1.mid").arg(i, 2, 10, QLatin1Char('0')));
+            tree.file(folder + QStringLiteral("broken.mid"), broken);
+            tree.file(folder + QStringLiteral("text.MID"), "just words, no MIDI at all"); // logged
+            tree.file(folder + QStringLiteral("empty.mid"), QByteArray());
+            tree.file(folder + QStringLiteral("song07.Txt"), "la la la"); // lyrics, any case
+            tree.file(folder + QStringLiteral("SONG08.txt"), "not the lyrics of song08");
+        }
+        tree.file(QStringLiteral("F2/sub/it's \"quoted\" & ünïcödé.rmi"));
+        tree.file(QStringLiteral("F3/") + QString(250, QLatin1Char('x')) + QStringLiteral(".mid")); // too long
+        // Larger than the size field: the store refuses the value.
+        tree.file(QStringLiteral("F4/huge.mid"));
+        ASSERT_EQ(::truncate(QFile::encodeName(tree.path("F4/huge.mid")).constData(), 3'000'000'000LL), 0);
+        for (int i = 0; i < 30; ++i)
+            tree.file(QStringLiteral("D/old%1.mid").arg(i));
+        tree.file(QStringLiteral("D/broken.mid"), broken);
+    }
+
+    // One scan of the tree into a new catalogue that already holds folder D.
+    // cancelAt: the "found" event (its file's relative path) at which Cancel is pressed.
+    ScanResult scan(int workers, const QString& cancelAt = {})
+    {
+        TempCatalogue catalogue;
+        ScriptedToolkit toolkit;
+        for (int i = 0; i < 200; ++i)
+            toolkit.answerBox(answer::Ok);
+        FakeMainHost host(catalogue.path());
+        auto adding = [&](ScanRun& run) {
+            if (workers != kOneAtATime)
+                run.usePipeline(
+                    std::make_unique<ScanPipeline>([&host] { return host.dattabData().recordset(); }, workers));
+        };
+        {
+            RecordingObserver preObserver(tree.root());
+            ScanRun pre(preObserver, ScanRun::addingTo(*host.dattabData().recordset()));
+            EXPECT_TRUE(pre.prepare(tree.path("D")));
+            pre.walk();
+        }
+        toolkit.clear();
+        for (int i = 0; i < 200; ++i)
+            toolkit.answerBox(answer::Ok);
+        const QByteArray logBefore = readLog();
+
+        ScanResult result;
+        RecordingObserver observer(tree.root());
+        ScanRun run(observer, workers == kOneAtATime ? ScanRun::addingTo(*host.dattabData().recordset()) : nullptr);
+        adding(run);
+        auto reader = catalogue::Database::open(catalogue.path()); // another connection
+        run.setOutcome([&](const QString& path, maintenance::AddOutcome outcome) {
+            const char* mark = outcome == maintenance::AddOutcome::Added ? "A "
+                : outcome == maintenance::AddOutcome::Duplicate          ? "D "
+                                                                         : "F ";
+            result.outcomes << QString::fromLatin1(mark) + observer.relative(path);
+            if (outcome == maintenance::AddOutcome::Added) {
+                // Handed on as added only once another connection can see it.
+                QSqlQuery query(reader->connection());
+                query.prepare(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE LongName = ?"));
+                query.addBindValue(path);
+                EXPECT_TRUE(query.exec() && query.next());
+                EXPECT_EQ(query.value(0).toInt(), 1) << path.toStdString();
+            }
+        });
+        if (!cancelAt.isEmpty()) {
+            observer.onEvent = [&](const QString& event) {
+                if (event.startsWith(QStringLiteral("found ") + cancelAt + QLatin1Char(' ')))
+                    gbRunning = false;
+            };
+        }
+        EXPECT_TRUE(run.prepare(tree.root()));
+        run.walk();
+        gbRunning = false;
+
+        result.rows = allRows(*reader);
+        QSqlQuery fingerprints(reader->connection());
+        EXPECT_TRUE(fingerprints.exec(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey")));
+        while (fingerprints.next()) {
+            QStringList values;
+            for (int i = 0; i < fingerprints.record().count(); ++i)
+                values << fingerprints.value(i).toString();
+            result.fingerprints << values.join(QLatin1Char('|'));
+        }
+        QSqlQuery lyrics(reader->connection());
+        EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT LongName, Lyrics FROM tabData")));
+        while (lyrics.next())
+            result.lyrics[observer.relative(lyrics.value(0).toString())] = lyrics.value(1).toInt() != 0;
+        result.boxes = toolkit.boxTexts();
+        result.log = logEntries(readLog().mid(logBefore.size()));
+        result.events = observer.events;
+        result.found = run.counts().found;
+        result.added = run.counts().added;
+        result.duplicates = run.counts().duplicates;
+        result.failed = run.counts().failed;
+        return result;
+    }
+
+    static QByteArray readLog()
+    {
+        QFile log(maintenance::logFilePath());
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+    QStringList logEntries(const QByteArray& text) const
+    {
+        QStringList entries;
+        for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const qsizetype prefixEnd = line.indexOf(QLatin1String(": "));
+            const qsizetype pathStart = line.indexOf(tree.root());
+            entries << (prefixEnd >= 0 && pathStart > prefixEnd ? line.left(prefixEnd + 2) + line.mid(pathStart)
+                                                                : line);
+        }
+        return entries;
+    }
+    static QStringList allRows(catalogue::Database& database)
+    {
+        QSqlQuery query(database.connection());
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, * FROM tabData ORDER BY rowid")));
+        QStringList rows;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    ScanTestTree tree;
+};
+
+void expectSameScan(const ScanResult& expected, const ScanResult& actual, const std::string& what)
+{
+    EXPECT_EQ(actual.rows, expected.rows) << what;
+    EXPECT_EQ(actual.fingerprints, expected.fingerprints) << what;
+    EXPECT_EQ(actual.boxes, expected.boxes) << what;
+    EXPECT_EQ(actual.log, expected.log) << what;
+    EXPECT_EQ(actual.events, expected.events) << what;
+    EXPECT_EQ(actual.outcomes, expected.outcomes) << what;
+    EXPECT_EQ(actual.found, expected.found) << what;
+    EXPECT_EQ(actual.added, expected.added) << what;
+    EXPECT_EQ(actual.duplicates, expected.duplicates) << what;
+    EXPECT_EQ(actual.failed, expected.failed) << what;
+}
+
+TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAsOneFileAtATime)
+{
+    hostileTree();
+    const ScanResult expected = scan(kOneAtATime);
+
+    // The tree shows what it is meant to: records, refusals, failures and log entries.
+    EXPECT_EQ(expected.found, 6 * 43 + 3 + 31);
+    EXPECT_EQ(expected.duplicates, 31);
+    EXPECT_EQ(expected.failed, 2); // the long name and the huge file
+    EXPECT_EQ(expected.added, expected.found - expected.duplicates - expected.failed);
+    EXPECT_EQ(expected.rows.size(), 31 + expected.added);
+    EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
+    EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file
+    EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)")), 6);
+    EXPECT_EQ(expected.boxes.size(), 6 * 4 + 2) << expected.boxes.join('\n').toStdString();
+
+    for (const int workers : { 1, 2, 8 }) {
+        SCOPED_TRACE(workers);
+        expectSameScan(expected, scan(workers), "workers " + std::to_string(workers));
+    }
+}
+
+TEST_F(ScanPipelineTest, LyricsBesideAFileAreFoundInAnyCaseOfTheExtensionOnly)
+{
+    hostileTree();
+    const ScanResult result = scan(8);
+
+    for (int f = 0; f < 6; ++f) {
+        const QString folder = QStringLiteral("F%1/").arg(f);
+        EXPECT_TRUE(result.lyrics.value(folder + "song07.mid")) << f; // song07.Txt
+        EXPECT_FALSE(result.lyrics.value(folder + "song08.mid", true)) << f; // SONG08.txt is another name
+        EXPECT_FALSE(result.lyrics.value(folder + "song09.mid", true)) << f;
+    }
+    EXPECT_EQ(result.lyrics.size(), result.rows.size());
+}
+
+TEST_F(ScanPipelineTest, CancelWithEightWorkersStoresAPrefixOfTheWalkOrderAndReportsWhatItStored)
+{
+    hostileTree();
+    const ScanResult full = scan(kOneAtATime);
+    QStringList walkOrder;
+    for (const QString& row : full.rows)
+        walkOrder << row.section(QLatin1Char('|'), 0);
+
+    for (const QString& cancelAt : { QStringLiteral("F5/song03.mid"), QStringLiteral("F2/song39.mid") }) {
+        SCOPED_TRACE(cancelAt.toStdString());
+        const ScanResult expected = scan(kOneAtATime, cancelAt);
+        const ScanResult actual = scan(8, cancelAt);
+        expectSameScan(expected, actual, "cancelled at " + cancelAt.toStdString());
+
+        ASSERT_LT(actual.rows.size(), full.rows.size());
+        for (qsizetype i = 0; i < actual.rows.size(); ++i)
+            EXPECT_EQ(actual.rows[i].section(QLatin1Char('|'), 0), walkOrder[i]) << i;
+        QStringList reportedAdded;
+        for (const QString& outcome : actual.outcomes) {
+            if (outcome.startsWith(QLatin1String("A ")))
+                reportedAdded << outcome.mid(2);
+        }
+        EXPECT_EQ(reportedAdded.size(), actual.rows.size() - 31); // all stored were reported
+    }
+}
+
+} // namespace
+} // namespace sdx::scan
