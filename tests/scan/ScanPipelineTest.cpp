@@ -82,7 +82,7 @@ protected:
             tree.file(folder + QStringLiteral("SONG08.txt"), "not the lyrics of song08");
         }
         tree.file(QStringLiteral("F2/sub/it's \"quoted\" & ünïcödé.rmi"));
-        tree.file(QStringLiteral("F3/") + QString(250, QLatin1Char('x')) + QStringLiteral(".mid")); // too long
+        tree.file(QStringLiteral("F3/") + QString(250, QLatin1Char('x')) + QStringLiteral(".mid")); // a long name
         // Larger than the size field: the store refuses the value.
         tree.file(QStringLiteral("F4/huge.mid"));
         ASSERT_EQ(::truncate(QFile::encodeName(tree.path("F4/huge.mid")).constData(), 3'000'000'000LL), 0);
@@ -223,13 +223,13 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     // The tree shows what it is meant to: records, refusals, failures and log entries.
     EXPECT_EQ(expected.found, 6 * 43 + 3 + 31);
     EXPECT_EQ(expected.duplicates, 31);
-    EXPECT_EQ(expected.failed, 2); // the long name and the huge file
+    EXPECT_EQ(expected.failed, 1); // the huge file (a path may have 4,096 bytes)
     EXPECT_EQ(expected.added, expected.found - expected.duplicates - expected.failed);
     EXPECT_EQ(expected.rows.size(), 31 + expected.added);
     EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
     EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file
     EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)")), 6);
-    EXPECT_EQ(expected.boxes.size(), 6 * 4 + 2) << expected.boxes.join('\n').toStdString();
+    EXPECT_EQ(expected.boxes.size(), 6 * 4 + 1) << expected.boxes.join('\n').toStdString();
 
     for (const int workers : { 1, 2, 8 }) {
         SCOPED_TRACE(workers);
