@@ -94,6 +94,9 @@ void RunWindow::Form_Load()
     m_loaded = true;
     p_CenterForm(this, m_host.mainWindow());
     setCancelCaption(kExitCaption);
+    // Minimised, toolbar and menus File, Edit and Options disabled; the record page
+    // shows no record while the main window is busy.
+    m_host.setBusy(true);
     // The last record and back, so that the record count is complete and the first
     // found record is current.
     if (catalogue::Recordset* set = m_host.dattabData().recordset()) {
@@ -104,7 +107,6 @@ void RunWindow::Form_Load()
             // A set that cannot move shows its failure when the run starts on it.
         }
     }
-    m_host.setBusy(true); // minimised, toolbar and menus File, Edit, Options disabled
 }
 
 void RunWindow::Form_Unload()
