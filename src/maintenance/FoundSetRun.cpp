@@ -7,6 +7,9 @@
 namespace sdx::maintenance {
 namespace {
 
+// Records read with one statement during a run.
+constexpr int kReadAhead = 256;
+
 AppError noFoundSet()
 {
     return AppError(91, QStringLiteral("Object variable or With block variable not set"));
@@ -42,6 +45,8 @@ void FoundSetRun::run(const std::function<void(catalogue::Recordset& records, in
     try {
         m_records = m_foundSet ? m_foundSet() : nullptr;
         catalogue::Recordset& set = records();
+        // The run reads the records one after the other: a block at a time.
+        set.setReadAhead(kReadAhead);
         m_counts.records = set.recordCount();
         gbRunning = true;
         m_observer.runStarts(m_counts.records);
@@ -51,8 +56,11 @@ void FoundSetRun::run(const std::function<void(catalogue::Recordset& records, in
     }
     try {
         // The run ends on the first found record, ready for the next one.
-        if (m_records)
-            records().moveFirst();
+        if (m_records) {
+            catalogue::Recordset& set = records();
+            set.setReadAhead(0); // what is shown from now on is read fresh
+            set.moveFirst();
+        }
     } catch (const AppError& error) {
         if (!failure)
             failure = error;
