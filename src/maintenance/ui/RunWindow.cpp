@@ -37,6 +37,8 @@ RunWindow::RunWindow(catalogue::MainHost& host, const RunWindowTexts& texts)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_host(host)
+    , m_mainWindow(host.mainWindow())
+    , m_hasMainWindow(host.mainWindow() != nullptr)
     , m_texts(texts)
 {
     setObjectName(m_texts.windowName);
@@ -116,7 +118,8 @@ void RunWindow::Form_Unload()
     m_loaded = false;
     ShowRunLog();
     gbBusy = false;
-    m_host.setBusy(false);
+    if (m_mainWindow || !m_hasMainWindow)
+        m_host.setBusy(false);
 }
 
 void RunWindow::setCancelCaption(const QString& caption)

@@ -3,6 +3,7 @@
 #include "maintenance/FoundSetRun.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QCloseEvent;
@@ -74,6 +75,9 @@ private:
     void setCancelCaption(const QString& caption);
 
     catalogue::MainHost& m_host;
+    // The main window may be gone when this window is destroyed with the program.
+    QPointer<QWidget> m_mainWindow;
+    bool m_hasMainWindow = false;
     RunWindowTexts m_texts;
     bool m_loaded = false;
     bool m_unloading = false;

@@ -32,6 +32,16 @@ using records::RecordCommand;
 class RunWindowTest : public test::GuiMainWindowFixture
 {
 protected:
+    void TearDown() override
+    {
+        // A run window left open is unloaded while the main window still exists.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<RunWindow*>(top))
+                delete top;
+        }
+        test::GuiMainWindowFixture::TearDown();
+    }
+
     QString song(const QString& name, bool present)
     {
         const QString path = catalogue.folder() + QLatin1Char('/') + name;
