@@ -18,6 +18,8 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
+constexpr int kExitCancelled = 130; // Ctrl+C, as a shell reports an interrupted command, and as scan does
+
 extern "C" void onRunInterrupt(int)
 {
     g_interrupted = 1;
@@ -121,5 +123,7 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     set->found.reset();
     set->tabData.reset();
     set->database->close();
+    if (counts.cancelled() && g_interrupted)
+        return kExitCancelled;
     return counts.completed() ? 0 : 1;
 }

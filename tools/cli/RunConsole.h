@@ -12,7 +12,7 @@
 // set, the run with live progress on a terminal, Ctrl+C as the Cancel button, every
 // message on stderr naming the file it concerns, and the summary. The run itself is
 // the window's own class. Exit status: 0 when the run completed, 1 when a record could
-// not be handled (or the run was cancelled or failed), 2 on bad usage.
+// not be handled or the run failed, 2 on bad usage, 130 when Ctrl+C stopped it.
 struct RunCommand
 {
     QString name; // "update"
