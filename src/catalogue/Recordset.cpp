@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct Recordset::Impl
     bool cacheMissing = false;
     QVariantList cache;
     std::optional<QSqlQuery> readQuery;
+    // Rows read ahead of the current one (setReadAhead), by key, each handed out once.
+    int readAhead = 0;
+    std::unordered_map<qint64, QVariantList> ahead;
+    std::optional<QSqlQuery> aheadQuery;
     // Statements prepared once and run again for every record: an INSERT or UPDATE
     // per set of changed fields (bit i = field i), and the DELETE. Each runs in
     // autocommit, so every record is committed when its statement returns.
@@ -126,6 +131,7 @@ struct Recordset::Impl
             query.addBindValue(value);
         Database::exec(query);
         keys.clear();
+        ahead.clear();
         while (query.next())
             keys.push_back(query.value(0).toLongLong());
         query.finish();
@@ -155,12 +161,63 @@ struct Recordset::Impl
         return keys[static_cast<size_t>(pos)];
     }
 
+    // Reads the rows of the next readAhead keys from the current one on with one
+    // statement (a key of a deleted record gives no row).
+    void fetchAhead()
+    {
+        const int n = readAhead;
+        if (!aheadQuery) {
+            aheadQuery.emplace(db->connection());
+            aheadQuery->setForwardOnly(true);
+            const QStringList marks(n, QStringLiteral("?"));
+            aheadQuery->prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                    .arg(quoted(key), columnList(), quoted(table->name), marks.join(QLatin1Char(','))));
+        }
+        const auto size = static_cast<qsizetype>(keys.size());
+        for (int i = 0; i < n; ++i) {
+            // Past the end the current key again: the statement always takes n keys.
+            const qsizetype at = pos + i < size ? pos + i : pos;
+            aheadQuery->bindValue(i, keys[static_cast<size_t>(at)]);
+        }
+        Database::exec(*aheadQuery);
+        ahead.clear();
+        while (aheadQuery->next()) {
+            QVariantList row;
+            row.reserve(def->fields.size());
+            for (int i = 0; i < def->fields.size(); ++i)
+                row << aheadQuery->value(i + 1);
+            ahead.emplace(aheadQuery->value(0).toLongLong(), std::move(row));
+        }
+        aheadQuery->finish();
+    }
+
+    void dropAhead()
+    {
+        ahead.clear();
+        aheadQuery.reset();
+    }
+
     // Reads the current record; false when another set deleted it meanwhile.
     bool loadCurrent()
     {
         if (cacheValid)
             return !cacheMissing;
         const qint64 k = currentKey();
+        if (readAhead > 1) {
+            auto row = ahead.find(k);
+            if (row == ahead.end()) {
+                fetchAhead();
+                row = ahead.find(k);
+            }
+            cache.clear();
+            cacheMissing = row == ahead.end();
+            if (!cacheMissing) {
+                cache = std::move(row->second);
+                ahead.erase(row);
+            }
+            cacheValid = true;
+            return !cacheMissing;
+        }
         if (!readQuery) {
             readQuery.emplace(db->connection());
             readQuery->setForwardOnly(true);
@@ -232,6 +289,7 @@ struct Recordset::Impl
 
     void dropStatements()
     {
+        dropAhead();
         insertQueries.clear();
         updateQueries.clear();
         deleteQuery.reset();
@@ -449,6 +507,7 @@ void Recordset::update()
                 throw AppError(kRecordIsDeleted, QStringLiteral("Record is deleted."));
         }
         d->lastModified = k;
+        d->ahead.erase(k);
         d->dropEdit();
         return;
     }
@@ -497,6 +556,7 @@ void Recordset::deleteCurrent()
     d->deleteQuery->bindValue(0, k);
     Database::exec(*d->deleteQuery);
     d->deleteQuery->finish();
+    d->ahead.erase(k);
     d->keys.erase(d->keys.begin() + d->pos);
     if (d->pos < d->reached)
         --d->reached;
@@ -617,6 +677,12 @@ bool Recordset::noMatch() const
 QString Recordset::filter() const
 {
     return d->filterText;
+}
+
+void Recordset::setReadAhead(int rows)
+{
+    d->readAhead = rows > 1 ? rows : 0;
+    d->dropAhead();
 }
 
 void Recordset::setFilter(const QString& condition)

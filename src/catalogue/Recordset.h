@@ -113,6 +113,12 @@ public:
     void findFirst(const QString& criteria);
     bool noMatch() const;
 
+    // A walk through the set record by record (the update and compare runs) reads the
+    // next `rows` records with one statement instead of one each; rows read ahead are
+    // not read again, so changes made meanwhile by others are not seen. 0 or 1: each
+    // record is read when it becomes current (the default).
+    void setReadAhead(int rows);
+
     QString filter() const;
     void setFilter(const QString& condition);
     QString sort() const;

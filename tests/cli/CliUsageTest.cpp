@@ -6,7 +6,8 @@ namespace sdx::cli::test {
 namespace {
 
 const QStringList kCommands { QStringLiteral("info"), QStringLiteral("scan"), QStringLiteral("create-catalogue"),
-    QStringLiteral("find"), QStringLiteral("stats"), QStringLiteral("duplicates") };
+    QStringLiteral("find"), QStringLiteral("stats"), QStringLiteral("duplicates"), QStringLiteral("update"),
+    QStringLiteral("compare") };
 
 TEST(CliUsageTest, AnUnknownCommandOrNoneAtAllIsAUsageErrorOnStandardError)
 {
@@ -49,6 +50,8 @@ TEST(CliUsageTest, EachCommandsHelpNamesItsOwnOptions)
         { "find", { "--catalogue", "--sort", "--format", "--limit" } },
         { "stats", { "--catalogue", "--format" } },
         { "duplicates", { "--catalogue", "--by", "--format" } },
+        { "update", { "--catalogue", "--where" } },
+        { "compare", { "--catalogue", "--where" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
@@ -77,6 +80,8 @@ TEST(CliUsageTest, UsageErrorsNameTheFaultAndShowTheCommandsUsage)
         { { "scan", "/tmp", "--catalogue" }, "sonduvex-cli scan: --catalogue needs a value\n" },
         { { "find", "--format", "xml" }, "sonduvex-cli find: unknown format xml\n" },
         { { "stats", "--format", "xml" }, "sonduvex-cli stats: unknown format xml\n" },
+        { { "update", "--where" }, "sonduvex-cli update: --where needs a value\n" },
+        { { "compare", "--sort" }, "sonduvex-cli compare: unknown option --sort\n" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());

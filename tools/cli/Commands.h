@@ -10,3 +10,5 @@ int runCreateCatalogue(const QStringList& args);
 int runStats(const QStringList& args);
 int runFind(const QStringList& args);
 int runDuplicates(const QStringList& args);
+int runUpdate(const QStringList& args);
+int runCompare(const QStringList& args);

@@ -50,6 +50,21 @@ const CommandUsage kCommands[] = {
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --by KIND        bytes: the same size and contents (default); music: the same notes\n"
         "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n" },
+    { "update",
+        "usage: sonduvex-cli update [--catalogue FILE] [--where FIELD=EXAMPLE]...\n"
+        "  Reads the MIDI information of the selected records' files again, as the update\n"
+        "  window does; a missing file is logged and its record left as it is.\n"
+        "  --catalogue FILE       the catalogue (default: Sonduvex.mdb beside the program)\n"
+        "  --where FIELD=EXAMPLE  only the records find mode would find for the example, as\n"
+        "                         typed into the record page's box for FIELD (repeatable;\n"
+        "                         every record without one)\n" },
+    { "compare",
+        "usage: sonduvex-cli compare [--catalogue FILE] [--where FIELD=EXAMPLE]...\n"
+        "  Logs every selected record whose file is missing, as the compare window does.\n"
+        "  --catalogue FILE       the catalogue (default: Sonduvex.mdb beside the program)\n"
+        "  --where FIELD=EXAMPLE  only the records find mode would find for the example, as\n"
+        "                         typed into the record page's box for FIELD (repeatable;\n"
+        "                         every record without one)\n" },
 };
 
 } // namespace

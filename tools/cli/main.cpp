@@ -52,5 +52,9 @@ int main(int argc, char** argv)
         return runStats(args);
     if (command == QLatin1String("duplicates"))
         return runDuplicates(args);
+    if (command == QLatin1String("update"))
+        return runUpdate(args);
+    if (command == QLatin1String("compare"))
+        return runCompare(args);
     return runFind(args);
 }

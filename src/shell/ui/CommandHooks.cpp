@@ -7,6 +7,7 @@
 #include "external/ui/frmConfig.h"
 #include "fileops/FileCommands.h"
 #include "maintenance/ui/FindDuplicatesCommand.h"
+#include "maintenance/ui/RunCommands.h"
 #include "records/RecordClipboard.h"
 #include "records/ui/BulkDeleteCommand.h"
 #include "scan/ui/ScanCommands.h"
@@ -43,6 +44,8 @@ CommandHooks defaultCommandHooks(frmtabData& host)
     hooks.cmdClipboard_Click = [&host] { records::cmdClipboard_Click(host.dattabData()); };
     hooks.p_DeleteMoreRecords = [&host] { records::p_DeleteMoreRecords(host.recordPage()); };
     hooks.FindDuplicates = [&host] { maintenance::FindDuplicates(host); };
+    hooks.frmUpdate = [&host] { maintenance::showUpdateWindow(host); };
+    hooks.frmCompare = [&host] { maintenance::showCompareWindow(host); };
     return hooks;
 }
 

@@ -1,0 +1,206 @@
+// The update run over 20,000 found records and the compare run over 200,000, each
+// record with a file of its own in the page cache, run by the run classes the windows
+// and sonduvex-cli use. Reported as records per second, beside the time to merely
+// read (update) or look up (compare) the same files.
+#include "bench/support/QuietToolkit.h"
+#include "midi/SmfBuilder.h"
+
+#include "catalogue/BulkInsert.h"
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/CompareRun.h"
+#include "maintenance/FileExists.h"
+#include "maintenance/MidiFileRead.h"
+#include "maintenance/UpdateRun.h"
+#include "platform/Globals.h"
+#include "platform/NativePath.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace sdx;
+
+namespace {
+
+constexpr int kUpdateRecords = 20000;
+constexpr int kCompareRecords = 200000;
+
+class NoWindow : public maintenance::RunObserver
+{
+public:
+    void runStarts(int) override { }
+    void runProgress(int) override { }
+    void runYields() override { }
+    void runFinishes() override { }
+};
+
+// RECORDS files in folders of 500 (small typical MIDI files for the update, empty
+// ones for the compare, where only their presence counts) and a catalogue with one
+// record for each, all in one temporary folder that is also the program folder.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    QString cataloguePath;
+
+    Fixture(int records, bool midiContents)
+    {
+        const test::Bytes typical = test::typicalFile(12000, 7);
+        for (int i = 0; i < records; ++i) {
+            const QString folder = dir.filePath(QStringLiteral("f%1").arg(i / 500));
+            if (i % 500 == 0)
+                QDir().mkpath(folder);
+            const QString path = folder + QStringLiteral("/song%1.mid").arg(i);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                std::abort();
+            if (midiContents)
+                f.write(reinterpret_cast<const char*>(typical.data()), static_cast<qint64>(typical.size()));
+            paths << path;
+        }
+        cataloguePath = dir.filePath(QStringLiteral("Sonduvex.mdb"));
+        catalogue::Database::createEmpty(cataloguePath);
+        auto db = catalogue::Database::open(cataloguePath);
+        catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
+            { QStringLiteral("Title"), QStringLiteral("LongName"), QStringLiteral("DiskVolume"),
+                QStringLiteral("Tempo") });
+        for (int i = 0; i < records; ++i)
+            insert.add({ QStringLiteral("Song %1").arg(i), paths[i], QStringLiteral("BENCH"), 1 });
+        insert.commit();
+        db->close();
+        setProgramFolder(dir.path());
+        // Into the page cache.
+        for (const QString& path : paths)
+            maintenance::readMidiFile(path);
+    }
+    ~Fixture() { setProgramFolder(QString()); }
+};
+
+Fixture& updateFixture()
+{
+    static Fixture fixture(kUpdateRecords, true);
+    return fixture;
+}
+
+Fixture& compareFixture()
+{
+    static Fixture fixture(kCompareRecords, false);
+    return fixture;
+}
+
+// The found set as find mode leaves it: counted, the first record current.
+std::unique_ptr<catalogue::Recordset> foundSet(const Fixture& fixture)
+{
+    auto set = catalogue::Recordset::open(catalogue::Database::open(fixture.cataloguePath), QStringLiteral("tabData"));
+    set->moveLast();
+    set->moveFirst();
+    return set;
+}
+
+template <class Run> void runOver(benchmark::State& state, Fixture& fixture, void (Run::*start)())
+{
+    bench::QuietToolkit toolkit;
+    setToolkit(&toolkit);
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto set = foundSet(fixture);
+        NoWindow window;
+        Run run([&set] { return set.get(); }, window);
+        state.ResumeTiming();
+        (run.*start)();
+        records += run.counts().done;
+        state.PauseTiming();
+        if (!run.counts().completed() || run.counts().missing != 0)
+            state.SkipWithError("the run did not handle every record");
+        set.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+    state.counters["boxes"] = toolkit.boxes;
+    setToolkit(nullptr);
+}
+
+void BM_UpdateRun(benchmark::State& state)
+{
+    runOver<maintenance::UpdateRun>(state, updateFixture(), &maintenance::UpdateRun::UpdateMidi_Init);
+}
+
+void BM_CompareRun(benchmark::State& state)
+{
+    runOver<maintenance::CompareRun>(state, compareFixture(), &maintenance::CompareRun::UpdCompare_Init);
+}
+
+// The floor of the update: reading the same files, nothing else.
+void BM_ReadFilesOnly(benchmark::State& state)
+{
+    const Fixture& fixture = updateFixture();
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        for (const QString& path : fixture.paths) {
+            benchmark::DoNotOptimize(maintenance::readMidiFile(path));
+            ++files;
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+
+// The floor of the compare: one stat of each file.
+void BM_StatFilesOnly(benchmark::State& state)
+{
+    const Fixture& fixture = compareFixture();
+    std::vector<QByteArray> native;
+    for (const QString& path : fixture.paths)
+        native.push_back(platform::encodePath(path));
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        for (const QByteArray& path : native) {
+            struct stat info
+            {
+            };
+            benchmark::DoNotOptimize(::stat(path.constData(), &info));
+            ++files;
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+
+// fFileExists as the compare calls it, from the shown path.
+void BM_FileExistsOnly(benchmark::State& state)
+{
+    const Fixture& fixture = compareFixture();
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        for (const QString& path : fixture.paths) {
+            benchmark::DoNotOptimize(maintenance::fFileExists(path));
+            ++files;
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UpdateRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StatFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FileExistsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CompareRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "maintenance/CompareRun.h"
+
+#include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
+#include "maintenance/FileExists.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+
+namespace sdx::maintenance {
+
+void CompareRun::UpdCompare_Init()
+{
+    run([this](catalogue::Recordset&, int n) {
+        for (int i = 0;;) {
+            if (i == n) {
+                records().moveFirst();
+                break;
+            }
+            const QString path = records().value(QStringLiteral("LongName")).toString();
+            const bool exists = fFileExists(path);
+            ++i;
+            if (!exists) {
+                appendLogEntry(kLogCompareNotFound, path);
+                ++m_counts.missing;
+            }
+            m_counts.done = i;
+            m_observer.runProgress(i);
+            m_observer.runYields();
+            records().moveNext();
+            if (!gbRunning)
+                break;
+        }
+    });
+}
+
+void CompareRun::report(const AppError& failure)
+{
+    if (isDeviceGroup(failure.number()))
+        showDriveNotReady();
+    else
+        reportTrapped(failure, QStringLiteral("( modSonduvex.UpdCompare_Init)"));
+}
+
+} // namespace sdx::maintenance

@@ -1,0 +1,210 @@
+#include "CliTestSupport.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
+#include "platform/ProgramFolder.h"
+#include "support/TempCatalogue.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace sdx::cli::test {
+namespace {
+
+// The companion copied into the catalogue's folder, which thereby becomes its program
+// folder: the activity log it writes lands beside the catalogue.
+class CliUpdateCompareTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_cli = m_catalogue.folder() + QStringLiteral("/sonduvex-cli");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SDX_CLI_PATH), m_cli));
+        QFile::setPermissions(m_cli, QFile::permissions(QStringLiteral(SDX_CLI_PATH)));
+    }
+
+    CliResult cli(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(m_cli, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()) };
+    }
+    QStringList withCatalogue(QStringList args) const
+    {
+        return args << QStringLiteral("--catalogue") << m_catalogue.path();
+    }
+
+    QString midi(const QString& name) const
+    {
+        const QString path = m_catalogue.folder() + QStringLiteral("/midi/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        sdx::test::TrackBuilder track;
+        track.tempo(0, 500000).noteOn(0, 60).raw(480 * 4, { 60, 0 }).end();
+        writeFile(path, toByteArray(sdx::test::smf(0, 480, { track })));
+        return path;
+    }
+    QString missing(const QString& name) const { return m_catalogue.folder() + QStringLiteral("/midi/") + name; }
+    void add(const QString& path, const QString& title = QStringLiteral("Song")) const
+    {
+        m_catalogue.addRecord({ { QStringLiteral("LongName"), path }, { QStringLiteral("Title"), title },
+            { QStringLiteral("Tempo"), 1 }, { QStringLiteral("Length"), 1 } });
+    }
+    QMap<QString, int> lengths() const
+    {
+        auto set = catalogue::Recordset::open(m_catalogue.open(), QStringLiteral("tabData"));
+        QMap<QString, int> out;
+        for (; !set->eof(); set->moveNext())
+            out.insert(set->value(QStringLiteral("LongName")).toString(), set->value(QStringLiteral("Length")).toInt());
+        return out;
+    }
+    QStringList logLines() const
+    {
+        QFile f(m_catalogue.folder() + QStringLiteral("/Sonduvex.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.last(), QString()); // every line ends with CR LF
+        lines.removeLast();
+        return lines;
+    }
+
+    sdx::test::TempCatalogue m_catalogue;
+    QTemporaryDir m_home;
+    QString m_cli;
+};
+
+TEST_F(CliUpdateCompareTest, UpdateRewritesTheWholeCatalogueAndLogsAsTheWindowDoes)
+{
+    const QString one = midi(QStringLiteral("ONE.MID"));
+    const QString two = missing(QStringLiteral("TWO.MID"));
+    const QString three = midi(QStringLiteral("THREE.MID"));
+    for (const QString& path : { one, two, three })
+        add(path);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+    const CliResult r = cli(withCatalogue({ QStringLiteral("update") }));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("catalogue:   %1\nrecords:     3\nrewritten:   2\nmissing:     1\n"
+                                                "failed:      0\nlog entries: 1\nelapsed:     ")
+                                     .arg(m_catalogue.path())))
+        << r.out.toStdString();
+    EXPECT_EQ(lengths(), (QMap<QString, int> { { one, 16 }, { two, 1 }, { three, 16 } }));
+    // The entry is the window's: quoted prefix, the user's date and time, the path.
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1);
+    bool matched = false;
+    for (QDateTime t = before; t <= after && !matched; t = t.addSecs(1))
+        matched
+            = lines[0] == QLatin1Char('"') + maintenance::logEntryText(maintenance::kLogUpdateNotFound, two, t) + u'"';
+    EXPECT_TRUE(matched) << lines[0].toStdString();
+}
+
+TEST_F(CliUpdateCompareTest, CompareOverTheRecordsAnExampleSelects)
+{
+    // All files are missing; the examples decide which records are compared.
+    add(missing(QStringLiteral("a.mid")), QStringLiteral("Song1"));
+    add(missing(QStringLiteral("b.mid")), QStringLiteral("SongA"));
+    add(missing(QStringLiteral("c.mid")), QStringLiteral("song 2"));
+    add(missing(QStringLiteral("d.mid")), QStringLiteral("Other"));
+    struct Case
+    {
+        QStringList wheres;
+        QStringList logged; // file names, in order
+    };
+    const QList<Case> cases {
+        { { "Title=Song#" }, { "a.mid" } },
+        { { "title=song" }, { "a.mid", "b.mid", "c.mid" } }, // like find mode: any case, text goes on
+        { { "Title=S?ng#" }, { "a.mid" } },
+        { { "Title=*2" }, { "c.mid" } },
+        { { "Title=Song", "LongName=" + missing("b") }, { "b.mid" } },
+        { { "Lyrics=yes" }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wheres.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(m_catalogue.folder() + QStringLiteral("/Sonduvex.log"));
+        QStringList args { QStringLiteral("compare") };
+        for (const QString& where : c.wheres)
+            args << QStringLiteral("--where") << where;
+
+        const CliResult r = cli(withCatalogue(args));
+
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(
+            QStringLiteral("\nrecords:     %1\nmissing:     %1\nlog entries: %1\n").arg(c.logged.size())))
+            << r.out.toStdString();
+        QStringList logged;
+        for (const QString& line : logLines()) {
+            EXPECT_TRUE(line.startsWith(QStringLiteral("\"COMPARE - FILE NOT FOUND: "))) << line.toStdString();
+            logged << QFileInfo(line.chopped(1)).fileName();
+        }
+        EXPECT_EQ(logged, c.logged);
+    }
+}
+
+TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
+{
+    add(missing(QStringLiteral("a.mid")));
+    const QList<QStringList> cases {
+        { "compare", "--where" },
+        { "compare", "--where", "Title" },
+        { "compare", "--where", "=x" },
+        { "update", "--where", "NoSuchField=1" },
+        { "update", "--where", "Style=Pop" }, // a name the list does not hold
+        { "compare", "--where", "Lyrics=perhaps" },
+        { "compare", "--where", "StyleID=Unknown" },
+        { "compare", "--frobnicate" },
+        { "update", "stray" },
+        { "update", "--catalogue" },
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = args.contains(QStringLiteral("--catalogue")) ? cli(args) : cli(withCatalogue(args));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("sonduvex-cli ") + args[0] + QStringLiteral(": ")))
+            << r.err.toStdString();
+    }
+    EXPECT_TRUE(logLines().isEmpty());
+
+    const CliResult noCatalogue
+        = cli({ QStringLiteral("compare"), QStringLiteral("--catalogue"), m_catalogue.folder() + "/none.mdb" });
+    EXPECT_EQ(noCatalogue.exitCode, 1);
+    EXPECT_EQ(noCatalogue.err,
+        QStringLiteral("sonduvex-cli compare: %1/none.mdb: no such catalogue\n").arg(m_catalogue.folder()));
+}
+
+TEST_F(CliUpdateCompareTest, ARecordThatCannotBeHandledExitsWithOneAndNamesItsFile)
+{
+    const QString gone = missing(QStringLiteral("GONE.MID"));
+    const QString here = midi(QStringLiteral("HERE.MID"));
+    add(gone);
+    add(here);
+    QDir().mkpath(m_catalogue.folder() + QStringLiteral("/Sonduvex.log")); // the log cannot be written
+
+    const CliResult update = cli(withCatalogue({ QStringLiteral("update") }));
+    EXPECT_EQ(update.exitCode, 1);
+    EXPECT_EQ(update.err, QStringLiteral("Sonduvex32: %1: Is a directory( modSonduvex.UpdateMidi_Do)\n").arg(gone));
+    EXPECT_TRUE(update.out.contains(QStringLiteral("rewritten:   1\nmissing:     0\nfailed:      1\n")))
+        << update.out.toStdString();
+    EXPECT_EQ(lengths().value(gone), 1);
+    EXPECT_EQ(lengths().value(here), 16); // the run went on
+
+    const CliResult compare = cli(withCatalogue({ QStringLiteral("compare") }));
+    EXPECT_EQ(compare.exitCode, 1);
+    EXPECT_EQ(compare.err, QStringLiteral("Sonduvex32: %1: Is a directory( modSonduvex.UpdCompare_Init)\n").arg(gone));
+}
+
+} // namespace
+} // namespace sdx::cli::test

@@ -1,0 +1,307 @@
+#include "FoundSetFixture.h"
+
+#include "maintenance/FileToRecord.h"
+#include "maintenance/UpdateRun.h"
+
+#include <QSqlQuery>
+#include <QTime>
+
+namespace sdx::maintenance {
+namespace {
+
+const QStringList kRewritten { "FileSize", "LastDate", "MidiFormat", "NumberOfTracks", "KeySign", "Tempo", "TimeSign",
+    "Length", "CopyrightNotice", "LengthTime", "Lyrics" };
+
+class UpdateRunTest : public test::FoundSetFixture
+{
+protected:
+    // The analysis fields a new record of the same file gets (the same reading).
+    QVariantMap asNewRecord(const QString& path)
+    {
+        gsDiskVolume = QStringLiteral("REFERENCE");
+        auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
+        EXPECT_EQ(OpenFileForMidiInfo(path, *tabData), AddOutcome::Added);
+        const QVariantMap row = stored(path, gsDiskVolume);
+        QVariantMap analysis;
+        for (const QString& field : kRewritten)
+            analysis.insert(field, row.value(field));
+        return analysis;
+    }
+
+    std::unique_ptr<catalogue::Recordset> m_set;
+    UpdateRun run()
+    {
+        return UpdateRun([this] { return m_set.get(); }, m_observer);
+    }
+};
+
+void expectUntouchedExceptRewritten(const QVariantMap& before, const QVariantMap& after)
+{
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!kRewritten.contains(it.key())) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+TEST_F(UpdateRunTest, ThreeRecordsWithTheSecondFileMissing)
+{
+    const QString first = write(QStringLiteral("midi/ONE.MID"), midiFile(1440));
+    const QString second = pathOf(QStringLiteral("midi/TWO.MID"));
+    const QString third = write(QStringLiteral("midi/THREE.MID"), midiFile(720));
+    write(QStringLiteral("midi/THREE.TXT"), test::text("words"));
+    for (const QString& path : { first, second, third })
+        addStaleRecord(path);
+    const QVariantMap staleFirst = stored(first);
+    const QVariantMap staleSecond = stored(second);
+    m_set = openFoundSet();
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    EXPECT_EQ(m_observer.steps, QStringList({ "start 3", "progress 1", "progress 2", "progress 3", "finish" }));
+    EXPECT_EQ(update.counts().rewritten, 2);
+    EXPECT_EQ(update.counts().missing, 1);
+    EXPECT_TRUE(update.counts().completed());
+    EXPECT_TRUE(m_toolkit.boxes().isEmpty());
+    EXPECT_EQ(logLines(), QStringList({ entry(kLogUpdateNotFound, second) }));
+    EXPECT_TRUE(gbLogWritten);
+    EXPECT_EQ(m_set->absolutePosition(), 0); // back on the first found record
+
+    const QVariantMap newFirst = stored(first);
+    expectUntouchedExceptRewritten(staleFirst, newFirst);
+    EXPECT_EQ(newFirst.value("Tempo").toInt(), 120);
+    EXPECT_EQ(newFirst.value("Length").toInt(), 1440);
+    EXPECT_EQ(newFirst.value("FileSize").toLongLong(), QFileInfo(first).size());
+    EXPECT_FALSE(newFirst.value("Lyrics").toBool()); // reset: no lyrics file beside it
+    EXPECT_EQ(stored(second), staleSecond);
+    EXPECT_TRUE(stored(third).value("Lyrics").toBool());
+
+    // Every rewritten field has the value a new record of the same file gets.
+    const QVariantMap rewritten = stored(third, QStringLiteral("OLDVOL"));
+    const QVariantMap reference = asNewRecord(third);
+    for (const QString& field : kRewritten)
+        EXPECT_EQ(rewritten.value(field), reference.value(field)) << field.toStdString();
+}
+
+TEST_F(UpdateRunTest, FileReplacedByATextFileGetsTheDefaultsAndOneEntry)
+{
+    const QString path = write(QStringLiteral("SONG.MID"), test::text("this is no MIDI file at all"));
+    addStaleRecord(path);
+    const QVariantMap before = stored(path);
+    m_set = openFoundSet();
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    const QVariantMap after = stored(path);
+    expectUntouchedExceptRewritten(before, after);
+    EXPECT_EQ(after.value("MidiFormat").toInt(), 0);
+    EXPECT_EQ(after.value("NumberOfTracks").toInt(), 1);
+    EXPECT_EQ(after.value("Tempo").toInt(), 120);
+    EXPECT_EQ(after.value("Length").toInt(), 0);
+    EXPECT_EQ(after.value("LengthTime").toDateTime().time(), QTime(0, 0));
+    EXPECT_EQ(after.value("TimeSign").toString(), QStringLiteral(" 4 / 4"));
+    EXPECT_EQ(after.value("KeySign").toString(), QStringLiteral("C (no KeySign)"));
+    EXPECT_EQ(after.value("CopyrightNotice").toString(), QStringLiteral("no Copyright found"));
+    EXPECT_EQ(logLines(), QStringList({ entry(kLogUpdateNoMidi, path) }));
+    EXPECT_EQ(update.counts().rewritten, 1);
+}
+
+TEST_F(UpdateRunTest, CancelWhileTheSecondOfTenIsProcessedFinishesItAndStops)
+{
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        paths << write(QStringLiteral("S%1.MID").arg(i), midiFile(100 + i));
+        addStaleRecord(paths.last());
+    }
+    m_set = openFoundSet();
+    m_observer.onYield = [](int done) {
+        if (done == 2)
+            gbRunning = false; // the Cancel click handed over at the yield
+    };
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    EXPECT_EQ(m_observer.steps, QStringList({ "start 10", "progress 1", "progress 2", "finish" }));
+    EXPECT_EQ(update.counts().done, 2);
+    EXPECT_TRUE(update.counts().cancelled());
+    EXPECT_FALSE(update.counts().completed());
+    EXPECT_EQ(stored(paths[1]).value("Length").toInt(), 101);
+    EXPECT_EQ(stored(paths[2]).value("Length").toInt(), 1);
+    EXPECT_EQ(m_set->absolutePosition(), 0);
+}
+
+TEST_F(UpdateRunTest, EmptyFoundSetEndsAtOnce)
+{
+    m_set = openFoundSet();
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+    EXPECT_EQ(m_observer.steps, QStringList({ "start 0", "finish" }));
+    EXPECT_TRUE(update.counts().completed());
+    EXPECT_TRUE(m_toolkit.boxes().isEmpty());
+    EXPECT_FALSE(QFile::exists(logFilePath()));
+}
+
+TEST_F(UpdateRunTest, DiskTakenAwayMidRunLogsEveryRemainingRecordAndKeepsItsValues)
+{
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths << write(QStringLiteral("disk/S%1.MID").arg(i), midiFile(200));
+        addStaleRecord(paths.last());
+    }
+    QList<QVariantMap> before;
+    for (const QString& path : paths)
+        before << stored(path);
+    m_set = openFoundSet();
+    m_observer.onYield = [this](int done) {
+        if (done == 2)
+            QDir(pathOf(QStringLiteral("disk"))).removeRecursively();
+    };
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    EXPECT_EQ(update.counts().rewritten, 2);
+    EXPECT_EQ(update.counts().missing, 3);
+    EXPECT_TRUE(m_toolkit.boxes().isEmpty()); // no "Drive not ready": the look-up failed first
+    EXPECT_EQ(logLines(),
+        QStringList({ entry(kLogUpdateNotFound, paths[2]), entry(kLogUpdateNotFound, paths[3]),
+            entry(kLogUpdateNotFound, paths[4]) }));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(stored(paths[i]), before[i]) << i;
+}
+
+// A failure after the first fields were set and before the last: each record is written
+// with one statement, which the store refuses as a whole.
+TEST_F(UpdateRunTest, FailureAfterSomeFieldsWereSetLeavesTheWholeRecordAsItWas)
+{
+    const QString refused = write(QStringLiteral("REFUSED.MID"), midiFile(1440));
+    const QString fine = write(QStringLiteral("FINE.MID"), midiFile(1440));
+    addStaleRecord(refused);
+    addStaleRecord(fine);
+    const QVariantMap before = stored(refused);
+    QSqlQuery trigger(m_db->connection());
+    ASSERT_TRUE(
+        trigger.exec(QStringLiteral("CREATE TRIGGER refuseCopyright BEFORE UPDATE OF CopyrightNotice ON tabData "
+                                    "WHEN OLD.LongName LIKE '%REFUSED.MID' "
+                                    "BEGIN SELECT RAISE(ABORT, 'copyright refused'); END")));
+    m_set = openFoundSet();
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    ASSERT_EQ(m_toolkit.boxes().size(), 1);
+    const test::ScriptedToolkit::Box& box = m_toolkit.boxes()[0];
+    EXPECT_TRUE(box.text.contains(QStringLiteral("copyright refused"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral("( modSonduvex.UpdateMidi_Do)"))) << box.text.toStdString();
+    EXPECT_EQ(box.code, 0);
+    EXPECT_EQ(box.title, QStringLiteral("Sonduvex32"));
+    EXPECT_EQ(stored(refused), before); // not one of the fields set before the copyright
+    EXPECT_EQ(m_set->editMode(), catalogue::dbEditNone);
+    // The run went on with the next record.
+    EXPECT_EQ(stored(fine).value("Length").toInt(), 1440);
+    EXPECT_EQ(update.counts().failed, 1);
+    EXPECT_EQ(update.counts().rewritten, 1);
+    EXPECT_FALSE(update.counts().completed());
+}
+
+TEST_F(UpdateRunTest, ValueTheFieldRefusesEndsTheRecordWithItsMessage)
+{
+    // A sparse file larger than the 32-bit size field.
+    const QString huge = write(QStringLiteral("HUGE.MID"), midiFile(1440));
+    ASSERT_EQ(::truncate(platform::encodePath(huge).constData(), 3'000'000'000LL), 0);
+    addStaleRecord(huge);
+    const QVariantMap before = stored(huge);
+    m_set = openFoundSet();
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    ASSERT_EQ(m_toolkit.boxes().size(), 1);
+    const QString text = m_toolkit.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Overflow"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("( modSonduvex.UpdateMidi_Do)"))) << text.toStdString();
+    EXPECT_EQ(stored(huge), before);
+}
+
+// With the log blocked, a missing file and a file that is no MIDI file: neither entry
+// can be written, so both records keep their values and each shows a message.
+class BlockedLogTest : public UpdateRunTest
+{
+protected:
+    void runWithBlockedLog()
+    {
+        const QString missing = pathOf(QStringLiteral("GONE.MID"));
+        const QString noMidi = write(QStringLiteral("TEXT.MID"), test::text("plain words"));
+        for (const QString& path : { missing, noMidi })
+            addStaleRecord(path);
+        m_before = { stored(missing), stored(noMidi) };
+        m_set = openFoundSet();
+        UpdateRun update = run();
+        update.UpdateMidi_Init();
+        EXPECT_EQ(update.counts().failed, 2);
+        EXPECT_EQ(m_observer.steps, QStringList({ "start 2", "progress 1", "progress 2", "finish" }));
+        EXPECT_EQ(stored(missing), m_before[0]);
+        EXPECT_EQ(stored(noMidi), m_before[1]);
+        ASSERT_EQ(m_toolkit.boxes().size(), 2); // one per record: the run went on
+    }
+    QList<QVariantMap> m_before;
+};
+
+TEST_F(BlockedLogTest, LogThatCannotBeOpenedShowsItsTextAndTheRecordsStayAsTheyWere)
+{
+    QDir().mkpath(logFilePath());
+    runWithBlockedLog();
+    for (const test::ScriptedToolkit::Box& box : m_toolkit.boxes()) {
+        EXPECT_EQ(box.text, QStringLiteral("Is a directory( modSonduvex.UpdateMidi_Do)"));
+        EXPECT_EQ(box.code, 0);
+    }
+}
+
+TEST_F(BlockedLogTest, LogOnADeviceThatIsNotReadyShowsDriveNotReady)
+{
+    test::makeSocketAt(logFilePath());
+    runWithBlockedLog();
+    for (const test::ScriptedToolkit::Box& box : m_toolkit.boxes()) {
+        EXPECT_EQ(box.text, QStringLiteral("Drive not ready"));
+        EXPECT_EQ(box.code, mb::Critical);
+        EXPECT_EQ(box.title, QStringLiteral("Sonduvex32"));
+    }
+}
+
+TEST_F(UpdateRunTest, FoundSetReplacedDuringAYieldEndsTheRun)
+{
+    for (int i = 0; i < 3; ++i) {
+        addStaleRecord(write(QStringLiteral("S%1.MID").arg(i), midiFile(300)));
+    }
+    m_set = openFoundSet();
+    m_observer.onYield = [this](int done) {
+        if (done == 1)
+            m_set = openFoundSet(); // the main window re-opened its record set
+    };
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+
+    EXPECT_EQ(m_observer.steps, QStringList({ "start 3", "progress 1", "finish" }));
+    ASSERT_EQ(m_toolkit.boxes().size(), 1);
+    EXPECT_EQ(m_toolkit.boxes()[0].text,
+        QStringLiteral("Object variable or With block variable not set( modSonduvex.(Allgemein)_UpdateMidi_Init)"));
+    EXPECT_TRUE(update.counts().runFailed);
+    EXPECT_FALSE(update.running());
+}
+
+TEST_F(UpdateRunTest, NoFoundSetIsAFailureOfTheRun)
+{
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+    EXPECT_EQ(m_observer.steps, QStringList({ "finish" }));
+    ASSERT_EQ(m_toolkit.boxes().size(), 1);
+    EXPECT_TRUE(m_toolkit.boxes()[0].text.endsWith(QStringLiteral("( modSonduvex.(Allgemein)_UpdateMidi_Init)")));
+    EXPECT_EQ(update.foundCount(), 0);
+}
+
+} // namespace
+} // namespace sdx::maintenance

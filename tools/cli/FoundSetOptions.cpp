@@ -1,0 +1,112 @@
+#include "FoundSetOptions.h"
+
+#include "Usage.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/DatabaseLocation.h"
+#include "catalogue/Recordset.h"
+#include "platform/AppError.h"
+#include "records/CommandLineExamples.h"
+#include "records/ConditionBuilder.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+using sdx::records::FindExample;
+
+// The record page's lists offer only their rows; a name not among them would add no
+// term to the condition and so select every record.
+std::optional<QString> unlistedName(const QList<FindExample>& examples)
+{
+    for (const FindExample& e : examples) {
+        if (e.kind != FindExample::LookupList || e.text.isEmpty())
+            continue;
+        const bool listed = std::any_of(e.lookupRows.begin(), e.lookupRows.end(),
+            [&e](const FindExample::LookupRow& row) { return row.name.compare(e.text, Qt::CaseInsensitive) == 0; });
+        if (!listed)
+            return e.field + QLatin1Char('=') + e.text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, const QStringList& args)
+{
+    FoundSetOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg != QLatin1String("--catalogue") && arg != QLatin1String("--where")) {
+            sdx::cli::usageError(command,
+                arg.startsWith(QLatin1String("--")) ? QStringLiteral("unknown option ") + arg
+                                                    : QStringLiteral("unexpected argument ") + arg);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            sdx::cli::usageError(command, arg + QStringLiteral(" needs a value"));
+            return std::nullopt;
+        }
+        if (arg == QLatin1String("--catalogue"))
+            options.catalogue = args[++i];
+        else
+            options.examples << args[++i];
+    }
+    return options;
+}
+
+std::optional<FoundSet> FoundSet::open(const QString& command, const FoundSetOptions& options, int* status)
+{
+    QTextStream err(stderr);
+    FoundSet set;
+    set.cataloguePath
+        = QFileInfo(options.catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options.catalogue)
+              .absoluteFilePath();
+    if (!QFileInfo(set.cataloguePath).isFile()) {
+        err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": no such catalogue\n";
+        *status = 1;
+        return std::nullopt;
+    }
+    try {
+        set.database = sdx::catalogue::Database::open(set.cataloguePath);
+        set.tabData = sdx::catalogue::Recordset::open(set.database, QStringLiteral("tabData"));
+    } catch (const sdx::AppError& error) {
+        err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": " << error.description() << '\n';
+        *status = 1;
+        return std::nullopt;
+    }
+
+    // The examples become the find condition exactly as find mode builds it.
+    QList<FindExample> examples;
+    try {
+        examples = sdx::records::examplesFromArguments(options.examples, set.database);
+        if (const std::optional<QString> unlisted = unlistedName(examples)) {
+            *status = sdx::cli::usageError(command, *unlisted + QStringLiteral(": no such entry in the list"));
+            return std::nullopt;
+        }
+        set.condition = sdx::records::buildFindCondition(examples, QLocale());
+    } catch (const sdx::AppError& error) {
+        *status = sdx::cli::usageError(command, error.description());
+        return std::nullopt;
+    }
+    try {
+        if (!set.condition.isEmpty()) {
+            set.tabData->setFilter(set.condition);
+            set.found = set.tabData->openRecordset();
+        }
+        sdx::catalogue::Recordset* records = set.records();
+        if (!(records->bof() && records->eof())) {
+            records->moveLast();
+            records->moveFirst();
+        }
+    } catch (const sdx::AppError& error) {
+        err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": " << error.description() << '\n';
+        *status = 1;
+        return std::nullopt;
+    }
+    return set;
+}
