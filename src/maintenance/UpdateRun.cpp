@@ -3,6 +3,7 @@
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileExists.h"
+#include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiRecordValues.h"
 #include "maintenance/TrappedSink.h"
@@ -29,6 +30,9 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet)
         values.setAnalysisFields(
             path, [&foundSet](const QString& field, const QVariant& value) { foundSet.setValue(field, value); });
         foundSet.update();
+        // The fingerprints follow the new analysis values (the record stays current).
+        if (const std::shared_ptr<catalogue::Database> db = foundSet.database())
+            keepFingerprints(*db, foundSet.bookmark(), file);
         return UpdateOutcome::Rewritten;
     } catch (const AppError& error) {
         try {

@@ -1,10 +1,14 @@
 #include "FoundSetFixture.h"
 
+#include "maintenance/FileFingerprints.h"
 #include "maintenance/FileToRecord.h"
 #include "maintenance/UpdateRun.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <span>
 
 namespace sdx::maintenance {
 namespace {
@@ -82,6 +86,28 @@ TEST_F(UpdateRunTest, ThreeRecordsWithTheSecondFileMissing)
     const QVariantMap reference = asNewRecord(third);
     for (const QString& field : kRewritten)
         EXPECT_EQ(rewritten.value(field), reference.value(field)) << field.toStdString();
+}
+
+TEST_F(UpdateRunTest, ARewrittenRecordGetsTheFingerprintsOfItsFileNow)
+{
+    const QString path = write(QStringLiteral("midi/ONE.MID"), midiFile(1440));
+    addStaleRecord(path);
+    m_set = openFoundSet();
+
+    UpdateRun update = run();
+    update.UpdateMidi_Init();
+    ASSERT_EQ(update.counts().rewritten, 1);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const catalogue::StoredFingerprint expected = fingerprintsOf(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    QSqlQuery query(m_db->connection());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT ContentHash FROM tabFingerprint")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), expected.contentHash);
+    EXPECT_FALSE(query.next());
 }
 
 TEST_F(UpdateRunTest, FileReplacedByATextFileGetsTheDefaultsAndOneEntry)
