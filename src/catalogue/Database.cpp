@@ -266,6 +266,13 @@ bool Database::isOpenCatalogueFile(const QString& path)
     return !path.isEmpty() && openCount(path) > 0;
 }
 
+void Database::refuseOpenCatalogueFile(const QString& path)
+{
+    if (isOpenCatalogueFile(path))
+        throw AppError(
+            err::PermissionDenied, QStringLiteral("'%1' is the open catalogue file, not a MIDI file").arg(path));
+}
+
 Database::~Database()
 {
     close();

@@ -42,6 +42,10 @@ public:
     // True when path names the file of an open catalogue (for code that reads files
     // the user points at, which must leave that one to SQLite).
     static bool isOpenCatalogueFile(const QString& path);
+    // Throws AppError 70 naming the path when it is the open catalogue: code that would
+    // open (and so close a descriptor of) or replace a file by a path the user gave
+    // calls this first, and leaves the catalogue to SQLite.
+    static void refuseOpenCatalogueFile(const QString& path);
 
     QString path() const;
     QSqlDatabase connection() const;

@@ -1,5 +1,6 @@
 #include "fileops/FileTransfer.h"
 
+#include "catalogue/Database.h"
 #include "fileops/FileSystemCalls.h"
 #include "fileops/TemporaryCopy.h"
 #include "platform/AppError.h"
@@ -27,6 +28,8 @@ bool renameAcrossFileSystemsRefused(const QString& source, const QString& target
 
 void moveAcrossFileSystems(const QString& source, const QString& target, const std::function<void()>& hook)
 {
+    // The file is read here (see copyFile); a rename on one file system opens nothing.
+    catalogue::Database::refuseOpenCatalogueFile(source);
     TemporaryCopy copy(source, folderOf(target));
     copy.placeWithoutReplacing(target);
     try {
@@ -50,6 +53,9 @@ void moveAcrossFileSystems(const QString& source, const QString& target, const s
 
 void copyFile(const QString& source, const QString& target)
 {
+    // Reading the catalogue would close a descriptor of it, replacing it would lose it.
+    catalogue::Database::refuseOpenCatalogueFile(source);
+    catalogue::Database::refuseOpenCatalogueFile(target);
     TemporaryCopy copy(source, folderOf(target));
     copy.placeReplacing(target);
 }

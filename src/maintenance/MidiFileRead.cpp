@@ -42,9 +42,7 @@ MidiFileRead readMidiFile(const QString& path)
         throw appErrorFromErrno(ENOENT);
     // The catalogue itself (named like a MIDI file, in the tree being scanned) is left
     // to SQLite: closing a descriptor of our own would drop the locks of its connections.
-    if (catalogue::Database::isOpenCatalogueFile(path))
-        throw AppError(
-            err::PermissionDenied, QStringLiteral("'%1' is the open catalogue file, not a MIDI file").arg(path));
+    catalogue::Database::refuseOpenCatalogueFile(path);
     const QByteArray native = platform::encodePath(path);
     // Non-blocking, so that a pipe named like a MIDI file cannot stall the scan.
     const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -1,10 +1,14 @@
 #include "fileops/FileTransfer.h"
 
 #include "TestVolumes.h"
+#include "catalogue/Database.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
+#include "support/TempCatalogue.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,6 +196,48 @@ TEST_F(FileTransferTest, AMoveOutOfAReadOnlyFolderKeepsTheFileWhereItIs)
     EXPECT_EQ(readBytes(path("a/song.mid")), QByteArray("original"));
     EXPECT_FALSE(QFileInfo::exists(target.path() + "/song.mid"));
     EXPECT_EQ(folderEntries(target.path()), QStringList());
+}
+
+} // namespace
+} // namespace sdx::fileops
+
+namespace sdx::fileops {
+namespace {
+
+// The open catalogue under a MIDI name (a hard link in the tree): a copy would read it
+// and close a descriptor of it, dropping the locks of its connections; a copy onto it
+// would replace it.
+TEST(FileTransferCatalogueTest, TheOpenCatalogueIsNeitherReadNorReplaced)
+{
+    test::TempCatalogue catalogue;
+    const std::shared_ptr<catalogue::Database> open = catalogue.open();
+    const QString linked = catalogue.folder() + QStringLiteral("/song.mid");
+    ASSERT_EQ(::link(QFile::encodeName(catalogue.path()).constData(), QFile::encodeName(linked).constData()), 0);
+    const QString other = catalogue.folder() + QStringLiteral("/other.mid");
+    test::writeBytes(other, test::patternBytes(100));
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(catalogue.path()).constData(), &before), 0);
+
+    for (const auto& [source, target] : { std::pair { linked, catalogue.folder() + QStringLiteral("/copy.mid") },
+             std::pair { other, linked }, std::pair { other, catalogue.path() } }) {
+        SCOPED_TRACE((source + " -> " + target).toStdString());
+        EXPECT_EQ(errorNumberOf([&] { copyFile(source, target); }), err::PermissionDenied);
+    }
+    EXPECT_EQ(errorNumberOf([&] { moveFile(linked, catalogue.folder() + QStringLiteral("/moved.mid")); }), 0)
+        << "a rename on the same file system opens nothing and is allowed";
+    // The catalogue is looked at only by stat and through SQLite here, for the same reason.
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(catalogue.path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    QSqlQuery check(open->connection());
+    ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(catalogue.folder() + QStringLiteral("/copy.mid")));
+    EXPECT_TRUE(open->isOpen());
 }
 
 } // namespace
