@@ -19,6 +19,18 @@
 namespace sdx::records {
 namespace {
 
+// A found set to its last record and back, so that its record count is complete; then
+// its first record shows once, before the count is put up.
+void completeCount(RecordPage& page, RecordPage::DisplayHold& once)
+{
+    catalogue::Recordset* rs = page.recordset();
+    if (rs && !(rs->bof() && rs->eof())) {
+        rs->moveLast();
+        rs->moveFirst();
+        once.release();
+    }
+}
+
 // The hourglass while a handler works, the arrow when it ends.
 class Hourglass
 {
@@ -248,14 +260,7 @@ void FindMode::cmdSearch_Click()
                 // Ignore after a condition the store refused: the set stays as it was.
                 if (!filtered)
                     return;
-                catalogue::Recordset* rs = m_page.recordset();
-                if (rs && !(rs->bof() && rs->eof())) {
-                    // To its last record and back, so that its record count is complete;
-                    // then the first found record shows, before its count is put up.
-                    rs->moveLast();
-                    rs->moveFirst();
-                    once.release();
-                }
+                completeCount(m_page, once);
                 showFindResult();
             },
         });
@@ -289,13 +294,7 @@ void FindMode::showFound(const QString& condition, const QString& order)
             [&] {
                 if (!filtered)
                     return;
-                catalogue::Recordset* rs = m_page.recordset();
-                if (rs && !(rs->bof() && rs->eof())) {
-                    // Complete the record count, then show the first record once.
-                    rs->moveLast();
-                    rs->moveFirst();
-                    once.release();
-                }
+                completeCount(m_page, once);
                 showFindResult();
             },
         });
