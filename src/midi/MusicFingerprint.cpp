@@ -1,10 +1,17 @@
 #include "midi/MusicFingerprint.h"
 
+#include "midi/ChunkBytes.h"
+
 #include <bit>
 #include <cstring>
 
 namespace sdx::midi {
 namespace {
+
+using detail::be32;
+using detail::chunkIdAt;
+using detail::idAt;
+using detail::le32;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -22,37 +29,6 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 
 constexpr std::uint64_t kUnitsPerQuarter = 960;
 constexpr std::uint64_t kUnitsPerSecond = 1000;
-
-std::uint32_t be32(Bytes b, std::size_t at)
-{
-    return std::uint32_t { b[at] } << 24 | std::uint32_t { b[at + 1] } << 16 | std::uint32_t { b[at + 2] } << 8
-        | b[at + 3];
-}
-
-std::uint32_t le32(Bytes b, std::size_t at)
-{
-    return std::uint32_t { b[at + 3] } << 24 | std::uint32_t { b[at + 2] } << 16 | std::uint32_t { b[at + 1] } << 8
-        | b[at];
-}
-
-bool idAt(Bytes b, std::size_t at, const char* id)
-{
-    return at + 4 <= b.size() && std::memcmp(b.data() + at, id, 4) == 0;
-}
-
-// Four letters, digits or blanks followed by a length: the start of some chunk.
-bool chunkIdAt(Bytes b, std::size_t at)
-{
-    if (at + 8 > b.size())
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::uint8_t c = b[at + i];
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!alnum && c != ' ')
-            return false;
-    }
-    return true;
-}
 
 // The next "MTrk" at or behind start, or the end of the bytes.
 std::size_t nextTrackChunk(Bytes b, std::size_t start)

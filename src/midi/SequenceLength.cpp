@@ -1,5 +1,6 @@
 #include "midi/SequenceLength.h"
 
+#include "midi/ChunkBytes.h"
 #include "midi/TrackParser.h"
 
 #include <algorithm>
@@ -10,47 +11,17 @@
 namespace sdx::midi {
 namespace {
 
+using detail::be16;
+using detail::be32;
+using detail::chunkIdAt;
+using detail::idAt;
+using detail::le32;
+
 using detail::Damage;
 using detail::TrackCursor;
 using detail::TrackResult;
 
 using Bytes = std::span<const std::uint8_t>;
-
-std::uint32_t be32(Bytes b, std::size_t at)
-{
-    return std::uint32_t { b[at] } << 24 | std::uint32_t { b[at + 1] } << 16 | std::uint32_t { b[at + 2] } << 8
-        | b[at + 3];
-}
-
-std::uint16_t be16(Bytes b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
-
-std::uint32_t le32(Bytes b, std::size_t at)
-{
-    return std::uint32_t { b[at + 3] } << 24 | std::uint32_t { b[at + 2] } << 16 | std::uint32_t { b[at + 1] } << 8
-        | b[at];
-}
-
-bool idAt(Bytes b, std::size_t at, const char* id)
-{
-    return at + 4 <= b.size() && std::memcmp(b.data() + at, id, 4) == 0;
-}
-
-// Four letters, digits or blanks followed by a length: the start of some chunk.
-bool chunkIdAt(Bytes b, std::size_t at)
-{
-    if (at + 8 > b.size())
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::uint8_t c = b[at + i];
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!alnum && c != ' ')
-            return false;
-    }
-    return true;
-}
 
 // Finds the next "MTrk" at or behind a position; remembers its last answer so that
 // repeated searches over the same stretch stay linear.

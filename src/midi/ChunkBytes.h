@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+// Reading the chunk structure of Standard MIDI and RIFF files: numbers stored in a
+// given byte order and chunk identifiers. The callers check that the bytes are there,
+// except where a function says it does.
+namespace sdx::midi::detail {
+
+using Bytes = std::span<const std::uint8_t>;
+
+inline std::uint32_t be32(Bytes b, std::size_t at)
+{
+    return std::uint32_t { b[at] } << 24 | std::uint32_t { b[at + 1] } << 16 | std::uint32_t { b[at + 2] } << 8
+        | b[at + 3];
+}
+
+inline std::uint16_t be16(Bytes b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+inline std::uint32_t le32(Bytes b, std::size_t at)
+{
+    return std::uint32_t { b[at + 3] } << 24 | std::uint32_t { b[at + 2] } << 16 | std::uint32_t { b[at + 1] } << 8
+        | b[at];
+}
+
+// The four-letter identifier at a position (false where the bytes end first).
+inline bool idAt(Bytes b, std::size_t at, const char* id)
+{
+    return at + 4 <= b.size() && std::memcmp(b.data() + at, id, 4) == 0;
+}
+
+// Four letters, digits or blanks followed by a length: the start of some chunk
+// (false where the bytes end first).
+inline bool chunkIdAt(Bytes b, std::size_t at)
+{
+    if (at + 8 > b.size())
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::uint8_t c = b[at + i];
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum && c != ' ')
+            return false;
+    }
+    return true;
+}
+
+} // namespace sdx::midi::detail
