@@ -1,9 +1,9 @@
 #include "platform/DialogPath.h"
 
+#include "RawTempDir.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path().toUtf8();
+        m_root = m_dir.path();
     }
 
     void makeFolder(const QByteArray& relative) { ASSERT_EQ(::mkdir((m_root + '/' + relative).constData(), 0700), 0); }
@@ -46,7 +46,7 @@ protected:
         return ::lstat(encodePath(path).constData(), &info) == 0;
     }
 
-    QTemporaryDir m_dir;
+    test::RawTempDir m_dir;
     QByteArray m_root;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/FileDialogFilter.h"
 
+#include "RawTempDir.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
@@ -40,8 +41,8 @@ TEST(QtNameFilters, ConvertsTheProgramsFilterForm)
 
 TEST(WithDefaultExtension, AddsTheExtensionOnlyToANameWithoutOne)
 {
-    QTemporaryDir dir;
-    const QString d = dir.path();
+    test::RawTempDir dir;
+    const QString d = QString::fromUtf8(dir.path());
     QFile(d + "/README").open(QIODevice::WriteOnly);
     QFile(d + "/Upper.MDB").open(QIODevice::WriteOnly);
     // Names that are not UTF-8, in the program's text form.

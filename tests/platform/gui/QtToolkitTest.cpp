@@ -1,5 +1,6 @@
 #include "platform/ui/QtToolkit.h"
 
+#include "../RawTempDir.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/NativePath.h"
 
@@ -248,8 +249,8 @@ TEST_F(QtToolkitTest, FolderDialogShowsOnlyFolders)
 // text, so the test ends the dialog the way a desktop dialog does.
 TEST_F(QtToolkitTest, DialogsHandBackTheBytesOfNamesThatAreNotUtf8)
 {
-    QTemporaryDir dir;
-    const QByteArray root = dir.path().toUtf8();
+    test::RawTempDir dir;
+    const QByteArray root = dir.path();
     ASSERT_EQ(::mkdir(root + "/M\xe4rsche", 0700), 0);
     ::close(::open(root + "/M\xe4rsche/Kan\xfcle.mdb", O_WRONLY | O_CREAT, 0600));
     const auto acceptAs = [](const QByteArray& bytes) {
@@ -262,11 +263,11 @@ TEST_F(QtToolkitTest, DialogsHandBackTheBytesOfNamesThatAreNotUtf8)
     };
 
     acceptAs(root + "/M\xe4rsche");
-    EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()),
+    EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), QString::fromUtf8(root)),
         std::optional<QString>(platform::decodePath(root + "/M\xe4rsche")));
 
     FileDialogRequest request;
-    request.initialDir = dir.path();
+    request.initialDir = QString::fromUtf8(root);
     request.defaultExt = QStringLiteral(".MDB");
     request.mustExist = true;
     acceptAs(root + "/M\xe4rsche/Kan\xfcle"); // typed without extension
