@@ -1,8 +1,7 @@
 #include "external/clsProcess.h"
 
+#include "platform/ProcessStart.h"
 #include "platform/ProgramCommand.h"
-
-#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -49,15 +48,12 @@ bool clsProcess::Exec()
     }
     // Detached: the program is the desktop's, not a child this one must reap or that
     // dies with it.
-    QProcess process;
-    process.setProgram(command.program);
-    process.setArguments(command.args);
-    qint64 pid = 0;
-    if (!process.startDetached(&pid)) {
-        m_errorText = process.errorString();
+    const platform::ProcessStart start = platform::startDetachedProcess(command.program, command.args);
+    if (!start.started()) {
+        m_errorText = start.errorText;
         return false;
     }
-    m_pid = static_cast<pid_t>(pid);
+    m_pid = start.pid;
     m_ended = false;
     m_pidFd = openPidFd(m_pid);
     if (m_pidFd < 0 && errno == ESRCH)

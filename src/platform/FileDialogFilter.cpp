@@ -1,9 +1,23 @@
 #include "platform/FileDialogFilter.h"
 
+#include "platform/DialogPath.h"
+#include "platform/NativePath.h"
+
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace sdx {
 namespace {
+
+// Looked up by the name's own bytes: a chosen name may hold bytes that are not UTF-8.
+bool isFile(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(platform::encodePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 QString qtPatternList(const QString& patterns)
 {
@@ -17,6 +31,17 @@ QString qtPatternList(const QString& patterns)
     if (out.isEmpty())
         out << QStringLiteral("*");
     return out.join(QLatin1Char(' '));
+}
+
+// The folder is in the text form already; the file name may be as the dialog decoded
+// the typed bare name.
+QString withLookedUpName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    const std::optional<QString> found = platform::fromDialogName(folder, name);
+    return found ? path.left(slash + 1) + *found : path;
 }
 
 } // namespace
@@ -53,14 +78,14 @@ QString withDefaultExtension(const QString& path, const QString& defaultExt)
     if (ext.isEmpty() || path.isEmpty())
         return path;
     const QFileInfo info(path);
-    if (info.fileName().contains(QLatin1Char('.')) || info.isFile())
+    if (info.fileName().contains(QLatin1Char('.')) || isFile(path))
         return path;
     // Extensions match case-insensitively: take an existing file in either spelling,
     // and write new names in lower case.
-    const QString asGiven = path + QLatin1Char('.') + ext;
-    if (QFileInfo(asGiven).isFile())
+    const QString asGiven = withLookedUpName(path + QLatin1Char('.') + ext);
+    if (isFile(asGiven))
         return asGiven;
-    return path + QLatin1Char('.') + ext.toLower();
+    return withLookedUpName(path + QLatin1Char('.') + ext.toLower());
 }
 
 } // namespace sdx

@@ -1,9 +1,9 @@
 #include "platform/ProgramCommand.h"
 
 #include "platform/NativePath.h"
+#include "platform/ProcessStart.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -23,7 +23,7 @@ bool namesProgram(const QString& word)
 {
     if (word.contains(QLatin1Char('/')))
         return namesFile(word);
-    return !word.isEmpty() && !QStandardPaths::findExecutable(word).isEmpty();
+    return !platform::findOnPath(platform::encodePath(word)).isEmpty();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/ProgramLauncher.h"
 
-#include <QProcess>
+#include "platform/ProcessStart.h"
 
 namespace sdx {
 namespace {
@@ -10,7 +10,7 @@ class ProcessLauncher : public ProgramLauncher
 public:
     bool startDetached(const QString& program, const QStringList& args) override
     {
-        return QProcess::startDetached(program, args);
+        return platform::startDetachedProcess(program, args).started();
     }
 };
 

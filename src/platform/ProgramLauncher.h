@@ -18,7 +18,8 @@ public:
     virtual bool startDetached(const QString& program, const QStringList& args) = 0;
 };
 
-// The process launcher (QProcess unless a test or the program set another one).
+// The process launcher (startDetachedProcess unless a test or the program set another
+// one).
 ProgramLauncher& launcher();
 void setLauncher(ProgramLauncher* launcher); // nullptr: back to the real one
 

@@ -4,6 +4,7 @@
 #include "FakeProgram.h"
 #include "maintenance/ActivityLog.h"
 #include "platform/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramLauncher.h"
 #include "support/FakeLauncher.h"
 #include "support/MemorySettings.h"
@@ -91,6 +92,18 @@ TEST_F(ProgramStartsTest, TheSequencerGetsTheRecordPathAsOneArgumentAndOnlyItsBu
     EXPECT_EQ(seenWhileWaiting, (QStringList { QStringLiteral("sequenzer 0"), QStringLiteral("mixer 1") }));
     EXPECT_EQ(host.changes, (QStringList { QStringLiteral("sequenzer off"), QStringLiteral("sequenzer on") }));
     EXPECT_GT(toolkit.doEventsCalls(), 3); // the window was served during the wait
+}
+
+TEST_F(ProgramStartsTest, ARecordPathThatIsNotUtf8ReachesTheSequencerAsItsBytes)
+{
+    FakeProgram sequencer(QStringLiteral("seq"), 0);
+    settings.setValue(key::ActiveSequencer, QStringLiteral("Sequencer1"));
+    settings.setValue(key::Sequencer1, sequencer.path());
+    const QByteArray file = "/Musik/M\xe4rsche/Marsch.mid";
+    host.longName = platform::decodePath(file); // as the catalogue stores it
+    StartSequenzer(host);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_EQ(sequencer.argvBytes(), QList<QByteArray> { file });
 }
 
 TEST_F(ProgramStartsTest, WithoutARecordTheSequencerStartsWithNoArguments)

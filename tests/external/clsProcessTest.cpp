@@ -1,6 +1,7 @@
 #include "external/clsProcess.h"
 
 #include "FakeProgram.h"
+#include "platform/NativePath.h"
 
 #include <QElapsedTimer>
 
@@ -86,4 +87,31 @@ TEST(clsProcessTest, AProgramNameWithOptionsIsSplitBeforeTheArguments)
     ASSERT_TRUE(process.Exec());
     ASSERT_TRUE(waitForEnd(process, 5000));
     EXPECT_EQ(program.argv(), (QStringList { QStringLiteral("--nosplash"), QStringLiteral("a b.mid") }));
+}
+
+TEST(clsProcessTest, NamesThatAreNotUtf8ReachTheProgramAsTheirBytes)
+{
+    using sdx::platform::decodePath;
+    // A sequencer and a song copied from an old Windows machine, kept in the text form.
+    FakeProgram program(decodePath(QByteArray("Sequenzer \xe4")), 0);
+    const QList<QByteArray> sent { "/Musik/M\xe4rsche/Marsch \xfc.mid", "two words \"q\"", "" };
+    QStringList arguments;
+    for (const QByteArray& bytes : sent)
+        arguments << decodePath(bytes);
+    clsProcess process;
+    process.setProgramName(QStringLiteral("\"%1\" --nosplash").arg(program.path()));
+    process.setArguments(arguments);
+    ASSERT_TRUE(process.Exec()) << process.errorText().toStdString();
+    ASSERT_TRUE(waitForEnd(process, 5000));
+    EXPECT_EQ(program.argvBytes(), QList<QByteArray> { "--nosplash" } + sent);
+}
+
+TEST(clsProcessTest, TheReasonOfAFailedStartIsThePlatformsText)
+{
+    FakeProgram program(QStringLiteral("seq"), 0);
+    clsProcess process;
+    process.setProgramName(program.path() + QStringLiteral(".missing"));
+    EXPECT_FALSE(process.Exec());
+    EXPECT_EQ(process.errorText(), QStringLiteral("execv: No such file or directory"));
+    EXPECT_EQ(process.processId(), 0);
 }

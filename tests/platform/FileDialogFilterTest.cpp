@@ -1,8 +1,14 @@
 #include "platform/FileDialogFilter.h"
 
+#include "RawTempDir.h"
+#include "platform/NativePath.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,10 +41,15 @@ TEST(QtNameFilters, ConvertsTheProgramsFilterForm)
 
 TEST(WithDefaultExtension, AddsTheExtensionOnlyToANameWithoutOne)
 {
-    QTemporaryDir dir;
-    const QString d = dir.path();
+    test::RawTempDir dir;
+    const QString d = QString::fromUtf8(dir.path());
     QFile(d + "/README").open(QIODevice::WriteOnly);
     QFile(d + "/Upper.MDB").open(QIODevice::WriteOnly);
+    // Names that are not UTF-8, in the program's text form.
+    const QString latin = platform::decodePath(d.toUtf8() + "/Dat\xe4");
+    for (const QByteArray& name : { QByteArray("/Dat\xe4"), QByteArray("/Alt\xfc.MDB") })
+        ::close(::open((d.toUtf8() + name).constData(), O_WRONLY | O_CREAT, 0600));
+    const QString oldCatalogue = platform::decodePath(d.toUtf8() + "/Alt\xfc");
 
     struct Case
     {
@@ -55,6 +66,8 @@ TEST(WithDefaultExtension, AddsTheExtensionOnlyToANameWithoutOne)
         { d + "/some.folder/catalogue", ".MDB", d + "/some.folder/catalogue.mdb" },
         { d + "/catalogue", "", d + "/catalogue" },
         { "", ".MDB", "" },
+        { latin, ".MDB", latin }, // an existing file found by its bytes
+        { oldCatalogue, ".MDB", oldCatalogue + ".MDB" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(withDefaultExtension(c.path, c.ext), c.expected) << c.path.toStdString();

@@ -1,5 +1,6 @@
 #include "platform/ui/QtToolkit.h"
 
+#include "platform/DialogPath.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/FileDialogFilter.h"
 
@@ -217,7 +218,8 @@ FileDialogResult QtToolkit::showOpen(const FileDialogRequest& request)
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return { err::DialogCancelled, {} };
-    return { 0, withDefaultExtension(QDir::fromNativeSeparators(dialog.selectedFiles().first()), request.defaultExt) };
+    const QString chosen = platform::fromDialogPath(QDir::fromNativeSeparators(dialog.selectedFiles().first()));
+    return { 0, withDefaultExtension(chosen, request.defaultExt) };
 }
 
 QList<QUrl> folderBrowserPlaces()
@@ -252,7 +254,7 @@ std::optional<QString> QtToolkit::browseForFolder(const QString& title, const QS
     const QString folder = dialog.selectedFiles().first();
     if (folder.isEmpty())
         return std::nullopt;
-    return QDir::fromNativeSeparators(folder);
+    return platform::fromDialogPath(QDir::fromNativeSeparators(folder));
 }
 
 void QtToolkit::clipboardClear()

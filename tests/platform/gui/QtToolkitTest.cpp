@@ -1,6 +1,8 @@
 #include "platform/ui/QtToolkit.h"
 
+#include "../RawTempDir.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NativePath.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +242,38 @@ TEST_F(QtToolkitTest, FolderDialogShowsOnlyFolders)
 
     onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()), std::nullopt);
+}
+
+// The desktop's own dialogs show names that are not UTF-8 and hand them back through
+// the toolkit's decoding (each such byte as U+FFFD); Qt's dialog would refuse such a
+// text, so the test ends the dialog the way a desktop dialog does.
+TEST_F(QtToolkitTest, DialogsHandBackTheBytesOfNamesThatAreNotUtf8)
+{
+    test::RawTempDir dir;
+    const QByteArray root = dir.path();
+    ASSERT_EQ(::mkdir(root + "/M\xe4rsche", 0700), 0);
+    ::close(::open(root + "/M\xe4rsche/Kan\xfcle.mdb", O_WRONLY | O_CREAT, 0600));
+    const auto acceptAs = [](const QByteArray& bytes) {
+        onNextModal([bytes](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(QFile::decodeName(bytes));
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+    };
+
+    acceptAs(root + "/M\xe4rsche");
+    EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), QString::fromUtf8(root)),
+        std::optional<QString>(platform::decodePath(root + "/M\xe4rsche")));
+
+    FileDialogRequest request;
+    request.initialDir = QString::fromUtf8(root);
+    request.defaultExt = QStringLiteral(".MDB");
+    request.mustExist = true;
+    acceptAs(root + "/M\xe4rsche/Kan\xfcle"); // typed without extension
+    const FileDialogResult chosen = tk.showOpen(request);
+    EXPECT_EQ(chosen.error, 0);
+    EXPECT_EQ(platform::encodePath(chosen.fileName), root + "/M\xe4rsche/Kan\xfcle.mdb");
 }
 
 TEST_F(QtToolkitTest, FolderDialogWithoutAPresetOpensAtHomeWithTheVolumesBeside)
