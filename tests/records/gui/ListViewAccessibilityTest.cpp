@@ -149,9 +149,10 @@ TEST_F(ListViewAccessibilityTest, TheCurrentRecordAndSortingReachAScreenReader)
     ASSERT_TRUE(view->hasFocus());
     // The child a focus change names (offscreen no screen reader listens, so the
     // announcement itself is not sent): it must be the current cell.
-    auto* announcer = dynamic_cast<ShownColumnsAccessibleTable*>(grid());
-    ASSERT_NE(announcer, nullptr);
-    auto announcedCell = [&] { return grid()->child(announcer->childIndexOf(view->currentIndex())); };
+    auto announcedCell = [&]() -> QAccessibleInterface* {
+        auto* announcer = dynamic_cast<ShownColumnsAccessibleTable*>(grid());
+        return announcer ? grid()->child(announcer->childIndexOf(view->currentIndex())) : nullptr;
+    };
 
     // Sorting by a click on "FileSize": the screen reader reads the new order.
     clickHeader(3);
