@@ -186,6 +186,11 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
 
+    bool belongsTo(const ShownColumnsAccessibleTable* table) const { return table == m_table; }
+    Part kind() const { return m_kind; }
+    int row() const { return m_row; }
+    int column() const { return m_column; }
+
 private:
     QModelIndex modelIndex() const { return m_view->model()->index(m_row, m_column, m_view->rootIndex()); }
 
@@ -320,27 +325,22 @@ QAccessibleInterface* ShownColumnsAccessibleTable::child(int index) const
 
 int ShownColumnsAccessibleTable::indexOfChild(const QAccessibleInterface* child) const
 {
-    if (!child || !m_view)
+    const auto* p = dynamic_cast<const TablePart*>(child);
+    if (!p || !p->belongsTo(this) || !m_view)
         return -1;
-    for (const auto& [key, id] : m_parts) {
-        if (QAccessible::accessibleInterface(id) != child)
-            continue;
-        const auto [kind, row, column] = key;
-        const int headerRow = columnHeaderView() ? 1 : 0;
-        const int headerColumn = rowHeaderView() ? 1 : 0;
-        const int width = columnCount() + headerColumn;
-        switch (kind) {
-        case Part::Corner:
-            return headerRow && headerColumn ? 0 : -1;
-        case Part::ColumnHeader: {
-            const int shown = shownColumn(column);
-            return headerRow && shown >= 0 ? shown + headerColumn : -1;
-        }
-        case Part::RowHeader:
-            return headerColumn && row < rowCount() ? (row + headerRow) * width : -1;
-        case Part::Cell:
-            return childIndexOf(m_view->model()->index(row, column, m_view->rootIndex()));
-        }
+    const int headerRow = columnHeaderView() ? 1 : 0;
+    const int headerColumn = rowHeaderView() ? 1 : 0;
+    switch (p->kind()) {
+    case Part::Corner:
+        return headerRow && headerColumn ? 0 : -1;
+    case Part::ColumnHeader: {
+        const int shown = shownColumn(p->column());
+        return headerRow && shown >= 0 ? shown + headerColumn : -1;
+    }
+    case Part::RowHeader:
+        return headerColumn && p->row() < rowCount() ? (p->row() + headerRow) * (columnCount() + headerColumn) : -1;
+    case Part::Cell:
+        return childIndexOf(m_view->model()->index(p->row(), p->column(), m_view->rootIndex()));
     }
     return -1;
 }

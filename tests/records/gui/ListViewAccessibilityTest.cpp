@@ -123,6 +123,12 @@ TEST_F(ListViewAccessibilityTest, OnlyTheShownColumnsReachAScreenReaderInTheirOr
     EXPECT_EQ(view->childCount(), (2 + 1) * (kShownCaptions.size() + 1));
     EXPECT_EQ(everyChildText(view, { QAccessible::ColumnHeader }), kShownCaptions);
     EXPECT_EQ(everyChildText(view, { QAccessible::RowHeader }).size(), 2);
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* child = view->child(i);
+        ASSERT_NE(child, nullptr) << i;
+        EXPECT_EQ(view->indexOfChild(child), i) << i;
+        EXPECT_EQ(child->parent(), view) << i;
+    }
     const QStringList everything = everyChildText(view);
     for (const QString& hidden : kHiddenCaptions)
         EXPECT_FALSE(everything.contains(hidden)) << hidden.toStdString();
