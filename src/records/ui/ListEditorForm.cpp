@@ -1,6 +1,7 @@
 #include "records/ui/ListEditorForm.h"
 
 #include "records/ui/NavigationBar.h"
+#include "records/ui/ShownColumnsView.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -51,7 +52,8 @@ ListEditorForm ListEditorForm::build(QDialog& dialog, const ListKindDef& def, ca
         f.tabAnsicht->setObjectName(QStringLiteral("tabAnsicht"));
         single = new QWidget;
         f.tabAnsicht->addTab(single, QStringLiteral("Single View"));
-        f.grdTable = new QTableWidget(0, 2);
+        // The hidden ID column is hidden from screen readers too.
+        f.grdTable = new ShownColumnsView<QTableWidget>(0, 2);
         f.grdTable->setObjectName(QStringLiteral("grdTable"));
         f.grdTable->setHorizontalHeaderLabels({ def.field, QStringLiteral("ID") });
         f.grdTable->setColumnHidden(1, true);

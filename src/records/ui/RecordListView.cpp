@@ -17,7 +17,7 @@
 namespace sdx::records {
 
 RecordListView::RecordListView(catalogue::RecordSource& source, QWidget* parent)
-    : QTableView(parent)
+    : ShownColumnsView<QTableView>(parent)
     , m_source(source)
 {
     setObjectName(QStringLiteral("grdTable"));

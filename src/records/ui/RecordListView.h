@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/ui/ShownColumnsView.h"
+
 #include <QTableView>
 
 namespace sdx::catalogue {
@@ -13,8 +15,9 @@ class RecordGridModel;
 // grdTable, page 1 of tabAnsicht: the read-only list of the records of a source's
 // current set. It starts disabled and is usable only while its page is shown; its
 // record selector and selection follow the current record, and choosing a row makes
-// that record current (never while a record is being edited).
-class RecordListView : public QTableView
+// that record current (never while a record is being edited). Its hidden columns are
+// hidden from screen readers too.
+class RecordListView : public ShownColumnsView<QTableView>
 {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -272,6 +273,47 @@ TEST_F(ListEditorTest, ASaveTheStoreRefusesIsReportedAndClosingKeepsTheName)
     toolkit.clear();
     press(f.cmdCancel);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+TEST_F(ListEditorTest, TheStyleListsHiddenIdReachesNoScreenReader)
+{
+    catalogue.addStyle(QStringLiteral("Pop"));
+    catalogue.addStyle(QStringLiteral("Rock"));
+    catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("Song") } });
+    openMainWindow();
+    ListEditor& editor = openEditor(true);
+    const records::ListEditorForm& f = editor.form();
+    f.tabAnsicht->setCurrentIndex(1);
+    ASSERT_EQ(f.grdTable->rowCount(), 2);
+    ASSERT_TRUE(f.grdTable->isColumnHidden(1));
+    const QString hiddenId = f.grdTable->item(1, 1)->text();
+    ASSERT_FALSE(hiddenId.isEmpty());
+
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(f.grdTable);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Styles"));
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnCount(), 1);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->columnDescription(0), QStringLiteral("STYLE"));
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("Rock"));
+    EXPECT_EQ(table->cellAt(1, 1), nullptr);
+    QStringList headers;
+    QStringList cells;
+    for (int i = 0; i < grid->childCount(); ++i) {
+        QAccessibleInterface* child = grid->child(i);
+        ASSERT_NE(child, nullptr) << i;
+        if (child->role() == QAccessible::ColumnHeader)
+            headers << child->text(QAccessible::Name);
+        if (child->role() == QAccessible::Cell)
+            cells << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(headers, QStringList { QStringLiteral("STYLE") });
+    EXPECT_EQ(cells, (QStringList { QStringLiteral("Pop"), QStringLiteral("Rock") }));
+    f.tabAnsicht->setCurrentIndex(0);
+    press(f.cmdCancel);
     EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
 }
 
