@@ -408,8 +408,8 @@ QString newFilesRoot()
     return root;
 }
 
-// A catalogue of 200,000 records of another volume's paths, made once; each scan gets
-// a copy.
+// A catalogue of 200,000 records of another volume's paths with their fingerprints,
+// made once; each scan gets a copy.
 QString largeCatalogueTemplate()
 {
     static QTemporaryDir dir;
@@ -433,6 +433,11 @@ QString largeCatalogueTemplate()
                 120, 3840 + i % 1000, 1 + i % 16, 1, QStringLiteral("C"), QStringLiteral("4/4"), i % 10 == 0 });
         }
         insert.commit();
+        // Every record has its fingerprints, as a scan leaves them: random hashes make
+        // the two hash indexes as large and as scattered as a real catalogue's.
+        database->execute(QStringLiteral(
+            "INSERT INTO tabFingerprint (RecordKey, ContentHash, MusicHash, MusicNotes, FileSize, LastDate) "
+            "SELECT RecordKey, lower(hex(randomblob(16))), random(), 500, FileSize, LastDate FROM tabData"));
         database->close();
         return file;
     }();
