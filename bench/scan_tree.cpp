@@ -48,6 +48,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <random>
+#include <time.h>
 #include <unistd.h>
 
 using namespace sdx;
@@ -280,22 +281,66 @@ void BM_ReadAndAnalyse(benchmark::State& state)
 
 // --- the command-line path ----------------------------------------------------------
 
+// CPU time of the calling thread (the owner thread of the scan), in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The stages of one scan of the command-line path, in milliseconds.
+struct ScanStages
+{
+    double openMs = 0; // opening the catalogue and the record set
+    double walkMs = 0; // the walk, adding the files
+    double closeMs = 0; // closing (the last commit's checkpoint)
+    double ownerCpuMs = 0; // CPU time of the walk's own thread over all three
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // workers 0: one file at a time through OpenFileForMidiInfo (a commit per record).
 scan::ScanCounts cliScan(const QString& cataloguePath, int workers = scan::ScanPipeline::defaultWorkers(),
-    const QString& searchFolder = gsSearchPath)
+    const QString& searchFolder = gsSearchPath, ScanStages* stages = nullptr, int cacheKiB = 0)
 {
+    const double cpuBefore = threadCpuMilliseconds();
+    auto start = std::chrono::steady_clock::now();
     auto database = catalogue::Database::open(cataloguePath);
+    if (cacheKiB > 0) // SQLite's page cache for this connection instead of its default 2 MB
+        database->execute(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB));
     // As sonduvex-cli opens it; today's one-at-a-time path with the full record set.
     auto tabData = workers == 0 ? catalogue::Recordset::open(database, QStringLiteral("tabData"))
                                 : catalogue::Recordset::openForAdding(database, QStringLiteral("tabData"));
-    QuietObserver observer;
-    scan::ScanRun run(observer, workers == 0 ? scan::ScanRun::addingTo(*tabData) : scan::ScanRun::AddFile());
-    catalogue::Recordset* records = tabData.get();
-    if (workers > 0)
-        run.usePipeline(std::make_unique<scan::ScanPipeline>([records] { return records; }, workers));
-    run.prepare(searchFolder);
-    run.walk();
-    return run.counts();
+    if (stages) {
+        stages->openMs += millisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+    }
+    scan::ScanCounts counts;
+    {
+        QuietObserver observer;
+        scan::ScanRun run(observer, workers == 0 ? scan::ScanRun::addingTo(*tabData) : scan::ScanRun::AddFile());
+        catalogue::Recordset* records = tabData.get();
+        if (workers > 0)
+            run.usePipeline(std::make_unique<scan::ScanPipeline>([records] { return records; }, workers));
+        run.prepare(searchFolder);
+        run.walk();
+        counts = run.counts();
+    }
+    if (stages) {
+        stages->walkMs += millisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+    }
+    tabData.reset();
+    database.reset();
+    if (stages) {
+        stages->closeMs += millisecondsSince(start);
+        stages->ownerCpuMs += threadCpuMilliseconds() - cpuBefore;
+    }
+    return counts;
 }
 
 double millisecondsOf(const std::function<void()>& work)
@@ -314,12 +359,15 @@ void BM_FirstScanToReadRatio(benchmark::State& state)
     scan::ScanCounts counts;
     double readMs = 0;
     double scanMs = 0;
+    double ownerCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto catalogue = std::make_unique<BenchCatalogue>();
         state.ResumeTiming();
         readMs += millisecondsOf([] { benchmark::DoNotOptimize(readEverySong()); });
+        const double cpuBefore = threadCpuMilliseconds();
         scanMs += millisecondsOf([&] { counts = cliScan(catalogue->path(), workers); });
+        ownerCpuMs += threadCpuMilliseconds() - cpuBefore;
         state.PauseTiming();
         catalogue.reset();
         state.ResumeTiming();
@@ -328,6 +376,9 @@ void BM_FirstScanToReadRatio(benchmark::State& state)
     state.counters["read_ms"] = readMs / n;
     state.counters["scan_ms"] = scanMs / n;
     state.counters["ratio"] = scanMs / readMs;
+    // The walk's own thread: it stores every record, so it bounds the scan however
+    // many workers read ahead.
+    state.counters["owner_cpu_us/file"] = ownerCpuMs * 1e3 / n / kFiles;
     report(state, counts, toolkit);
 }
 
@@ -357,8 +408,8 @@ QString newFilesRoot()
     return root;
 }
 
-// A catalogue of 200,000 records of another volume's paths, made once; each scan gets
-// a copy.
+// A catalogue of 200,000 records of another volume's paths with their fingerprints,
+// made once; each scan gets a copy.
 QString largeCatalogueTemplate()
 {
     static QTemporaryDir dir;
@@ -382,6 +433,11 @@ QString largeCatalogueTemplate()
                 120, 3840 + i % 1000, 1 + i % 16, 1, QStringLiteral("C"), QStringLiteral("4/4"), i % 10 == 0 });
         }
         insert.commit();
+        // Every record has its fingerprints, as a scan leaves them: random hashes make
+        // the two hash indexes as large and as scattered as a real catalogue's.
+        database->execute(QStringLiteral(
+            "INSERT INTO tabFingerprint (RecordKey, ContentHash, MusicHash, MusicNotes, FileSize, LastDate) "
+            "SELECT RecordKey, lower(hex(randomblob(16))), random(), 500, FileSize, LastDate FROM tabData"));
         database->close();
         return file;
     }();
@@ -395,9 +451,12 @@ void BM_NewFilesIntoLargeCatalogue(benchmark::State& state)
     const QString source = newFilesRoot();
     const QString large = largeCatalogueTemplate();
     const int workers = static_cast<int>(state.range(0));
+    const int cacheKiB = static_cast<int>(state.range(1));
     scan::ScanCounts counts;
     double emptyMs = 0;
     double largeMs = 0;
+    ScanStages emptyStages;
+    ScanStages largeStages;
     for (auto _ : state) {
         state.PauseTiming();
         auto empty = std::make_unique<BenchCatalogue>();
@@ -406,8 +465,8 @@ void BM_NewFilesIntoLargeCatalogue(benchmark::State& state)
         QFile::copy(large, filled->path());
         readEverySong(); // the same warm cache for both
         state.ResumeTiming();
-        emptyMs += millisecondsOf([&] { counts = cliScan(empty->path(), workers, source); });
-        largeMs += millisecondsOf([&] { counts = cliScan(filled->path(), workers, source); });
+        emptyMs += millisecondsOf([&] { counts = cliScan(empty->path(), workers, source, &emptyStages, cacheKiB); });
+        largeMs += millisecondsOf([&] { counts = cliScan(filled->path(), workers, source, &largeStages, cacheKiB); });
         state.PauseTiming();
         empty.reset();
         filled.reset();
@@ -417,6 +476,13 @@ void BM_NewFilesIntoLargeCatalogue(benchmark::State& state)
     state.counters["empty_ms"] = emptyMs / n;
     state.counters["large_ms"] = largeMs / n;
     state.counters["ratio"] = largeMs / emptyMs;
+    state.counters["empty_open_ms"] = emptyStages.openMs / n;
+    state.counters["large_open_ms"] = largeStages.openMs / n;
+    state.counters["empty_walk_ms"] = emptyStages.walkMs / n;
+    state.counters["large_walk_ms"] = largeStages.walkMs / n;
+    state.counters["owner_cpu_ratio"] = largeStages.ownerCpuMs / emptyStages.ownerCpuMs;
+    state.counters["empty_close_ms"] = emptyStages.closeMs / n;
+    state.counters["large_close_ms"] = largeStages.closeMs / n;
     report(state, counts, toolkit);
 }
 
@@ -511,7 +577,14 @@ BENCHMARK(BM_FirstScanToReadRatio)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
-BENCHMARK(BM_NewFilesIntoLargeCatalogue)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Second argument: SQLite's page cache in KiB (0: its default of 2 MB).
+BENCHMARK(BM_NewFilesIntoLargeCatalogue)
+    ->Args({ 0, 0 })
+    ->Args({ 8, 0 })
+    ->Args({ 8, 16384 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_CliRescan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WindowFirstScan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WindowRescan)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

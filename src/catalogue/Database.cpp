@@ -5,6 +5,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
+#include "catalogue/SqliteHandle.h"
 #include "catalogue/TextCollation.h"
 #include "catalogue/WalCheckpointer.h"
 #include "platform/AppError.h"
@@ -40,21 +41,21 @@ AppError notACatalogue(const QString& path)
     return AppError(err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 }
 
-AppError storeError(const QSqlError& error)
+// code: SQLite's extended result code as text, as Qt SQL gives it.
+AppError storeError(const QString& code, const QString& databaseText, const QString& otherText)
 {
     // SQLITE_CONSTRAINT_UNIQUE (2067) and SQLITE_CONSTRAINT_PRIMARYKEY (1555).
-    const QString code = error.nativeErrorCode();
     // SQLITE_CONSTRAINT_TRIGGER (1811) from the triggers that hold the file key for nulls.
     const bool keyTrigger
-        = code == QLatin1String("1811") && error.databaseText().startsWith(QLatin1String("UNIQUE constraint failed"));
+        = code == QLatin1String("1811") && databaseText.startsWith(QLatin1String("UNIQUE constraint failed"));
     if (code == QLatin1String("2067") || code == QLatin1String("1555") || keyTrigger) {
         return AppError(err::DuplicateKey,
             QStringLiteral("The changes you requested to the table were not successful because they would create "
                            "duplicate values in the index, primary key, or relationship."));
     }
-    QString text = error.databaseText();
+    QString text = databaseText;
     if (text.isEmpty())
-        text = error.text();
+        text = otherText;
     // Primary result codes that have a program error number of their own.
     switch (code.toInt() & 0xff) {
     case 5: // SQLITE_BUSY: another connection kept its lock past the busy timeout
@@ -68,6 +69,18 @@ AppError storeError(const QSqlError& error)
         break;
     }
     return AppError(err::GenericStore, text);
+}
+
+AppError storeError(const QSqlError& error)
+{
+    return storeError(error.nativeErrorCode(), error.databaseText(), error.text());
+}
+
+// The last failure on a connection's handle, told as a failure through Qt SQL is.
+AppError storeError(sqlite3* db)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    return storeError(QString::number(sqlite3_extended_errcode(db)), message, message);
 }
 
 QSqlDatabase openConnection(const QString& path, const QString& name, bool readOnly)
@@ -415,6 +428,10 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    // A connection with a statement left is not closed by SQLite (and keeps the file).
+    for (const auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
     // The checkpoint thread's connection goes first, so that the writing one is the
     // last to close and takes the WAL back into the file as before.
     m_checkpointer.reset();
@@ -456,6 +473,41 @@ void Database::execute(const QString& sql) const
     QSqlQuery query(connection());
     if (!query.exec(sql))
         throw storeError(query.lastError());
+}
+
+sqlite3_stmt* Database::preparedStatement(const QString& sql) const
+{
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found->second;
+    if (!isOpen())
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
+    sqlite3* db = sqliteHandle(connection());
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(
+            db, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        != SQLITE_OK) {
+        const AppError error = storeError(db);
+        sqlite3_finalize(statement);
+        throw error;
+    }
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+void Database::runPrepared(sqlite3_stmt* statement)
+{
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(statement);
+    std::optional<AppError> failure;
+    if (rc != SQLITE_DONE)
+        failure = storeError(sqlite3_db_handle(statement));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (failure)
+        throw *failure;
 }
 
 } // namespace sdx::catalogue

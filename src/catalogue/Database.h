@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace sdx::catalogue {
 
@@ -64,6 +66,17 @@ public:
     // Same for one statement without bound values.
     void execute(const QString& sql) const;
 
+    // A statement of this connection prepared once and kept for the next use: paths
+    // that run the same statement for every record (adding the records of a scan)
+    // bind and run it straight on the SQLite handle. close() finalizes it first, since
+    // SQLite keeps a connection and its file open while a statement of it exists.
+    // Valid until close(); run it with runPrepared. Throws AppError like exec().
+    sqlite3_stmt* preparedStatement(const QString& sql) const;
+    // Steps a statement from preparedStatement to its end, then resets it and clears
+    // its bound values, so that it holds no lock between uses; a failure throws the
+    // same AppError as exec() would for the statement (3022 for a duplicate key).
+    static void runPrepared(sqlite3_stmt* statement);
+
 private:
     Database() = default;
     static std::shared_ptr<Database> openChecked(const QString& path);
@@ -72,6 +85,7 @@ private:
     quint64 m_inode = 0;
     QString m_connectionName;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
+    mutable std::unordered_map<QString, sqlite3_stmt*> m_statements;
 };
 
 } // namespace sdx::catalogue

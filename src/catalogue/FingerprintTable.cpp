@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace sdx::catalogue {
 namespace {
 
@@ -62,17 +64,23 @@ void ensureFingerprintTable(QSqlDatabase& db)
 
 void storeFingerprint(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint)
 {
-    QSqlQuery query(db.connection());
-    query.prepare(QStringLiteral(
+    // Run once for every record a scan adds: prepared once per connection.
+    sqlite3_stmt* statement = db.preparedStatement(QStringLiteral(
         "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
         "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?, ?, ?, \"FileSize\", \"LastDate\" FROM \"tabData\" "
         "WHERE \"RecordKey\" = ?"));
-    query.addBindValue(fingerprint.contentHash);
-    query.addBindValue(
-        fingerprint.musicHash ? QVariant(*fingerprint.musicHash) : QVariant(QMetaType(QMetaType::LongLong)));
-    query.addBindValue(fingerprint.musicNotes);
-    query.addBindValue(recordKey);
-    Database::exec(query);
+    const QByteArray hash = fingerprint.contentHash.toUtf8();
+    if (hash.isNull())
+        sqlite3_bind_null(statement, 1);
+    else
+        sqlite3_bind_text(statement, 1, hash.constData(), static_cast<int>(hash.size()), SQLITE_STATIC);
+    if (fingerprint.musicHash)
+        sqlite3_bind_int64(statement, 2, *fingerprint.musicHash);
+    else
+        sqlite3_bind_null(statement, 2);
+    sqlite3_bind_int64(statement, 3, fingerprint.musicNotes);
+    sqlite3_bind_int64(statement, 4, recordKey);
+    Database::runPrepared(statement);
 }
 
 QString freshFingerprintCondition()

@@ -5,11 +5,14 @@
 #include "catalogue/FilterCompiler.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SortOrder.h"
+#include "catalogue/StoredRecord.h"
 #include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <deque>
@@ -27,7 +30,6 @@ constexpr int kNoEditInProgress = 3020;
 constexpr int kFieldNotUpdatable = 3164;
 constexpr int kNotAValidBookmark = 3159;
 constexpr int kRecordIsDeleted = 3167;
-constexpr int kItemNotFound = 3265;
 constexpr int kInputTableNotFound = 3078;
 constexpr int kObjectClosed = 3420;
 constexpr int kInvalidArgument = 3001;
@@ -82,6 +84,8 @@ struct Recordset::Impl
     std::map<quint64, QSqlQuery> insertQueries;
     std::map<quint64, QSqlQuery> updateQueries;
     std::optional<QSqlQuery> deleteQuery;
+    // The INSERT text per set of fields for addStored; the statement is the database's.
+    std::map<quint64, QString> storedInsertSql;
 
     int editMode = dbEditNone;
     QVariantList buffer; // stored form
@@ -95,19 +99,7 @@ struct Recordset::Impl
             throw AppError(kObjectClosed, QStringLiteral("Object invalid or no longer set."));
     }
 
-    int fieldIndex(const QString& name) const
-    {
-        // Callers nearly always spell the name as the schema does.
-        for (int i = 0; i < def->fields.size(); ++i) {
-            if (def->fields[i].name == name)
-                return i;
-        }
-        for (int i = 0; i < def->fields.size(); ++i) {
-            if (def->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        throw AppError(kItemNotFound, QStringLiteral("Item not found in this collection: '%1'.").arg(name));
-    }
+    int fieldIndex(const QString& name) const { return fieldIndexOf(*def, name); }
 
     QString columnList() const
     {
@@ -257,6 +249,37 @@ struct Recordset::Impl
         invalidate();
     }
 
+    QString writeSql(bool adding, quint64 changed) const
+    {
+        QStringList columns;
+        for (int i = 0; i < def->fields.size(); ++i) {
+            if (changed & (quint64 { 1 } << i))
+                columns << quoted(def->fields[i].name);
+        }
+        if (!adding) {
+            return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                .arg(quoted(table->name), columns.join(QStringLiteral(" = ?, ")), quoted(key));
+        }
+        if (columns.isEmpty())
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table->name));
+        const QStringList marks(columns.size(), QStringLiteral("?"));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(table->name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+
+    // A record added here joins the end of the set; the record current before the add
+    // stays current (or the new one, when there was none).
+    void joinAdded(qint64 newKey)
+    {
+        keys.push_back(newKey);
+        ++reached;
+        lastModified = newKey;
+        const At before = savedAt;
+        dropEdit();
+        if (before != At::Record && before != At::Deleted)
+            setPosition(At::Record, static_cast<qsizetype>(keys.size()) - 1);
+    }
+
     // The prepared statement for the changed fields (at most 64 fields, as every table
     // of a catalogue has); prepared on first use.
     QSqlQuery& writeQuery(bool adding, quint64 changed)
@@ -265,24 +288,8 @@ struct Recordset::Impl
         const auto found = cache.find(changed);
         if (found != cache.end())
             return found->second;
-        QStringList columns;
-        for (int i = 0; i < def->fields.size(); ++i) {
-            if (changed & (quint64 { 1 } << i))
-                columns << quoted(def->fields[i].name);
-        }
-        QString sql;
-        if (!adding) {
-            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                      .arg(quoted(table->name), columns.join(QStringLiteral(" = ?, ")), quoted(key));
-        } else if (columns.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table->name));
-        } else {
-            const QStringList marks(columns.size(), QStringLiteral("?"));
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(table->name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        }
         QSqlQuery query(db->connection());
-        if (!query.prepare(sql))
+        if (!query.prepare(writeSql(adding, changed)))
             Database::exec(query); // reports the preparation error
         return cache.emplace(changed, std::move(query)).first->second;
     }
@@ -516,15 +523,52 @@ void Recordset::update()
     Database::exec(query);
     const qint64 newKey = query.lastInsertId().toLongLong();
     query.finish();
-    // A record added here joins the end of the set; the record current before the add
-    // stays current (or the new one, when there was none).
-    d->keys.push_back(newKey);
-    ++d->reached;
-    d->lastModified = newKey;
-    const Impl::At before = d->savedAt;
-    d->dropEdit();
-    if (before != Impl::At::Record && before != Impl::At::Deleted)
-        d->setPosition(Impl::At::Record, static_cast<qsizetype>(d->keys.size()) - 1);
+    d->joinAdded(newKey);
+    emit repositioned();
+}
+
+bool Recordset::takesStored(const StoredRecord& record) const
+{
+    return &record.source() == d->def;
+}
+
+void Recordset::addStored(const StoredRecord& record)
+{
+    d->ensureOpen();
+    if (!takesStored(record))
+        throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    addNew();
+    const quint64 set = record.fieldsSet();
+    auto sql = d->storedInsertSql.find(set);
+    if (sql == d->storedInsertSql.end())
+        sql = d->storedInsertSql.emplace(set, d->writeSql(true, set)).first;
+    sqlite3_stmt* statement = d->db->preparedStatement(sql->second);
+    int place = 0;
+    for (int i = 0; i < d->def->fields.size(); ++i) {
+        if (!(set & (quint64 { 1 } << i)))
+            continue;
+        const StoredRecord::Value& value = record.value(i);
+        ++place;
+        switch (value.kind) {
+        case StoredRecord::Value::Kind::Null:
+            sqlite3_bind_null(statement, place);
+            break;
+        case StoredRecord::Value::Kind::Integer:
+            sqlite3_bind_int64(statement, place, value.integer);
+            break;
+        case StoredRecord::Value::Kind::Real:
+            sqlite3_bind_double(statement, place, value.real);
+            break;
+        case StoredRecord::Value::Kind::Text:
+            // A pointer even for '', which a null pointer would turn into NULL.
+            sqlite3_bind_text(statement, place, value.text.isEmpty() ? "" : value.text.constData(),
+                static_cast<int>(value.text.size()), SQLITE_STATIC);
+            break;
+        }
+    }
+    // A refused record leaves the add in progress, as a failed update() does.
+    Database::runPrepared(statement);
+    d->joinAdded(sqlite3_last_insert_rowid(sqlite3_db_handle(statement)));
     emit repositioned();
 }
 

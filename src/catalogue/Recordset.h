@@ -15,6 +15,7 @@
 namespace sdx::catalogue {
 
 class Database;
+class StoredRecord;
 
 // One field of a record as the store keeps it (see readEachStoredRow).
 struct StoredValue
@@ -103,6 +104,13 @@ public:
     void edit();
     void update();
     void cancelUpdate();
+    // Adds a record formed ahead (see StoredRecord) as addNew(), setValue() of each of
+    // its fields and update() would, with the same notifications, binding its stored
+    // values straight to the store. A refused record (3022, a locked store) throws as
+    // update() does and leaves the add in progress for cancelUpdate(). A record formed
+    // for another source throws 3001 (see takesStored).
+    void addStored(const StoredRecord& record);
+    bool takesStored(const StoredRecord& record) const;
     void deleteCurrent(); // deletes the current record; no record is current afterwards
 
     void moveFirst();

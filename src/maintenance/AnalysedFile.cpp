@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/Schema.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
@@ -25,6 +26,25 @@ void replay(const std::vector<midi::Failure>& failures)
     TrappedSink shown;
     for (const midi::Failure& failure : failures)
         shown.report(failure);
+}
+
+// The record in its stored form when nothing about the file is to be shown; otherwise
+// none, and storing replays the fields one by one with their failures.
+std::optional<catalogue::StoredRecord> storedRecordOf(const AnalysedFile& analysed)
+{
+    if (!analysed.tempoAndLengthFailures.empty())
+        return std::nullopt;
+    catalogue::StoredRecord record(catalogue::tabData());
+    try {
+        for (const AnalysedFile::Field& field : analysed.fields) {
+            if (!field.failures.empty())
+                return std::nullopt;
+            record.setValue(field.name, field.value);
+        }
+    } catch (const AppError&) { // a value that does not fit: shown when it is stored
+        return std::nullopt;
+    }
+    return record;
 }
 
 } // namespace
@@ -52,6 +72,7 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
             analysed.fingerprints = fingerprintsOf(file.bytes);
         } catch (const std::exception&) { // no memory: the record has none until found again
         }
+        analysed.record = storedRecordOf(analysed);
     } catch (const AppError& error) {
         analysed.readError = error;
     }
@@ -70,13 +91,18 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
             appendLogEntry(kLogOpenNoMidi, file.path);
 
         storing = true;
-        tabData.addNew();
-        begun = true;
-        for (const AnalysedFile::Field& field : file.fields) {
-            replay(field.failures);
-            tabData.setValue(field.name, field.value);
+        if (file.record && tabData.takesStored(*file.record)) {
+            begun = true;
+            tabData.addStored(*file.record);
+        } else {
+            tabData.addNew();
+            begun = true;
+            for (const AnalysedFile::Field& field : file.fields) {
+                replay(field.failures);
+                tabData.setValue(field.name, field.value);
+            }
+            tabData.update();
         }
-        tabData.update();
         // A store that refuses them is not an error of the file (see keepFingerprints).
         if (const std::shared_ptr<catalogue::Database> db = tabData.database(); db && file.fingerprints) {
             try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/FingerprintTable.h"
+#include "catalogue/StoredRecord.h"
 #include "maintenance/FileToRecord.h"
 #include "midi/Failure.h"
 #include "platform/AppError.h"
@@ -41,6 +42,9 @@ struct AnalysedFile
     std::vector<Field> fields; // LongName, DiskVolume, then the analysis fields
     // The file's fingerprints from the same bytes; none when they could not be formed.
     std::optional<catalogue::StoredFingerprint> fingerprints;
+    // The fields already in their stored form for tabData, when adding the file shows
+    // nothing (no failure, every value fits its field): then storing it is the insert.
+    std::optional<catalogue::StoredRecord> record;
 };
 
 // Reads and analyses the file. lyricsFiles, when given, are the lyrics text files of

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace sdx::catalogue {
 class Database;
@@ -27,7 +25,6 @@ public:
 
 private:
     std::shared_ptr<catalogue::Database> m_database;
-    std::optional<QSqlQuery> m_query;
 };
 
 } // namespace sdx::scan

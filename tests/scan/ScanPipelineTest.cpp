@@ -4,9 +4,12 @@
 #include "ScanTestTree.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/AnalysedFile.h"
 #include "midi/SmfBuilder.h"
 #include "platform/Globals.h"
+#include "scan/CataloguedFiles.h"
 #include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
 #include "support/ScriptedToolkit.h"
@@ -50,9 +53,27 @@ struct ScanResult
     int failed = 0;
 };
 
-// The adding step of a run: today's one file at a time (0) or the pipeline with so
-// many workers.
+// The adding step of a run: today's one file at a time (0), the same with every
+// field set one by one through the record set as before stored forms were made ahead
+// (-1), or the pipeline with so many workers.
 constexpr int kOneAtATime = 0;
+constexpr int kFieldByField = -1;
+
+// Adding as ScanRun::addingTo does, but storing each file field by field.
+ScanRun::AddFile addingFieldByField(FakeMainHost& host)
+{
+    auto catalogued = std::make_shared<std::optional<CataloguedFiles>>();
+    return [&host, catalogued](const QString& path) {
+        catalogue::Recordset& records = *host.dattabData().recordset();
+        if (!*catalogued)
+            catalogued->emplace(records.database());
+        if ((*catalogued)->contains(path, gsDiskVolume))
+            return maintenance::AddOutcome::Duplicate;
+        maintenance::AnalysedFile analysed = maintenance::analyseMidiFile(path, gsDiskVolume);
+        analysed.record.reset();
+        return maintenance::storeAnalysedFile(analysed, records);
+    };
+}
 
 class ScanPipelineTest : public ::testing::Test
 {
@@ -101,7 +122,7 @@ protected:
             toolkit.answerBox(answer::Ok);
         FakeMainHost host(catalogue.path());
         auto adding = [&](ScanRun& run) {
-            if (workers != kOneAtATime)
+            if (workers > 0)
                 run.usePipeline(
                     std::make_unique<ScanPipeline>([&host] { return host.dattabData().recordset(); }, workers));
         };
@@ -118,7 +139,10 @@ protected:
 
         ScanResult result;
         RecordingObserver observer(tree.root());
-        ScanRun run(observer, workers == kOneAtATime ? ScanRun::addingTo(*host.dattabData().recordset()) : nullptr);
+        ScanRun run(observer,
+            workers == kOneAtATime         ? ScanRun::addingTo(*host.dattabData().recordset())
+                : workers == kFieldByField ? addingFieldByField(host)
+                                           : nullptr);
         adding(run);
         auto reader = catalogue::Database::open(catalogue.path()); // another connection
         run.setOutcome([&](const QString& path, maintenance::AddOutcome outcome) {
@@ -184,10 +208,18 @@ protected:
         }
         return entries;
     }
+    // Each value as SQL would write it (quote()), which tells an integer from a real and
+    // a null from an empty text.
     static QStringList allRows(catalogue::Database& database)
     {
+        QSqlQuery columns(database.connection());
+        EXPECT_TRUE(columns.exec(QStringLiteral("PRAGMA table_info(tabData)")));
+        QStringList quoted;
+        while (columns.next())
+            quoted << QStringLiteral("quote(\"%1\")").arg(columns.value(1).toString());
         QSqlQuery query(database.connection());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, * FROM tabData ORDER BY rowid")));
+        EXPECT_TRUE(query.exec(
+            QStringLiteral("SELECT LongName, %1 FROM tabData ORDER BY rowid").arg(quoted.join(QLatin1Char(',')))));
         QStringList rows;
         while (query.next()) {
             QStringList values;
@@ -215,10 +247,10 @@ void expectSameScan(const ScanResult& expected, const ScanResult& actual, const 
     EXPECT_EQ(actual.failed, expected.failed) << what;
 }
 
-TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAsOneFileAtATime)
+TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAsFieldByField)
 {
     hostileTree();
-    const ScanResult expected = scan(kOneAtATime);
+    const ScanResult expected = scan(kFieldByField);
 
     // The tree shows what it is meant to: records, refusals, failures and log entries.
     EXPECT_EQ(expected.found, 6 * 43 + 3 + 31);
@@ -231,6 +263,7 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)")), 6);
     EXPECT_EQ(expected.boxes.size(), 6 * 4 + 1) << expected.boxes.join('\n').toStdString();
 
+    expectSameScan(expected, scan(kOneAtATime), "one at a time");
     for (const int workers : { 1, 2, 8 }) {
         SCOPED_TRACE(workers);
         expectSameScan(expected, scan(workers), "workers " + std::to_string(workers));
@@ -275,6 +308,21 @@ TEST_F(ScanPipelineTest, CancelWithEightWorkersStoresAPrefixOfTheWalkOrderAndRep
         }
         EXPECT_EQ(reportedAdded.size(), actual.rows.size() - 31); // all stored were reported
     }
+}
+
+// The equality above holds only if the scan really stores from the forms made ahead:
+// a file whose adding shows nothing has one; a file with failures or a value that
+// does not fit its field has none and is stored field by field, with its boxes.
+TEST_F(ScanPipelineTest, OnlyAFileThatShowsNothingIsStoredFromItsFormMadeAhead)
+{
+    hostileTree();
+    const auto formed = [&](const char* relative) {
+        return maintenance::analyseMidiFile(tree.path(QString::fromUtf8(relative)), gsDiskVolume).record.has_value();
+    };
+    EXPECT_TRUE(formed("F0/song01.mid"));
+    EXPECT_TRUE(formed("F2/sub/it's \"quoted\" & ünïcödé.rmi"));
+    EXPECT_FALSE(formed("F0/broken.mid")); // failure boxes
+    EXPECT_FALSE(formed("F4/huge.mid")); // Overflow of the size field
 }
 
 } // namespace
