@@ -31,12 +31,23 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // kBlock bytes, before the sums could overflow, and when the run ends. The run
 // stops, leaving the cursor on the event, at system and meta events, at numbers of
 // more than four bytes and near the end of the track.
-struct FastLane
-{
-    static constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
+//
+// With kNotes, every event also leaves the digit sums and its channel and key in the
+// lane's note buffer, the count moving on only for a note-on: no branch on the kind
+// of event. The notes get their ticks when the digits are folded.
+constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
+struct LaneNotes
+{
+    static constexpr std::size_t kCapacity = kBlock / 2 + 8;
+    std::uint64_t digits[kCapacity];
+    std::uint32_t channelKey[kCapacity];
+};
+
+template <bool kNotes> struct FastLane
+{
     FastLane() = default;
-    explicit FastLane(const TrackCursor& c)
+    FastLane(const TrackCursor& c, LaneNotes* buffer)
         : pos(c.pos)
         , start(c.pos)
         , end(c.pos)
@@ -45,6 +56,8 @@ struct FastLane
         , tick(c.tick)
         , running(c.running)
         , runningBytes(static_cast<std::uint8_t>(1 + kChannelDataBytes[c.running >> 4]))
+        , notes(c.notes)
+        , buffer(buffer)
     {
     }
     std::size_t pos = 0;
@@ -60,6 +73,9 @@ struct FastLane
     // The last byte of the number and the data bytes of a message with the running
     // status.
     std::uint8_t runningBytes = 0;
+    TrackNotes* notes = nullptr;
+    LaneNotes* buffer = nullptr;
+    std::uint32_t buffered = 0; // note-ons in the buffer
 
     // The largest step of take: a delta time of four bytes, a status, two data bytes.
     static constexpr std::size_t kLongestStep = 7;
@@ -98,11 +114,22 @@ struct FastLane
             runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[first >> 4]);
             ++pos;
         }
+        const std::size_t dataAt = pos + more + 1;
         pos += more + runningBytes; // at most 7 bytes on
         // The delta time's digits, last one in the highest byte, spread to 16-bit
         // fields (top ^ 31 is 31 - top).
         const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
         digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
+        if constexpr (kNotes) {
+            // Both data bytes are inside the track: the event starts eight bytes or
+            // more before its end.
+            const std::uint8_t key = data[dataAt];
+            const std::uint8_t velocity = data[dataAt + 1];
+            const bool noteOn = ((running & 0xF0) == 0x90) & (velocity != 0);
+            buffer->digits[buffered] = digits;
+            buffer->channelKey[buffered] = std::uint32_t { running & 0x0Fu } << 7 | (key & 0x7Fu);
+            buffered += noteOn;
+        }
         return true;
     }
 
@@ -119,10 +146,19 @@ struct FastLane
         return true;
     }
 
+    static std::uint64_t ticksOf(std::uint64_t d)
+    {
+        return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
+    }
+
     void foldDigits()
     {
-        tick += ((digits & 0xFFFF) << 21) + ((digits >> 16 & 0xFFFF) << 7) + ((digits >> 32 & 0xFFFF) << 14)
-            + (digits >> 48);
+        if constexpr (kNotes) {
+            for (std::uint32_t i = 0; i < buffered; ++i)
+                notes->add(tick + ticksOf(buffer->digits[i]), buffer->channelKey[i]);
+            buffered = 0;
+        }
+        tick += ticksOf(digits);
         digits = 0;
     }
 
@@ -141,7 +177,7 @@ struct FastLane
 
 // One event, every byte checked. Sets done at the End of Track event, the limit or
 // the first damage.
-void carefulStep(const std::uint8_t* data, TrackCursor& c)
+template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c)
 {
     if (c.pos >= c.limit) {
         c.done = true;
@@ -208,6 +244,10 @@ void carefulStep(const std::uint8_t* data, TrackCursor& c)
         c.damage.note(SequenceError::TruncatedEvent, c.pos);
         return stop();
     }
+    if constexpr (kNotes) {
+        if ((status & 0xF0) == 0x90 && data[c.pos + 1] != 0)
+            c.notes->add(c.tick + delta, std::uint32_t { status & 0x0Fu } << 7 | (data[c.pos] & 0x7Fu));
+    }
     c.pos += static_cast<std::size_t>(skip);
     c.tick += delta;
     c.result.lastTick = c.tick;
@@ -219,13 +259,14 @@ void carefulStep(const std::uint8_t* data, TrackCursor& c)
 }
 
 // Runs the fast path as far as it goes, then one careful step.
-void advance(const std::uint8_t* data, TrackCursor& c)
+template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
 {
-    FastLane lane(c);
+    LaneNotes buffer;
+    FastLane<kNotes> lane(c, &buffer);
     while (lane.step(data)) { }
     lane.storeTo(c);
     if (c.pos < c.join)
-        carefulStep(data, c);
+        carefulStep<kNotes>(data, c);
 }
 
 // Several tracks side by side until one of them needs a careful step: the lanes take
@@ -233,11 +274,12 @@ void advance(const std::uint8_t* data, TrackCursor& c)
 // Between the checks of the block ends they run for as many rounds as every lane
 // is sure to stay inside its block, unrolled over the lanes so that the positions and
 // digit sums stay in registers.
-template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
+template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
 {
-    FastLane lanes[N];
+    LaneNotes buffers[kNotes ? N : 1];
+    FastLane<kNotes> lanes[N];
     for (std::size_t i = 0; i < N; ++i)
-        lanes[i] = FastLane(*cursors[i]);
+        lanes[i] = FastLane<kNotes>(*cursors[i], kNotes ? &buffers[i] : nullptr);
     std::size_t stopped = N;
     auto rounds = [&]<std::size_t... I>(std::index_sequence<I...>, std::size_t count)
     {
@@ -269,26 +311,37 @@ template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCur
     for (std::size_t i = 0; i < N; ++i)
         lanes[i].storeTo(*cursors[i]);
     if (cursors[stopped]->pos < cursors[stopped]->join)
-        carefulStep(data, *cursors[stopped]);
+        carefulStep<kNotes>(data, *cursors[stopped]);
 }
 
 } // namespace
 
-TrackResult parseTrack(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage)
+TrackResult parseTrack(
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes* notes)
 {
     TrackCursor c(start, limit);
-    while (!c.done)
-        advance(bytes.data(), c);
+    c.notes = notes;
+    while (!c.done) {
+        if (notes)
+            advance<true>(bytes.data(), c);
+        else
+            advance<false>(bytes.data(), c);
+    }
     damage.note(c.damage);
     return c.result;
 }
 
 TrackResult parseTrackCarefully(
-    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage)
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes* notes)
 {
     TrackCursor c(start, limit);
-    while (!c.done)
-        carefulStep(bytes.data(), c);
+    c.notes = notes;
+    while (!c.done) {
+        if (notes)
+            carefulStep<true>(bytes.data(), c);
+        else
+            carefulStep<false>(bytes.data(), c);
+    }
     damage.note(c.damage);
     return c.result;
 }
@@ -312,13 +365,15 @@ struct Tail
 // one without, the likely start of a longer delta time (or a status byte, in which
 // case the pieces will not meet). Each piece joins the one before. Gives the number
 // of tails made.
-std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails, std::size_t parts)
+template <bool kNotes>
+std::size_t splitTrack(
+    const std::uint8_t* data, TrackCursor& head, Tail* tails, TrackNotes* tailNotes, std::size_t parts)
 {
     constexpr std::size_t kFirstEvents = 64;
     constexpr std::size_t kSearch = 256;
     const std::size_t start = head.pos;
     while (!head.done && head.pos < start + kFirstEvents)
-        carefulStep(data, head);
+        carefulStep<kNotes>(data, head);
     if (head.done || !head.running || head.limit - head.pos < 2 * (parts + 1) * kSearch)
         return 0;
     const std::size_t from = head.pos;
@@ -332,6 +387,10 @@ std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails,
                 Tail& tail = tails[made++];
                 tail.cursor = TrackCursor(at, head.limit);
                 tail.cursor.running = head.running;
+                if constexpr (kNotes) {
+                    tailNotes[made - 1].notes.clear();
+                    tail.cursor.notes = &tailNotes[made - 1];
+                }
                 tail.head = before;
                 tail.running = head.running;
                 tail.live = true;
@@ -344,9 +403,18 @@ std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails,
     return made;
 }
 
-} // namespace
+// A piece read ahead that the one before meets exactly: its note-ons come after
+// those of that one, at the tick where they meet.
+void takeOnNotes(TrackCursor& head, const TrackCursor& tail)
+{
+    if (!head.notes)
+        return;
+    head.notes->notes.reserve(head.notes->notes.size() + tail.notes->notes.size());
+    for (const TrackNotes::Note& n : tail.notes->notes)
+        head.notes->add(head.tick + n.tick, n.channelKey);
+}
 
-void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
+template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
 {
     // Up to kLanes tracks at once; a lane whose track is done or has reached its join
     // takes the next one.
@@ -354,6 +422,8 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     const std::uint8_t* data = bytes.data();
 
     Tail tails[kLanes - 1];
+    // Kept from file to file, so that their room is found once.
+    thread_local TrackNotes tailNotes[kLanes - 1];
     std::size_t tailCount = 0;
     std::size_t longTracks = 0;
     for (const TrackCursor& c : cursors)
@@ -366,7 +436,8 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     for (std::size_t i = cursors.size(); i-- > 0 && tailCount < spare;) {
         TrackCursor& c = cursors[i];
         if (c.limit - c.pos >= kLongTrack)
-            tailCount += splitTrack(data, c, tails + tailCount, std::min(partsEach, spare - tailCount));
+            tailCount += splitTrack<kNotes>(
+                data, c, tails + tailCount, tailNotes + tailCount, std::min(partsEach, spare - tailCount));
     }
 
     std::size_t next = 0;
@@ -400,6 +471,7 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
             if (!h.done && h.pos == h.join && h.running == t.running) {
                 if (!t.cursor.done)
                     continue;
+                takeOnNotes(h, t.cursor);
                 h.result.lastTick = h.tick + t.cursor.result.lastTick;
                 h.result.stop = t.cursor.result.stop;
                 h.result.endOfTrack = t.cursor.result.endOfTrack;
@@ -425,7 +497,10 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
             TrackCursor* c = take();
             if (!c)
                 break;
-            if (active(c))
+            // A head whose tail was dropped may still hold its lane (it read on
+            // once its join was lifted): one lane per cursor, or its note-ons count
+            // twice.
+            if (active(c) && std::find(lanes, lanes + used, c) == lanes + used)
                 lanes[used++] = c;
         }
         switch (used) {
@@ -434,25 +509,35 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
                 break; // a piece to take on or to drop in the next round
             return;
         case 1:
-            advance(data, *lanes[0]);
+            advance<kNotes>(data, *lanes[0]);
             break;
         case 2: {
             TrackCursor* const two[2] = { lanes[0], lanes[1] };
-            advanceTogether(data, two);
+            advanceTogether<kNotes>(data, two);
             break;
         }
         case 3: {
             TrackCursor* const three[3] = { lanes[0], lanes[1], lanes[2] };
-            advanceTogether(data, three);
+            advanceTogether<kNotes>(data, three);
             break;
         }
         default: {
             TrackCursor* const four[4] = { lanes[0], lanes[1], lanes[2], lanes[3] };
-            advanceTogether(data, four);
+            advanceTogether<kNotes>(data, four);
             break;
         }
         }
     }
+}
+
+} // namespace
+
+void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
+{
+    if (!cursors.empty() && cursors.front().notes)
+        parseTracksWith<true>(bytes, cursors);
+    else
+        parseTracksWith<false>(bytes, cursors);
 }
 
 } // namespace sdx::midi::detail
