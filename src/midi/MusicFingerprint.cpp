@@ -88,7 +88,7 @@ MusicFingerprint detail::musicFingerprintChunkByChunk(Bytes file)
         }
         const std::size_t end = endLooksRight ? static_cast<std::size_t>(declaredEnd) : nextTrackChunk(smf, pos + 8);
         Damage damage; // the track's notes up to its first damage count
-        notes.notes.clear();
+        notes.clear();
         const TrackResult track = parseTrack(smf, pos + 8, end, damage, &notes);
         hash.addTrack(notes, offset);
         if (format == 2)

@@ -40,14 +40,22 @@ NoteHash::NoteHash(std::uint16_t division)
 
 void NoteHash::addTrack(const TrackNotes& track, std::uint64_t offset)
 {
+    for (const TrackNotes* piece = &track; piece; piece = piece->next) {
+        addPiece(*piece, offset);
+        offset += piece->nextOffset;
+    }
+}
+
+void NoteHash::addPiece(const TrackNotes& track, std::uint64_t offset)
+{
     std::uint64_t sum = 0;
     if (m_factor) { // the usual resolutions (96, 120, 192, 240, 480, 960)
-        for (const TrackNotes::Note& n : track.notes)
+        for (const TrackNotes::Note& n : track.notes())
             sum += mix((offset + n.tick) * m_factor << 11 | n.channelKey);
     } else {
         // Without overflow for any tick a file can hold: the quotient part wraps only
         // beyond 2^54 units, far past any real sequence, and the same way for every file.
-        for (const TrackNotes::Note& n : track.notes) {
+        for (const TrackNotes::Note& n : track.notes()) {
             const std::uint64_t tick = offset + n.tick;
             const std::uint64_t whole = tick / m_ticks;
             const std::uint64_t rest = tick % m_ticks;
@@ -56,7 +64,7 @@ void NoteHash::addTrack(const TrackNotes& track, std::uint64_t offset)
         }
     }
     m_sum += sum;
-    m_count += static_cast<std::uint32_t>(track.notes.size());
+    m_count += static_cast<std::uint32_t>(track.notes().size());
 }
 
 MusicFingerprint NoteHash::result() const

@@ -22,6 +22,8 @@ public:
     MusicFingerprint result() const;
 
 private:
+    void addPiece(const TrackNotes& piece, std::uint64_t offset);
+
     // Ticks to common units: ticks x units / perTick, rounded halves up.
     std::uint64_t m_units;
     std::uint64_t m_ticks;

@@ -121,15 +121,13 @@ public:
         if (m_tracks.size() < tracks)
             m_tracks.resize(tracks);
         for (std::size_t i = 0; i < tracks; ++i)
-            m_tracks[i].notes.clear();
+            m_tracks[i].clear();
         return { m_tracks.data(), tracks };
     }
     void giveBack()
     {
-        constexpr std::size_t kKept = std::size_t { 1 } << 18; // notes per track
         for (detail::TrackNotes& t : m_tracks)
-            if (t.notes.capacity() > kKept)
-                t.notes = {};
+            t.trim();
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace sdx::midi::detail {
@@ -33,32 +34,33 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // more than four bytes and near the end of the track.
 //
 // With kNotes, every event also leaves the digit sums and its channel and key in the
-// lane's note buffer, the count moving on only for a note-on: no branch on the kind
+// lane's note buffer, the place moving on only for a note-on: no branch on the kind
 // of event. The notes get their ticks when the digits are folded.
 constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
-struct LaneNotes
-{
-    static constexpr std::size_t kCapacity = kBlock / 2 + 8;
-    std::uint64_t digits[kCapacity];
-    std::uint32_t channelKey[kCapacity];
-};
-
 template <bool kNotes> struct FastLane
 {
+    // Notes a block can hold: one per event.
+    static constexpr std::size_t kNotesPerBlock = kBlock / 2 + 8;
+
     FastLane() = default;
-    FastLane(const TrackCursor& c, LaneNotes* buffer)
-        : pos(c.pos)
-        , start(c.pos)
-        , end(c.pos)
-        , limit(c.limit)
-        , join(c.join)
-        , tick(c.tick)
-        , running(c.running)
-        , runningBytes(static_cast<std::uint8_t>(1 + kChannelDataBytes[c.running >> 4]))
-        , notes(c.notes)
-        , buffer(buffer)
+    explicit FastLane(const TrackCursor& c) { begin(c); }
+    FastLane(const FastLane&) = delete; // the note buffer is large
+
+    void begin(const TrackCursor& c)
     {
+        pos = c.pos;
+        start = c.pos;
+        end = c.pos;
+        limit = c.limit;
+        join = c.join;
+        tick = c.tick;
+        digits = 0;
+        running = c.running;
+        runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[c.running >> 4]);
+        notes = c.notes;
+        buffered = 0;
+        noteStatus(c.running);
     }
     std::size_t pos = 0;
     std::size_t start = 0;
@@ -74,8 +76,26 @@ template <bool kNotes> struct FastLane
     // status.
     std::uint8_t runningBytes = 0;
     TrackNotes* notes = nullptr;
-    LaneNotes* buffer = nullptr;
-    std::uint32_t buffered = 0; // note-ons in the buffer
+    // The block's note-ons with the digit sums at each, until the block is folded.
+    // A member rather than memory elsewhere: the compiler then knows that writing
+    // a note leaves the lane's other values alone, and keeps them in registers.
+    struct NoteBuffer
+    {
+        std::uint64_t digits[kNotesPerBlock];
+        std::uint32_t channelKey[kNotesPerBlock];
+    };
+    struct NoBuffer
+    {
+    };
+    [[no_unique_address]] std::conditional_t<kNotes, NoteBuffer, NoBuffer> buffer;
+    std::uint32_t buffered = 0;
+    // For the running status: its channel << 7, and bit 11 set for a note-on.
+    std::uint32_t noteChannel = 0;
+
+    void noteStatus(std::uint8_t status)
+    {
+        noteChannel = std::uint32_t { status & 0x0Fu } << 7 | std::uint32_t { (status & 0xF0) == 0x90 } << 11;
+    }
 
     // The largest step of take: a delta time of four bytes, a status, two data bytes.
     static constexpr std::size_t kLongestStep = 7;
@@ -112,6 +132,8 @@ template <bool kNotes> struct FastLane
                 return false;
             running = first;
             runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[first >> 4]);
+            if constexpr (kNotes)
+                noteStatus(first);
             ++pos;
         }
         const std::size_t dataAt = pos + more + 1;
@@ -125,10 +147,9 @@ template <bool kNotes> struct FastLane
             // more before its end.
             const std::uint8_t key = data[dataAt];
             const std::uint8_t velocity = data[dataAt + 1];
-            const bool noteOn = ((running & 0xF0) == 0x90) & (velocity != 0);
-            buffer->digits[buffered] = digits;
-            buffer->channelKey[buffered] = std::uint32_t { running & 0x0Fu } << 7 | (key & 0x7Fu);
-            buffered += noteOn;
+            buffer.digits[buffered] = digits;
+            buffer.channelKey[buffered] = (noteChannel & 0x7FFu) | (key & 0x7Fu);
+            buffered += (noteChannel >> 11) & (velocity != 0);
         }
         return true;
     }
@@ -154,8 +175,10 @@ template <bool kNotes> struct FastLane
     void foldDigits()
     {
         if constexpr (kNotes) {
+            TrackNotes::Note* out = notes->room(buffered);
             for (std::uint32_t i = 0; i < buffered; ++i)
-                notes->add(tick + ticksOf(buffer->digits[i]), buffer->channelKey[i]);
+                out[i] = { tick + ticksOf(buffer.digits[i]), buffer.channelKey[i] };
+            notes->commit(buffered);
             buffered = 0;
         }
         tick += ticksOf(digits);
@@ -261,8 +284,7 @@ template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c
 // Runs the fast path as far as it goes, then one careful step.
 template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
 {
-    LaneNotes buffer;
-    FastLane<kNotes> lane(c, &buffer);
+    FastLane<kNotes> lane(c);
     while (lane.step(data)) { }
     lane.storeTo(c);
     if (c.pos < c.join)
@@ -276,10 +298,9 @@ template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
 // digit sums stay in registers.
 template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
 {
-    LaneNotes buffers[kNotes ? N : 1];
     FastLane<kNotes> lanes[N];
     for (std::size_t i = 0; i < N; ++i)
-        lanes[i] = FastLane<kNotes>(*cursors[i], kNotes ? &buffers[i] : nullptr);
+        lanes[i].begin(*cursors[i]);
     std::size_t stopped = N;
     auto rounds = [&]<std::size_t... I>(std::index_sequence<I...>, std::size_t count)
     {
@@ -315,6 +336,25 @@ template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* d
 }
 
 } // namespace
+
+void TrackNotes::grow(std::size_t atLeast)
+{
+    const std::size_t capacity = std::max({ atLeast, 2 * m_capacity, std::size_t { 4096 } });
+    std::unique_ptr<Note[]> room(new Note[capacity]);
+    std::copy(m_room.get(), m_room.get() + m_size, room.get());
+    m_room = std::move(room);
+    m_capacity = capacity;
+}
+
+void TrackNotes::trim()
+{
+    constexpr std::size_t kKept = std::size_t { 1 } << 18;
+    if (m_capacity > kKept) {
+        m_room.reset();
+        m_capacity = 0;
+        m_size = 0;
+    }
+}
 
 TrackResult parseTrack(
     std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes* notes)
@@ -388,7 +428,7 @@ std::size_t splitTrack(
                 tail.cursor = TrackCursor(at, head.limit);
                 tail.cursor.running = head.running;
                 if constexpr (kNotes) {
-                    tailNotes[made - 1].notes.clear();
+                    tailNotes[made - 1].clear();
                     tail.cursor.notes = &tailNotes[made - 1];
                 }
                 tail.head = before;
@@ -409,9 +449,8 @@ void takeOnNotes(TrackCursor& head, const TrackCursor& tail)
 {
     if (!head.notes)
         return;
-    head.notes->notes.reserve(head.notes->notes.size() + tail.notes->notes.size());
-    for (const TrackNotes::Note& n : tail.notes->notes)
-        head.notes->add(head.tick + n.tick, n.channelKey);
+    head.notes->next = tail.notes;
+    head.notes->nextOffset = head.tick;
 }
 
 template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
@@ -457,6 +496,7 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
 
     TrackCursor* lanes[kLanes] = {};
     std::size_t used = 0;
+    constexpr std::size_t kLanesUsed = kNotes ? 4 : kLanes;
     for (;;) {
         // A head at its join takes on its tail's reading if the two meet exactly, and
         // reads on itself otherwise.
@@ -493,7 +533,7 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
             if (active(lanes[i]))
                 lanes[kept++] = lanes[i];
         used = kept;
-        while (used < kLanes) {
+        while (used < kLanesUsed) {
             TrackCursor* c = take();
             if (!c)
                 break;

@@ -4,22 +4,56 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace sdx::midi::detail {
 
 // The note-ons (velocity above 0) of one track as it is read, ticks counted from
-// where the reading started; in no particular order.
-struct TrackNotes
+// where the reading started; in no particular order. A piece of the track read ahead
+// that the reading met exactly follows as next, its ticks counted from nextOffset.
+// The room grows in steps and is kept when cleared, so that the readers can write
+// whole blocks of notes into it without a check for each.
+class TrackNotes
 {
+public:
     struct Note
     {
         std::uint64_t tick;
         std::uint32_t channelKey; // channel << 7 | key
     };
-    std::vector<Note> notes;
-    void add(std::uint64_t tick, std::uint32_t channelKey) { notes.push_back({ tick, channelKey }); }
+
+    std::span<const Note> notes() const { return { m_room.get(), m_size }; }
+    void add(std::uint64_t tick, std::uint32_t channelKey)
+    {
+        *room(1) = { tick, channelKey };
+        ++m_size;
+    }
+    // Room for count more notes behind the last; commit(n) makes n of them notes.
+    Note* room(std::size_t count)
+    {
+        if (m_capacity - m_size < count)
+            grow(m_size + count);
+        return m_room.get() + m_size;
+    }
+    void commit(std::size_t count) { m_size += count; }
+    void clear()
+    {
+        m_size = 0;
+        next = nullptr;
+        nextOffset = 0;
+    }
+    // Gives back the room of a very large track.
+    void trim();
+
+    const TrackNotes* next = nullptr;
+    std::uint64_t nextOffset = 0;
+
+private:
+    void grow(std::size_t atLeast);
+    std::unique_ptr<Note[]> m_room;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 // The first damage met while measuring, with its byte offset.
