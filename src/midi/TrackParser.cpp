@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace sdx::midi::detail {
@@ -38,14 +37,20 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // of event. The notes get their ticks when the digits are folded.
 constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
+// The block's note-ons with the digit sums at each, until the block is folded. Kept
+// apart from the lanes and handed to each step, so that writing a note cannot be
+// taken for a write to a lane's values (which then stay in registers).
+struct NoteBuffer
+{
+    static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
+    std::uint64_t digits[kCapacity];
+    std::uint32_t channelKey[kCapacity];
+};
+
 template <bool kNotes> struct FastLane
 {
-    // Notes a block can hold: one per event.
-    static constexpr std::size_t kNotesPerBlock = kBlock / 2 + 8;
-
     FastLane() = default;
     explicit FastLane(const TrackCursor& c) { begin(c); }
-    FastLane(const FastLane&) = delete; // the note buffer is large
 
     void begin(const TrackCursor& c)
     {
@@ -57,10 +62,9 @@ template <bool kNotes> struct FastLane
         tick = c.tick;
         digits = 0;
         running = c.running;
-        runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[c.running >> 4]);
         notes = c.notes;
-        buffered = 0;
-        noteStatus(c.running);
+        status = 0;
+        newStatus(c.running);
     }
     std::size_t pos = 0;
     std::size_t start = 0;
@@ -72,42 +76,34 @@ template <bool kNotes> struct FastLane
     // 2^14 and 1 from the lowest field up; at most 512 x 127 each.
     std::uint64_t digits = 0;
     std::uint8_t running = 0;
-    // The last byte of the number and the data bytes of a message with the running
-    // status.
-    std::uint8_t runningBytes = 0;
     TrackNotes* notes = nullptr;
-    // The block's note-ons with the digit sums at each, until the block is folded.
-    // A member rather than memory elsewhere: the compiler then knows that writing
-    // a note leaves the lane's other values alone, and keeps them in registers.
-    struct NoteBuffer
-    {
-        std::uint64_t digits[kNotesPerBlock];
-        std::uint32_t channelKey[kNotesPerBlock];
-    };
-    struct NoBuffer
-    {
-    };
-    [[no_unique_address]] std::conditional_t<kNotes, NoteBuffer, NoBuffer> buffer;
-    std::uint32_t buffered = 0;
-    // For the running status: its channel << 7, and bit 11 set for a note-on.
-    std::uint32_t noteChannel = 0;
+    // What each step needs of the running status, and the notes buffered, in one
+    // number so that each lane takes few registers: bits 0-7 the last
+    // byte of the delta time and the data bytes of a message with the running
+    // status; 8-18 its channel << 7; 19 set for a note-on; 32 up the note-ons in
+    // the buffer.
+    std::uint64_t status = 0;
 
-    void noteStatus(std::uint8_t status)
+    void newStatus(std::uint8_t s)
     {
-        noteChannel = std::uint32_t { status & 0x0Fu } << 7 | std::uint32_t { (status & 0xF0) == 0x90 } << 11;
+        const std::uint64_t bytes = 1u + kChannelDataBytes[s >> 4];
+        const std::uint64_t channel = std::uint64_t { s & 0x0Fu } << 15;
+        const std::uint64_t noteOn = std::uint64_t { (s & 0xF0) == 0x90 } << 19;
+        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn;
     }
+    std::uint32_t buffered() const { return static_cast<std::uint32_t>(status >> 32); }
 
     // The largest step of take: a delta time of four bytes, a status, two data bytes.
     static constexpr std::size_t kLongestStep = 7;
 
     // One channel message; false (and nothing changed) for anything else.
-    inline bool step(const std::uint8_t* data)
+    inline bool step(const std::uint8_t* data, NoteBuffer* buffer)
     {
         if (pos >= end) [[unlikely]] {
-            if (!nextBlock())
+            if (!nextBlock(buffer))
                 return false;
         }
-        return take(data);
+        return take(data, buffer);
     }
 
     // How many steps are sure to start inside the block: take may then run without
@@ -115,7 +111,7 @@ template <bool kNotes> struct FastLane
     std::size_t safeSteps() const { return pos < end ? (end - pos) / kLongestStep : 0; }
 
     // step for an event that starts inside the block.
-    inline bool take(const std::uint8_t* data)
+    inline bool take(const std::uint8_t* data, NoteBuffer* buffer)
     {
         const std::uint8_t* p = data + pos;
         std::uint32_t word;
@@ -131,13 +127,11 @@ template <bool kNotes> struct FastLane
             if (first >= 0xF0)
                 return false;
             running = first;
-            runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[first >> 4]);
-            if constexpr (kNotes)
-                noteStatus(first);
+            newStatus(first);
             ++pos;
         }
-        const std::size_t dataAt = pos + more + 1;
-        pos += more + runningBytes; // at most 7 bytes on
+        [[maybe_unused]] const std::size_t dataAt = pos + more + 1;
+        pos += more + (status & 0xFF); // at most 7 bytes on
         // The delta time's digits, last one in the highest byte, spread to 16-bit
         // fields (top ^ 31 is 31 - top).
         const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
@@ -147,9 +141,10 @@ template <bool kNotes> struct FastLane
             // more before its end.
             const std::uint8_t key = data[dataAt];
             const std::uint8_t velocity = data[dataAt + 1];
-            buffer.digits[buffered] = digits;
-            buffer.channelKey[buffered] = (noteChannel & 0x7FFu) | (key & 0x7Fu);
-            buffered += (noteChannel >> 11) & (velocity != 0);
+            const std::size_t at = status >> 32;
+            buffer->digits[at] = digits;
+            buffer->channelKey[at] = static_cast<std::uint32_t>(status >> 8 & 0x7FF) | (key & 0x7Fu);
+            status += std::uint64_t { (status >> 19) & (velocity != 0) } << 32;
         }
         return true;
     }
@@ -158,11 +153,11 @@ template <bool kNotes> struct FastLane
     // stands (never failing while it is still inside the current one); false when
     // the track has no running status yet, fewer than eight bytes are left or the
     // join is reached.
-    bool nextBlock()
+    bool nextBlock(NoteBuffer* buffer)
     {
         if (!running || limit <= pos || limit - pos < 8 || pos >= join)
             return false;
-        foldDigits();
+        foldDigits(buffer);
         end = std::min({ limit - 7, pos + kBlock, join });
         return true;
     }
@@ -172,24 +167,25 @@ template <bool kNotes> struct FastLane
         return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
     }
 
-    void foldDigits()
+    void foldDigits([[maybe_unused]] const NoteBuffer* buffer)
     {
         if constexpr (kNotes) {
+            const std::uint32_t buffered = this->buffered();
             TrackNotes::Note* out = notes->room(buffered);
             for (std::uint32_t i = 0; i < buffered; ++i)
-                out[i] = { tick + ticksOf(buffer.digits[i]), buffer.channelKey[i] };
+                out[i] = { tick + ticksOf(buffer->digits[i]), buffer->channelKey[i] };
             notes->commit(buffered);
-            buffered = 0;
+            status &= 0xFFFFFFFF;
         }
         tick += ticksOf(digits);
         digits = 0;
     }
 
-    void storeTo(TrackCursor& c)
+    void storeTo(TrackCursor& c, const NoteBuffer* buffer)
     {
         if (pos == start)
             return;
-        foldDigits();
+        foldDigits(buffer);
         c.pos = pos;
         c.tick = tick;
         c.running = running;
@@ -284,9 +280,10 @@ template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c
 // Runs the fast path as far as it goes, then one careful step.
 template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
 {
+    NoteBuffer buffer; // unused without kNotes
     FastLane<kNotes> lane(c);
-    while (lane.step(data)) { }
-    lane.storeTo(c);
+    while (lane.step(data, &buffer)) { }
+    lane.storeTo(c, &buffer);
     if (c.pos < c.join)
         carefulStep<kNotes>(data, c);
 }
@@ -301,23 +298,25 @@ template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* d
     FastLane<kNotes> lanes[N];
     for (std::size_t i = 0; i < N; ++i)
         lanes[i].begin(*cursors[i]);
+    NoteBuffer buffers[kNotes ? N : 1]; // unused without kNotes
+    auto buffer = [&](std::size_t i) { return &buffers[kNotes ? i : 0]; };
     std::size_t stopped = N;
     auto rounds = [&]<std::size_t... I>(std::index_sequence<I...>, std::size_t count)
     {
         for (; count > 0; --count)
-            if (!((lanes[I].take(data) || (stopped = I, false)) && ...))
+            if (!((lanes[I].take(data, buffer(I)) || (stopped = I, false)) && ...))
                 return;
     };
     auto checkedRound = [&]<std::size_t... I>(std::index_sequence<I...>)
     {
-        (void)((lanes[I].step(data) || (stopped = I, false)) && ...);
+        (void)((lanes[I].step(data, buffer(I)) || (stopped = I, false)) && ...);
     };
     while (stopped == N) {
         // Every lane starts a new block where it stands, so that the rounds are as
         // many as the block allows, not only what is left of it.
         std::size_t safe = static_cast<std::size_t>(-1);
         for (std::size_t i = 0; i < N && stopped == N; ++i) {
-            if (lanes[i].nextBlock())
+            if (lanes[i].nextBlock(buffer(i)))
                 safe = std::min(safe, lanes[i].safeSteps());
             else
                 stopped = i;
@@ -330,7 +329,7 @@ template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* d
             checkedRound(std::make_index_sequence<N> {});
     }
     for (std::size_t i = 0; i < N; ++i)
-        lanes[i].storeTo(*cursors[i]);
+        lanes[i].storeTo(*cursors[i], buffer(i));
     if (cursors[stopped]->pos < cursors[stopped]->join)
         carefulStep<kNotes>(data, *cursors[stopped]);
 }
@@ -496,7 +495,6 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
 
     TrackCursor* lanes[kLanes] = {};
     std::size_t used = 0;
-    constexpr std::size_t kLanesUsed = kNotes ? 4 : kLanes;
     for (;;) {
         // A head at its join takes on its tail's reading if the two meet exactly, and
         // reads on itself otherwise.
@@ -533,7 +531,7 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
             if (active(lanes[i]))
                 lanes[kept++] = lanes[i];
         used = kept;
-        while (used < kLanesUsed) {
+        while (used < kLanes) {
             TrackCursor* c = take();
             if (!c)
                 break;
