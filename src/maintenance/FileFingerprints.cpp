@@ -41,14 +41,30 @@ catalogue::StoredFingerprint fingerprintsOf(std::span<const std::uint8_t> bytes,
     return out;
 }
 
-bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file) noexcept
+namespace {
+
+template <typename Fingerprints>
+bool keep(const catalogue::Database& db, qint64 recordKey, const Fingerprints& fingerprints) noexcept
 {
     try {
-        catalogue::storeFingerprint(db, recordKey, fingerprintsOf(file.bytes));
+        catalogue::storeFingerprint(db, recordKey, fingerprints());
         return true;
     } catch (const std::exception&) { // AppError from the store, or no memory
         return false;
     }
+}
+
+} // namespace
+
+bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file) noexcept
+{
+    return keep(db, recordKey, [&] { return fingerprintsOf(file.bytes); });
+}
+
+bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file,
+    const midi::MusicFingerprint& music) noexcept
+{
+    return keep(db, recordKey, [&] { return fingerprintsOf(file.bytes, music); });
 }
 
 } // namespace sdx::maintenance

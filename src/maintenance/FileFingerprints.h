@@ -29,5 +29,8 @@ catalogue::StoredFingerprint fingerprintsOf(std::span<const std::uint8_t> bytes,
 // error of the file: the record then has none until "Find duplicates" reads it again.
 // Gives whether they were stored.
 bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file) noexcept;
+// The same with the music fingerprint the analysis collected (see fingerprintsOf).
+bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file,
+    const midi::MusicFingerprint& music) noexcept;
 
 } // namespace sdx::maintenance
