@@ -126,8 +126,14 @@ public:
     }
     void giveBack()
     {
-        for (detail::TrackNotes& t : m_tracks)
-            t.trim();
+        constexpr std::size_t kKept = std::size_t { 1 } << 19; // notes of all tracks (8 MB)
+        std::size_t kept = 0;
+        for (const detail::TrackNotes& t : m_tracks)
+            kept += t.capacity();
+        if (kept > kKept) {
+            m_tracks.clear();
+            m_tracks.shrink_to_fit();
+        }
     }
 
 private:

@@ -338,17 +338,16 @@ template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* d
 
 void TrackNotes::grow(std::size_t atLeast)
 {
-    const std::size_t capacity = std::max({ atLeast, 2 * m_capacity, std::size_t { 4096 } });
+    const std::size_t capacity = std::max({ atLeast, 2 * m_capacity, std::size_t { 256 } });
     std::unique_ptr<Note[]> room(new Note[capacity]);
     std::copy(m_room.get(), m_room.get() + m_size, room.get());
     m_room = std::move(room);
     m_capacity = capacity;
 }
 
-void TrackNotes::trim()
+void TrackNotes::trim(std::size_t keep)
 {
-    constexpr std::size_t kKept = std::size_t { 1 } << 18;
-    if (m_capacity > kKept) {
+    if (m_capacity > keep) {
         m_room.reset();
         m_capacity = 0;
         m_size = 0;
@@ -388,6 +387,8 @@ TrackResult parseTrackCarefully(
 namespace {
 
 constexpr std::size_t kLanes = 4;
+// The room for notes a piece read ahead keeps from file to file (4 MB).
+constexpr std::size_t kKeptNotes = std::size_t { 1 } << 18;
 constexpr std::size_t kNoJoin = static_cast<std::size_t>(-1);
 
 // The second half of a long track, read ahead.
@@ -427,6 +428,7 @@ std::size_t splitTrack(
                 tail.cursor = TrackCursor(at, head.limit);
                 tail.cursor.running = head.running;
                 if constexpr (kNotes) {
+                    tailNotes[made - 1].trim(kKeptNotes); // of a very long track before
                     tailNotes[made - 1].clear();
                     tail.cursor.notes = &tailNotes[made - 1];
                 }

@@ -43,8 +43,9 @@ public:
         next = nullptr;
         nextOffset = 0;
     }
-    // Gives back the room of a very large track.
-    void trim();
+    std::size_t capacity() const { return m_capacity; }
+    // Gives back the room (and the notes) when it holds more than keep notes.
+    void trim(std::size_t keep);
 
     const TrackNotes* next = nullptr;
     std::uint64_t nextOffset = 0;

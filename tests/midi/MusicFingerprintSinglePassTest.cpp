@@ -132,6 +132,20 @@ TEST(MusicFingerprintSinglePass, EveryCutAndWrongTrackLengthKeepsItsFingerprint)
     }
 }
 
+TEST(MusicFingerprintSinglePass, VeryLongTracksAndTheFilesAfterThem)
+{
+    // More notes than the room kept from file to file, in one track (read in pieces)
+    // and in several; the next files start from fresh room.
+    std::mt19937 random(23);
+    expectFingerprintKept(smf(0, 480, { notesTrack(random, 700000, 2) }), "one very long track");
+    std::vector<TrackBuilder> tracks;
+    for (int i = 0; i < 6; ++i)
+        tracks.push_back(notesTrack(random, 120000, i));
+    expectFingerprintKept(smf(1, 480, tracks), "six long tracks");
+    expectFingerprintKept(typicalFile(20000, 4), "a file after them");
+    expectFingerprintKept(smf(0, 96, { notesTrack(random, 3000, 5) }), "a short track after them");
+}
+
 TEST(MusicFingerprintSinglePass, StoredValuesStay)
 {
     // Values catalogues already keep for these files.
