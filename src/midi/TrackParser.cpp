@@ -39,7 +39,7 @@ constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes
 
 // The block's note-ons with the digit sums at each, until the block is folded. Kept
 // apart from the lanes and handed to each step, so that writing a note cannot be
-// taken for a write to a lane's values (which then stay in registers).
+// taken for a write to a lane's values.
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
