@@ -117,8 +117,9 @@ void BM_FingerprintRun20k(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FindDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// Files of about 5 KB, as a large part of real collections.
-BENCHMARK(BM_FingerprintRun20k)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Files of about 5 KB, as a large part of real collections, and of 30 KB, a typical
+// song with several tracks.
+BENCHMARK(BM_FingerprintRun20k)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -40,11 +40,12 @@ const std::vector<Bytes>& files(std::size_t size)
     return list;
 }
 
-void analyse(const Bytes& file, NullSink& sink)
+// With music, the sequence is measured with its music fingerprint, in one walk.
+void analyse(const Bytes& file, NullSink& sink, MusicFingerprint* music = nullptr)
 {
     const FilePrefix prefix(file);
     const std::int16_t bpm = GetBPM(prefix, sink);
-    const std::int32_t length = GetTrackLength(file, bpm);
+    const std::int32_t length = music ? measureSequence(file, bpm, *music).sixteenths : GetTrackLength(file, bpm);
     benchmark::DoNotOptimize(GetMidiType(prefix, sink));
     benchmark::DoNotOptimize(GetTracks(prefix, sink));
     benchmark::DoNotOptimize(GetKeySign(prefix, sink));
@@ -99,8 +100,8 @@ void BM_PrefixValuesOnly(benchmark::State& state)
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The analysis with both fingerprints of the same bytes, as adding a file now runs
-// it: compare with BM_AnalyseFile for the fingerprints' share.
+// The analysis with both fingerprints of the same bytes, the notes collected while
+// the sequence is measured: compare with BM_AnalyseFile for the fingerprints' share.
 void BM_AnalyseFileWithFingerprints(benchmark::State& state)
 {
     const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
@@ -108,8 +109,25 @@ void BM_AnalyseFileWithFingerprints(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state) {
         const Bytes& file = list[i++ % list.size()];
-        analyse(file, sink);
-        benchmark::DoNotOptimize(sdx::maintenance::fingerprintsOf(file));
+        MusicFingerprint music;
+        analyse(file, sink, &music);
+        benchmark::DoNotOptimize(sdx::maintenance::fingerprintsOf(file, music));
+    }
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The analysis with the music fingerprint alone, to tell its share from the content
+// hash's.
+void BM_AnalyseFileWithMusicFingerprint(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    NullSink sink;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        MusicFingerprint music;
+        analyse(list[i++ % list.size()], sink, &music);
+        benchmark::DoNotOptimize(music);
     }
     state.counters["files/s"]
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -143,6 +161,7 @@ BENCHMARK(BM_AnalyseFile)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
 BENCHMARK(BM_SequenceLengthOnly)->Arg(30000)->Arg(5000)->Arg(200000)->Arg(0);
 BENCHMARK(BM_PrefixValuesOnly)->Arg(30000);
 BENCHMARK(BM_AnalyseFileWithFingerprints)->Arg(30000)->Arg(0);
+BENCHMARK(BM_AnalyseFileWithMusicFingerprint)->Arg(30000)->Arg(0);
 BENCHMARK(BM_MusicFingerprintOnly)->Arg(30000)->Arg(0);
 BENCHMARK(BM_ContentHashOnly)->Arg(30000);
 

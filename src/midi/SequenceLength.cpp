@@ -1,6 +1,7 @@
 #include "midi/SequenceLength.h"
 
 #include "midi/ChunkBytes.h"
+#include "midi/NoteHash.h"
 #include "midi/TrackParser.h"
 
 #include <algorithm>
@@ -110,7 +111,36 @@ bool cleanTrackRanges(
 // or one by one without the fast path (the reference).
 enum class Reading { Together, OneByOne, Carefully };
 
-SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading)
+// Where the note-ons of the tracks read side by side go: kept from file to file, so
+// that their room is found once, unless a file needed very much of it.
+class TrackNotesPool
+{
+public:
+    std::span<detail::TrackNotes> take(std::size_t tracks)
+    {
+        if (m_tracks.size() < tracks)
+            m_tracks.resize(tracks);
+        for (std::size_t i = 0; i < tracks; ++i)
+            m_tracks[i].clear();
+        return { m_tracks.data(), tracks };
+    }
+    void giveBack()
+    {
+        constexpr std::size_t kKept = std::size_t { 1 } << 19; // notes of all tracks (8 MB)
+        std::size_t kept = 0;
+        for (const detail::TrackNotes& t : m_tracks)
+            kept += t.capacity();
+        if (kept > kKept) {
+            m_tracks.clear();
+            m_tracks.shrink_to_fit();
+        }
+    }
+
+private:
+    std::vector<detail::TrackNotes> m_tracks;
+};
+
+SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading, MusicFingerprint* music = nullptr)
 {
     const bool tracksTogether = reading == Reading::Together;
     auto readTrack = [reading](Bytes smf, std::size_t start, std::size_t limit, Damage& damage) {
@@ -125,6 +155,8 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading)
         return m;
     };
 
+    if (music)
+        *music = {};
     std::size_t base = 0;
     const Bytes smf = standardFile(file, base, damage);
     if (damage.error != SequenceError::None)
@@ -178,7 +210,24 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading)
         cursors.reserve(ranges.size());
         for (const TrackRange& r : ranges)
             cursors.emplace_back(r.start, r.end);
+        thread_local TrackNotesPool pool;
+        if (music) {
+            const std::span<detail::TrackNotes> notes = pool.take(cursors.size());
+            for (std::size_t i = 0; i < cursors.size(); ++i)
+                cursors[i].notes = &notes[i];
+        }
         detail::parseTracks(smf, cursors);
+        if (music) {
+            detail::NoteHash hash(m.division);
+            std::uint64_t offset = 0; // format 2: the tracks one after another
+            for (const TrackCursor& c : cursors) {
+                hash.addTrack(*c.notes, offset);
+                if (m.format == 2)
+                    offset += c.result.lastTick;
+            }
+            *music = hash.result();
+            pool.giveBack();
+        }
         for (const TrackCursor& c : cursors) {
             if (c.damage.error != SequenceError::None)
                 damage.note(c.damage.error, base + c.damage.offset);
@@ -188,6 +237,9 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading)
         }
         pos = endPos;
     }
+
+    if (!clean && music)
+        *music = detail::musicFingerprintChunkByChunk(file);
 
     TrackChunkFinder findTrackChunk(smf);
     while (!clean && m.tracksRead < m.declaredTracks && pos + 8 <= smf.size()) {
@@ -278,6 +330,11 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading)
 SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
 {
     return measure(file, tempoForSmpte, Reading::Together);
+}
+
+SequenceMeasure measureSequence(Bytes file, int tempoForSmpte, MusicFingerprint& music)
+{
+    return measure(file, tempoForSmpte, Reading::Together, &music);
 }
 
 SequenceMeasure detail::measureSequenceTrackByTrack(Bytes file, int tempoForSmpte)

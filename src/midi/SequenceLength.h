@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "midi/MusicFingerprint.h"
+
 namespace sdx::midi {
 
 // What was wrong with a file, first damage met. A measure with an error may still
@@ -48,6 +50,12 @@ struct SequenceMeasure
 // read are known to be there) and every step advances, so no input reads out of
 // bounds or loops.
 SequenceMeasure measureSequence(std::span<const std::uint8_t> file, int tempoForSmpte);
+
+// measureSequence that also gives the file's music fingerprint (see
+// musicFingerprint), the note-ons collected in the same walk over the events. Only a
+// file whose chunks do not all lie where their lengths say has its tracks walked a
+// second time, by the fingerprint's own rules for such chunks.
+SequenceMeasure measureSequence(std::span<const std::uint8_t> file, int tempoForSmpte, MusicFingerprint& music);
 
 // The sequence length in sixteenth notes (see measureSequence); 0 for a file that
 // cannot be read as a MIDI sequence.

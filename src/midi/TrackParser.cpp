@@ -31,21 +31,40 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // kBlock bytes, before the sums could overflow, and when the run ends. The run
 // stops, leaving the cursor on the event, at system and meta events, at numbers of
 // more than four bytes and near the end of the track.
-struct FastLane
-{
-    static constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
+//
+// With kNotes, every event also leaves the digit sums and its channel and key in the
+// lane's note buffer, the place moving on only for a note-on: no branch on the kind
+// of event. The notes get their ticks when the digits are folded.
+constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
+// The block's note-ons with the digit sums at each, until the block is folded. Kept
+// apart from the lanes and handed to each step, so that writing a note cannot be
+// taken for a write to a lane's values.
+struct NoteBuffer
+{
+    static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
+    std::uint64_t digits[kCapacity];
+    std::uint32_t channelKey[kCapacity];
+};
+
+template <bool kNotes> struct FastLane
+{
     FastLane() = default;
-    explicit FastLane(const TrackCursor& c)
-        : pos(c.pos)
-        , start(c.pos)
-        , end(c.pos)
-        , limit(c.limit)
-        , join(c.join)
-        , tick(c.tick)
-        , running(c.running)
-        , runningBytes(static_cast<std::uint8_t>(1 + kChannelDataBytes[c.running >> 4]))
+    explicit FastLane(const TrackCursor& c) { begin(c); }
+
+    void begin(const TrackCursor& c)
     {
+        pos = c.pos;
+        start = c.pos;
+        end = c.pos;
+        limit = c.limit;
+        join = c.join;
+        tick = c.tick;
+        digits = 0;
+        running = c.running;
+        notes = c.notes;
+        status = 0;
+        newStatus(c.running);
     }
     std::size_t pos = 0;
     std::size_t start = 0;
@@ -57,21 +76,34 @@ struct FastLane
     // 2^14 and 1 from the lowest field up; at most 512 x 127 each.
     std::uint64_t digits = 0;
     std::uint8_t running = 0;
-    // The last byte of the number and the data bytes of a message with the running
-    // status.
-    std::uint8_t runningBytes = 0;
+    TrackNotes* notes = nullptr;
+    // What each step needs of the running status, and the notes buffered, in one
+    // number so that each lane takes few registers: bits 0-7 the last
+    // byte of the delta time and the data bytes of a message with the running
+    // status; 8-18 its channel << 7; 19 set for a note-on; 32 up the note-ons in
+    // the buffer.
+    std::uint64_t status = 0;
+
+    void newStatus(std::uint8_t s)
+    {
+        const std::uint64_t bytes = 1u + kChannelDataBytes[s >> 4];
+        const std::uint64_t channel = std::uint64_t { s & 0x0Fu } << 15;
+        const std::uint64_t noteOn = std::uint64_t { (s & 0xF0) == 0x90 } << 19;
+        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn;
+    }
+    std::uint32_t buffered() const { return static_cast<std::uint32_t>(status >> 32); }
 
     // The largest step of take: a delta time of four bytes, a status, two data bytes.
     static constexpr std::size_t kLongestStep = 7;
 
     // One channel message; false (and nothing changed) for anything else.
-    inline bool step(const std::uint8_t* data)
+    inline bool step(const std::uint8_t* data, NoteBuffer* buffer)
     {
         if (pos >= end) [[unlikely]] {
-            if (!nextBlock())
+            if (!nextBlock(buffer))
                 return false;
         }
-        return take(data);
+        return take(data, buffer);
     }
 
     // How many steps are sure to start inside the block: take may then run without
@@ -79,7 +111,7 @@ struct FastLane
     std::size_t safeSteps() const { return pos < end ? (end - pos) / kLongestStep : 0; }
 
     // step for an event that starts inside the block.
-    inline bool take(const std::uint8_t* data)
+    inline bool take(const std::uint8_t* data, NoteBuffer* buffer)
     {
         const std::uint8_t* p = data + pos;
         std::uint32_t word;
@@ -95,14 +127,25 @@ struct FastLane
             if (first >= 0xF0)
                 return false;
             running = first;
-            runningBytes = static_cast<std::uint8_t>(1 + kChannelDataBytes[first >> 4]);
+            newStatus(first);
             ++pos;
         }
-        pos += more + runningBytes; // at most 7 bytes on
+        [[maybe_unused]] const std::size_t dataAt = pos + more + 1;
+        pos += more + (status & 0xFF); // at most 7 bytes on
         // The delta time's digits, last one in the highest byte, spread to 16-bit
         // fields (top ^ 31 is 31 - top).
         const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
         digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
+        if constexpr (kNotes) {
+            // Both data bytes are inside the track: the event starts eight bytes or
+            // more before its end.
+            const std::uint8_t key = data[dataAt];
+            const std::uint8_t velocity = data[dataAt + 1];
+            const std::size_t at = status >> 32;
+            buffer->digits[at] = digits;
+            buffer->channelKey[at] = static_cast<std::uint32_t>(status >> 8 & 0x7FF) | (key & 0x7Fu);
+            status += std::uint64_t { (status >> 19) & (velocity != 0) } << 32;
+        }
         return true;
     }
 
@@ -110,27 +153,39 @@ struct FastLane
     // stands (never failing while it is still inside the current one); false when
     // the track has no running status yet, fewer than eight bytes are left or the
     // join is reached.
-    bool nextBlock()
+    bool nextBlock(NoteBuffer* buffer)
     {
         if (!running || limit <= pos || limit - pos < 8 || pos >= join)
             return false;
-        foldDigits();
+        foldDigits(buffer);
         end = std::min({ limit - 7, pos + kBlock, join });
         return true;
     }
 
-    void foldDigits()
+    static std::uint64_t ticksOf(std::uint64_t d)
     {
-        tick += ((digits & 0xFFFF) << 21) + ((digits >> 16 & 0xFFFF) << 7) + ((digits >> 32 & 0xFFFF) << 14)
-            + (digits >> 48);
+        return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
+    }
+
+    void foldDigits([[maybe_unused]] const NoteBuffer* buffer)
+    {
+        if constexpr (kNotes) {
+            const std::uint32_t buffered = this->buffered();
+            TrackNotes::Note* out = notes->room(buffered);
+            for (std::uint32_t i = 0; i < buffered; ++i)
+                out[i] = { tick + ticksOf(buffer->digits[i]), buffer->channelKey[i] };
+            notes->commit(buffered);
+            status &= 0xFFFFFFFF;
+        }
+        tick += ticksOf(digits);
         digits = 0;
     }
 
-    void storeTo(TrackCursor& c)
+    void storeTo(TrackCursor& c, const NoteBuffer* buffer)
     {
         if (pos == start)
             return;
-        foldDigits();
+        foldDigits(buffer);
         c.pos = pos;
         c.tick = tick;
         c.running = running;
@@ -141,7 +196,7 @@ struct FastLane
 
 // One event, every byte checked. Sets done at the End of Track event, the limit or
 // the first damage.
-void carefulStep(const std::uint8_t* data, TrackCursor& c)
+template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c)
 {
     if (c.pos >= c.limit) {
         c.done = true;
@@ -208,6 +263,10 @@ void carefulStep(const std::uint8_t* data, TrackCursor& c)
         c.damage.note(SequenceError::TruncatedEvent, c.pos);
         return stop();
     }
+    if constexpr (kNotes) {
+        if ((status & 0xF0) == 0x90 && data[c.pos + 1] != 0)
+            c.notes->add(c.tick + delta, std::uint32_t { status & 0x0Fu } << 7 | (data[c.pos] & 0x7Fu));
+    }
     c.pos += static_cast<std::size_t>(skip);
     c.tick += delta;
     c.result.lastTick = c.tick;
@@ -219,13 +278,14 @@ void carefulStep(const std::uint8_t* data, TrackCursor& c)
 }
 
 // Runs the fast path as far as it goes, then one careful step.
-void advance(const std::uint8_t* data, TrackCursor& c)
+template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
 {
-    FastLane lane(c);
-    while (lane.step(data)) { }
-    lane.storeTo(c);
+    NoteBuffer buffer; // unused without kNotes
+    FastLane<kNotes> lane(c);
+    while (lane.step(data, &buffer)) { }
+    lane.storeTo(c, &buffer);
     if (c.pos < c.join)
-        carefulStep(data, c);
+        carefulStep<kNotes>(data, c);
 }
 
 // Several tracks side by side until one of them needs a careful step: the lanes take
@@ -233,28 +293,30 @@ void advance(const std::uint8_t* data, TrackCursor& c)
 // Between the checks of the block ends they run for as many rounds as every lane
 // is sure to stay inside its block, unrolled over the lanes so that the positions and
 // digit sums stay in registers.
-template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
+template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
 {
-    FastLane lanes[N];
+    FastLane<kNotes> lanes[N];
     for (std::size_t i = 0; i < N; ++i)
-        lanes[i] = FastLane(*cursors[i]);
+        lanes[i].begin(*cursors[i]);
+    NoteBuffer buffers[kNotes ? N : 1]; // unused without kNotes
+    auto buffer = [&](std::size_t i) { return &buffers[kNotes ? i : 0]; };
     std::size_t stopped = N;
     auto rounds = [&]<std::size_t... I>(std::index_sequence<I...>, std::size_t count)
     {
         for (; count > 0; --count)
-            if (!((lanes[I].take(data) || (stopped = I, false)) && ...))
+            if (!((lanes[I].take(data, buffer(I)) || (stopped = I, false)) && ...))
                 return;
     };
     auto checkedRound = [&]<std::size_t... I>(std::index_sequence<I...>)
     {
-        (void)((lanes[I].step(data) || (stopped = I, false)) && ...);
+        (void)((lanes[I].step(data, buffer(I)) || (stopped = I, false)) && ...);
     };
     while (stopped == N) {
         // Every lane starts a new block where it stands, so that the rounds are as
         // many as the block allows, not only what is left of it.
         std::size_t safe = static_cast<std::size_t>(-1);
         for (std::size_t i = 0; i < N && stopped == N; ++i) {
-            if (lanes[i].nextBlock())
+            if (lanes[i].nextBlock(buffer(i)))
                 safe = std::min(safe, lanes[i].safeSteps());
             else
                 stopped = i;
@@ -267,28 +329,57 @@ template <std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCur
             checkedRound(std::make_index_sequence<N> {});
     }
     for (std::size_t i = 0; i < N; ++i)
-        lanes[i].storeTo(*cursors[i]);
+        lanes[i].storeTo(*cursors[i], buffer(i));
     if (cursors[stopped]->pos < cursors[stopped]->join)
-        carefulStep(data, *cursors[stopped]);
+        carefulStep<kNotes>(data, *cursors[stopped]);
 }
 
 } // namespace
 
-TrackResult parseTrack(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage)
+void TrackNotes::grow(std::size_t atLeast)
+{
+    const std::size_t capacity = std::max({ atLeast, 2 * m_capacity, std::size_t { 256 } });
+    std::unique_ptr<Note[]> room(new Note[capacity]);
+    std::copy(m_room.get(), m_room.get() + m_size, room.get());
+    m_room = std::move(room);
+    m_capacity = capacity;
+}
+
+void TrackNotes::trim(std::size_t keep)
+{
+    if (m_capacity > keep) {
+        m_room.reset();
+        m_capacity = 0;
+        m_size = 0;
+    }
+}
+
+TrackResult parseTrack(
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes* notes)
 {
     TrackCursor c(start, limit);
-    while (!c.done)
-        advance(bytes.data(), c);
+    c.notes = notes;
+    while (!c.done) {
+        if (notes)
+            advance<true>(bytes.data(), c);
+        else
+            advance<false>(bytes.data(), c);
+    }
     damage.note(c.damage);
     return c.result;
 }
 
 TrackResult parseTrackCarefully(
-    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage)
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes* notes)
 {
     TrackCursor c(start, limit);
-    while (!c.done)
-        carefulStep(bytes.data(), c);
+    c.notes = notes;
+    while (!c.done) {
+        if (notes)
+            carefulStep<true>(bytes.data(), c);
+        else
+            carefulStep<false>(bytes.data(), c);
+    }
     damage.note(c.damage);
     return c.result;
 }
@@ -296,6 +387,8 @@ TrackResult parseTrackCarefully(
 namespace {
 
 constexpr std::size_t kLanes = 4;
+// The room for notes a piece read ahead keeps from file to file (4 MB).
+constexpr std::size_t kKeptNotes = std::size_t { 1 } << 18;
 constexpr std::size_t kNoJoin = static_cast<std::size_t>(-1);
 
 // The second half of a long track, read ahead.
@@ -312,13 +405,15 @@ struct Tail
 // one without, the likely start of a longer delta time (or a status byte, in which
 // case the pieces will not meet). Each piece joins the one before. Gives the number
 // of tails made.
-std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails, std::size_t parts)
+template <bool kNotes>
+std::size_t splitTrack(
+    const std::uint8_t* data, TrackCursor& head, Tail* tails, TrackNotes* tailNotes, std::size_t parts)
 {
     constexpr std::size_t kFirstEvents = 64;
     constexpr std::size_t kSearch = 256;
     const std::size_t start = head.pos;
     while (!head.done && head.pos < start + kFirstEvents)
-        carefulStep(data, head);
+        carefulStep<kNotes>(data, head);
     if (head.done || !head.running || head.limit - head.pos < 2 * (parts + 1) * kSearch)
         return 0;
     const std::size_t from = head.pos;
@@ -332,6 +427,11 @@ std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails,
                 Tail& tail = tails[made++];
                 tail.cursor = TrackCursor(at, head.limit);
                 tail.cursor.running = head.running;
+                if constexpr (kNotes) {
+                    tailNotes[made - 1].trim(kKeptNotes); // of a very long track before
+                    tailNotes[made - 1].clear();
+                    tail.cursor.notes = &tailNotes[made - 1];
+                }
                 tail.head = before;
                 tail.running = head.running;
                 tail.live = true;
@@ -344,9 +444,17 @@ std::size_t splitTrack(const std::uint8_t* data, TrackCursor& head, Tail* tails,
     return made;
 }
 
-} // namespace
+// A piece read ahead that the one before meets exactly: its note-ons come after
+// those of that one, at the tick where they meet.
+void takeOnNotes(TrackCursor& head, const TrackCursor& tail)
+{
+    if (!head.notes)
+        return;
+    head.notes->next = tail.notes;
+    head.notes->nextOffset = head.tick;
+}
 
-void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
+template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
 {
     // Up to kLanes tracks at once; a lane whose track is done or has reached its join
     // takes the next one.
@@ -354,6 +462,8 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     const std::uint8_t* data = bytes.data();
 
     Tail tails[kLanes - 1];
+    // Kept from file to file, so that their room is found once.
+    thread_local TrackNotes tailNotes[kLanes - 1];
     std::size_t tailCount = 0;
     std::size_t longTracks = 0;
     for (const TrackCursor& c : cursors)
@@ -366,7 +476,8 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
     for (std::size_t i = cursors.size(); i-- > 0 && tailCount < spare;) {
         TrackCursor& c = cursors[i];
         if (c.limit - c.pos >= kLongTrack)
-            tailCount += splitTrack(data, c, tails + tailCount, std::min(partsEach, spare - tailCount));
+            tailCount += splitTrack<kNotes>(
+                data, c, tails + tailCount, tailNotes + tailCount, std::min(partsEach, spare - tailCount));
     }
 
     std::size_t next = 0;
@@ -400,6 +511,7 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
             if (!h.done && h.pos == h.join && h.running == t.running) {
                 if (!t.cursor.done)
                     continue;
+                takeOnNotes(h, t.cursor);
                 h.result.lastTick = h.tick + t.cursor.result.lastTick;
                 h.result.stop = t.cursor.result.stop;
                 h.result.endOfTrack = t.cursor.result.endOfTrack;
@@ -425,7 +537,10 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
             TrackCursor* c = take();
             if (!c)
                 break;
-            if (active(c))
+            // A head whose tail was dropped may still hold its lane (it read on
+            // once its join was lifted): one lane per cursor, or its note-ons count
+            // twice.
+            if (active(c) && std::find(lanes, lanes + used, c) == lanes + used)
                 lanes[used++] = c;
         }
         switch (used) {
@@ -434,25 +549,35 @@ void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cur
                 break; // a piece to take on or to drop in the next round
             return;
         case 1:
-            advance(data, *lanes[0]);
+            advance<kNotes>(data, *lanes[0]);
             break;
         case 2: {
             TrackCursor* const two[2] = { lanes[0], lanes[1] };
-            advanceTogether(data, two);
+            advanceTogether<kNotes>(data, two);
             break;
         }
         case 3: {
             TrackCursor* const three[3] = { lanes[0], lanes[1], lanes[2] };
-            advanceTogether(data, three);
+            advanceTogether<kNotes>(data, three);
             break;
         }
         default: {
             TrackCursor* const four[4] = { lanes[0], lanes[1], lanes[2], lanes[3] };
-            advanceTogether(data, four);
+            advanceTogether<kNotes>(data, four);
             break;
         }
         }
     }
+}
+
+} // namespace
+
+void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
+{
+    if (!cursors.empty() && cursors.front().notes)
+        parseTracksWith<true>(bytes, cursors);
+    else
+        parseTracksWith<false>(bytes, cursors);
 }
 
 } // namespace sdx::midi::detail

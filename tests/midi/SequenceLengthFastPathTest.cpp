@@ -29,47 +29,6 @@ void expectSameAsCareful(const Bytes& file, const std::string& what)
     }
 }
 
-// Events of every kind in a random order: channel messages with and without running
-// status (one and two data bytes), delta times of one to four bytes, meta events,
-// sysex, system common messages.
-TrackBuilder mixedTrack(std::mt19937& random, std::size_t events)
-{
-    TrackBuilder t;
-    auto delta = [&]() -> std::uint32_t {
-        switch (random() % 4) {
-        case 0:
-            return random() % 128;
-        case 1:
-            return random() % 16384;
-        case 2:
-            return random() % 2097152;
-        default:
-            return random() % 268435456;
-        }
-    };
-    auto data = [&]() { return static_cast<std::uint8_t>(random() % 128); };
-    t.noteOn(delta(), data(), data(), static_cast<int>(random() % 16));
-    for (std::size_t i = 0; i < events; ++i) {
-        const unsigned kind = random() % 20;
-        const auto status = static_cast<std::uint8_t>(0x80 + (random() % 7) * 0x10 + random() % 16);
-        if (kind < 10)
-            t.raw(delta(), { data(), data() }); // running status (one data byte of it may belong to the next)
-        else if (kind < 15)
-            t.raw(delta(), { status, data(), data() });
-        else if (kind == 15)
-            t.meta(delta(), static_cast<std::uint8_t>(1 + random() % 7), Bytes(random() % 40, 'x'));
-        else if (kind == 16)
-            t.sysex(delta(), Bytes(random() % 20, 0x11));
-        else if (kind == 17)
-            t.raw(delta(), { 0xF2, data(), data() });
-        else if (kind == 18)
-            t.raw(delta(), { static_cast<std::uint8_t>(0xF1 + 2 * (random() % 2)), data() });
-        else
-            t.raw(delta(), { 0xF6 });
-    }
-    return t.end(delta());
-}
-
 TEST(SequenceLengthFastPathTest, GeneratedFilesMeasureAsTheCarefulWalk)
 {
     std::mt19937 random(31);
