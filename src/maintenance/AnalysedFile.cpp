@@ -69,7 +69,7 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
             sink.failures.clear();
         });
         try {
-            analysed.fingerprints = fingerprintsOf(file.bytes);
+            analysed.fingerprints = fingerprintsOf(file.bytes, values.music());
         } catch (const std::exception&) { // no memory: the record has none until found again
         }
         analysed.record = storedRecordOf(analysed);

@@ -25,7 +25,8 @@ MidiRecordValues::MidiRecordValues(const MidiFileRead& file, midi::FailureSink& 
     , m_prefix(file.bytes)
 {
     m_tempo = midi::GetBPM(m_prefix, m_sink);
-    m_length = midi::GetTrackLength(file.bytes, m_tempo);
+    // GetTrackLength's value, with the notes collected in the same walk.
+    m_length = midi::measureSequence(file.bytes, m_tempo, m_music).sixteenths;
 }
 
 QVariant MidiRecordValues::playTimeValue(const std::optional<midi::PlayTime>& time)

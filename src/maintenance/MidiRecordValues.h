@@ -2,6 +2,7 @@
 
 #include "maintenance/MidiFileRead.h"
 #include "midi/FilePrefix.h"
+#include "midi/MusicFingerprint.h"
 #include "midi/PlayTime.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ public:
 
     std::int16_t tempo() const { return m_tempo; }
     std::int32_t length() const { return m_length; }
+    // The music fingerprint, collected while the sequence length was measured.
+    const midi::MusicFingerprint& music() const { return m_music; }
 
     using FieldSetter = std::function<void(const QString& field, const QVariant& value)>;
 
@@ -52,6 +55,7 @@ private:
     midi::FilePrefix m_prefix;
     std::int16_t m_tempo = 0;
     std::int32_t m_length = 0;
+    midi::MusicFingerprint m_music;
     std::optional<midi::PlayTime> m_playTime;
     std::optional<bool> m_lyricsAnswer;
 };
