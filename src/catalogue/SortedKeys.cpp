@@ -1,0 +1,266 @@
+#include "catalogue/SortedKeys.h"
+
+#include "catalogue/StoredRowStatement.h"
+#include "catalogue/TextCollation.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+namespace sdx::catalogue {
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString selectSql(const KeySelection& selection, const QString& columns)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, quoted(selection.table));
+    if (!selection.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + selection.where;
+    return sql;
+}
+
+// One record of a sort by text: its key and its text's sort key.
+struct TextEntry
+{
+    qint64 key = 0;
+    std::uint64_t chunk = 0; // 8 bytes of the sort key, big-endian, zero-padded
+    const char* sortKey = nullptr;
+    std::size_t start = 0; // of the text or sort key in its buffer, until sortKey is set
+    std::uint32_t length = 0; // of the text, then of the sort key
+};
+
+// The records of a sort by text as read: nulls apart, the others with their texts or
+// sort keys in one buffer.
+struct TextRead
+{
+    std::vector<qint64> nulls;
+    std::vector<TextEntry> entries;
+    std::string buffer;
+};
+
+enum class ReadResult {
+    Done,
+    NotAscii, // ASCII sort keys were asked for, but a text is not ASCII
+    NotText, // a value is neither text nor null: the store orders it by its own rules
+};
+
+// Reads key and text of every selected record, keeping either the ASCII sort keys of
+// the texts or the texts themselves.
+ReadResult readTexts(const QSqlDatabase& connection, const KeySelection& selection, bool asciiKeys, TextRead& read)
+{
+    StoredRowStatement statement(connection,
+        selectSql(selection, quoted(selection.keyColumn) + QStringLiteral(", ") + quoted(selection.terms[0].field)),
+        selection.bindings);
+    sqlite3_stmt* row = statement.handle();
+    while (statement.step()) {
+        const qint64 key = sqlite3_column_int64(row, 0);
+        const int type = sqlite3_column_type(row, 1);
+        if (type == SQLITE_NULL) {
+            read.nulls.push_back(key);
+            continue;
+        }
+        if (type != SQLITE_TEXT)
+            return ReadResult::NotText;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+        const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 1)));
+        TextEntry entry;
+        entry.key = key;
+        entry.start = read.buffer.size();
+        if (!asciiKeys)
+            read.buffer.append(text);
+        else if (!appendAsciiSortKey(text, read.buffer))
+            return ReadResult::NotAscii;
+        entry.length = static_cast<std::uint32_t>(read.buffer.size() - entry.start);
+        read.entries.push_back(entry);
+    }
+    return ReadResult::Done;
+}
+
+// Replaces the texts of entries [begin, end) by their sort keys, kept in `keys`; false
+// for a text that is not well-formed UTF-8.
+bool makeSortKeys(TextRead& read, std::size_t begin, std::size_t end, TextSortKeyMaker& maker, std::string& keys)
+{
+    for (std::size_t i = begin; i < end; ++i) {
+        TextEntry& entry = read.entries[i];
+        const std::size_t start = keys.size();
+        if (!maker.append(std::string_view(read.buffer.data() + entry.start, entry.length), keys))
+            return false;
+        entry.start = start;
+        entry.length = static_cast<std::uint32_t>(keys.size() - start);
+    }
+    return true;
+}
+
+// Large sets are split over a few threads: making a key costs far more than reading a
+// text, and each part needs nothing but its own texts and collator.
+unsigned keyThreads(std::size_t texts)
+{
+    constexpr std::size_t kTextsPerThread = 20000;
+    constexpr unsigned kMostThreads = 4;
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp<std::size_t>(texts / kTextsPerThread, 1, std::min(cores, kMostThreads)));
+}
+
+// Collation sort keys for every entry, in `arenas` (one per part); false as
+// makeSortKeys.
+bool makeAllSortKeys(TextRead& read, std::vector<std::string>& arenas)
+{
+    const std::size_t count = read.entries.size();
+    const unsigned parts = keyThreads(count);
+    arenas.resize(parts);
+    std::vector<std::unique_ptr<TextSortKeyMaker>> makers;
+    for (unsigned p = 0; p < parts; ++p)
+        makers.push_back(std::make_unique<TextSortKeyMaker>());
+    const auto bound = [&](unsigned p) { return count * p / parts; };
+    bool wellFormed = true;
+    if (parts == 1) {
+        wellFormed = makeSortKeys(read, 0, count, *makers[0], arenas[0]);
+    } else {
+        std::vector<char> partWellFormed(parts, 0);
+        std::vector<std::exception_ptr> failures(parts);
+        std::vector<std::thread> threads;
+        for (unsigned p = 0; p < parts; ++p) {
+            threads.emplace_back([&, p] {
+                try {
+                    partWellFormed[p] = makeSortKeys(read, bound(p), bound(p + 1), *makers[p], arenas[p]) ? 1 : 0;
+                } catch (...) {
+                    failures[p] = std::current_exception();
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::exception_ptr& failure : failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        wellFormed = std::all_of(partWellFormed.begin(), partWellFormed.end(), [](char ok) { return ok != 0; });
+    }
+    // Only now, with every arena at its final size, do pointers into them stay valid.
+    for (unsigned p = 0; p < parts && wellFormed; ++p) {
+        for (std::size_t i = bound(p); i < bound(p + 1); ++i)
+            read.entries[i].sortKey = arenas[p].data() + read.entries[i].start;
+    }
+    return wellFormed;
+}
+
+std::uint64_t chunkAt(const TextEntry& entry, std::size_t offset)
+{
+    unsigned char bytes[8] = {};
+    if (entry.length > offset)
+        std::memcpy(bytes, entry.sortKey + offset, std::min<std::size_t>(entry.length - offset, 8));
+    std::uint64_t value = 0;
+    for (const unsigned char byte : bytes)
+        value = value << 8 | byte;
+    return value;
+}
+
+// Sorts by sort key, then by record key, 8 bytes of the sort keys at a time: entries
+// that agree so far are sorted by their next 8 bytes, each byte read once, instead of
+// comparing whole sort keys far apart in memory again and again. A sort key has no
+// zero byte, so the zero padding of one that ends orders it before the longer ones.
+void sortBySortKey(std::vector<TextEntry>& entries, bool descending)
+{
+    struct Part
+    {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t offset; // the part's entries agree on the sort keys' bytes before it
+    };
+    std::vector<Part> parts { { 0, entries.size(), 0 } };
+    while (!parts.empty()) {
+        const Part part = parts.back();
+        parts.pop_back();
+        const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(part.begin);
+        const auto end = entries.begin() + static_cast<std::ptrdiff_t>(part.end);
+        for (auto entry = begin; entry != end; ++entry)
+            entry->chunk = chunkAt(*entry, part.offset);
+        std::sort(begin, end, [descending](const TextEntry& a, const TextEntry& b) {
+            if (a.chunk != b.chunk)
+                return descending ? a.chunk > b.chunk : a.chunk < b.chunk;
+            return a.key < b.key;
+        });
+        const std::size_t next = part.offset + 8;
+        for (std::size_t i = part.begin; i < part.end;) {
+            std::size_t j = i + 1;
+            bool longer = entries[i].length > next;
+            while (j < part.end && entries[j].chunk == entries[i].chunk) {
+                longer = longer || entries[j].length > next;
+                ++j;
+            }
+            if (j - i > 1 && longer)
+                parts.push_back({ i, j, next });
+            i = j;
+        }
+    }
+}
+
+// The sort by one text field; nothing when the store's order cannot be had this way.
+std::optional<std::vector<qint64>> sortByText(const QSqlDatabase& connection, const KeySelection& selection)
+{
+    // Nearly every title is plain ASCII: then the keys are made while reading. The
+    // first other text starts the reading again, keeping the texts for the collator.
+    TextRead read;
+    std::vector<std::string> arenas;
+    ReadResult result = readTexts(connection, selection, true, read);
+    if (result == ReadResult::NotAscii) {
+        read = TextRead();
+        result = readTexts(connection, selection, false, read);
+        if (result == ReadResult::Done && !makeAllSortKeys(read, arenas))
+            return std::nullopt;
+    } else {
+        for (TextEntry& entry : read.entries)
+            entry.sortKey = read.buffer.data() + entry.start;
+    }
+    if (result != ReadResult::Done)
+        return std::nullopt;
+    const bool descending = selection.terms[0].descending;
+    sortBySortKey(read.entries, descending);
+    // The store orders nulls before every text: first when ascending, last when not;
+    // among themselves by key.
+    std::sort(read.nulls.begin(), read.nulls.end());
+    std::vector<qint64> keys;
+    keys.reserve(read.nulls.size() + read.entries.size());
+    if (!descending)
+        keys.insert(keys.end(), read.nulls.begin(), read.nulls.end());
+    for (const TextEntry& entry : read.entries)
+        keys.push_back(entry.key);
+    if (descending)
+        keys.insert(keys.end(), read.nulls.begin(), read.nulls.end());
+    return keys;
+}
+
+} // namespace
+
+std::vector<qint64> readKeysInStoreOrder(const QSqlDatabase& connection, const KeySelection& selection)
+{
+    StoredRowStatement statement(connection,
+        selectSql(selection, quoted(selection.keyColumn)) + QStringLiteral(" ORDER BY ")
+            + orderByClause(selection.terms, selection.keyColumn),
+        selection.bindings);
+    std::vector<qint64> keys;
+    while (statement.step())
+        keys.push_back(sqlite3_column_int64(statement.handle(), 0));
+    return keys;
+}
+
+std::vector<qint64> readSortedKeys(const QSqlDatabase& connection, const KeySelection& selection)
+{
+    if (selection.terms.size() == 1 && selection.terms[0].text) {
+        if (std::optional<std::vector<qint64>> keys = sortByText(connection, selection))
+            return std::move(*keys);
+    }
+    return readKeysInStoreOrder(connection, selection);
+}
+
+} // namespace sdx::catalogue
