@@ -32,31 +32,27 @@ QString selectSql(const KeySelection& selection, const QString& columns)
 // One record of a sort by text: its key and its text's sort key.
 struct TextEntry
 {
+    // 16 bytes of the sort key, big-endian, zero-padded, while sorting; before that
+    // `high` is where the text or sort key starts in its buffer.
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
     qint64 key = 0;
-    std::uint64_t chunk = 0; // 8 bytes of the sort key, big-endian, zero-padded
     const char* sortKey = nullptr;
-    std::size_t start = 0; // of the text or sort key in its buffer, until sortKey is set
     std::uint32_t length = 0; // of the text, then of the sort key
 };
 
-// The records of a sort by text as read: nulls apart, the others with their texts or
-// sort keys in one buffer.
+// The records of a sort by text as read: nulls apart, the others with their texts in
+// one buffer.
 struct TextRead
 {
     std::vector<qint64> nulls;
     std::vector<TextEntry> entries;
-    std::string buffer;
+    std::string texts;
 };
 
-enum class ReadResult {
-    Done,
-    NotAscii, // ASCII sort keys were asked for, but a text is not ASCII
-    NotText, // a value is neither text nor null: the store orders it by its own rules
-};
-
-// Reads key and text of every selected record, keeping either the ASCII sort keys of
-// the texts or the texts themselves.
-ReadResult readTexts(const QSqlDatabase& connection, const KeySelection& selection, bool asciiKeys, TextRead& read)
+// Reads key and text of every selected record; false when a value is neither text nor
+// null (the store orders such values by rules of their own).
+bool readTexts(const QSqlDatabase& connection, const KeySelection& selection, TextRead& read)
 {
     StoredRowStatement statement(connection,
         selectSql(selection, quoted(selection.keyColumn) + QStringLiteral(", ") + quoted(selection.terms[0].field)),
@@ -70,32 +66,48 @@ ReadResult readTexts(const QSqlDatabase& connection, const KeySelection& selecti
             continue;
         }
         if (type != SQLITE_TEXT)
-            return ReadResult::NotText;
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-        const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 1)));
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
         TextEntry entry;
         entry.key = key;
-        entry.start = read.buffer.size();
-        if (!asciiKeys)
-            read.buffer.append(text);
-        else if (!appendAsciiSortKey(text, read.buffer))
-            return ReadResult::NotAscii;
-        entry.length = static_cast<std::uint32_t>(read.buffer.size() - entry.start);
+        entry.high = read.texts.size();
+        entry.length = static_cast<std::uint32_t>(sqlite3_column_bytes(row, 1));
+        read.texts.append(text ? text : "", entry.length);
         read.entries.push_back(entry);
     }
-    return ReadResult::Done;
+    return true;
 }
 
-// Replaces the texts of entries [begin, end) by their sort keys, kept in `keys`; false
-// for a text that is not well-formed UTF-8.
+// ASCII sort keys for every entry, kept in `keys`; false (and the entries as they
+// were) as soon as a text is not ASCII.
+bool makeAsciiSortKeys(TextRead& read, std::string& keys)
+{
+    keys.reserve(read.texts.size());
+    std::vector<std::size_t> ends;
+    ends.reserve(read.entries.size());
+    for (const TextEntry& entry : read.entries) {
+        if (!appendAsciiSortKey(std::string_view(read.texts.data() + entry.high, entry.length), keys))
+            return false;
+        ends.push_back(keys.size());
+    }
+    for (std::size_t i = 0; i < read.entries.size(); ++i) {
+        const std::size_t start = i == 0 ? 0 : ends[i - 1];
+        read.entries[i].sortKey = keys.data() + start;
+        read.entries[i].length = static_cast<std::uint32_t>(ends[i] - start);
+    }
+    return true;
+}
+
+// Replaces the texts of entries [begin, end) by their collation sort keys, kept in
+// `keys`; false for a text that is not well-formed UTF-8.
 bool makeSortKeys(TextRead& read, std::size_t begin, std::size_t end, TextSortKeyMaker& maker, std::string& keys)
 {
     for (std::size_t i = begin; i < end; ++i) {
         TextEntry& entry = read.entries[i];
         const std::size_t start = keys.size();
-        if (!maker.append(std::string_view(read.buffer.data() + entry.start, entry.length), keys))
+        if (!maker.append(std::string_view(read.texts.data() + entry.high, entry.length), keys))
             return false;
-        entry.start = start;
+        entry.high = start;
         entry.length = static_cast<std::uint32_t>(keys.size() - start);
     }
     return true;
@@ -149,12 +161,12 @@ bool makeAllSortKeys(TextRead& read, std::vector<std::string>& arenas)
     // Only now, with every arena at its final size, do pointers into them stay valid.
     for (unsigned p = 0; p < parts && wellFormed; ++p) {
         for (std::size_t i = bound(p); i < bound(p + 1); ++i)
-            read.entries[i].sortKey = arenas[p].data() + read.entries[i].start;
+            read.entries[i].sortKey = arenas[p].data() + read.entries[i].high;
     }
     return wellFormed;
 }
 
-std::uint64_t chunkAt(const TextEntry& entry, std::size_t offset)
+std::uint64_t bytesAt(const TextEntry& entry, std::size_t offset)
 {
     unsigned char bytes[8] = {};
     if (entry.length > offset)
@@ -165,36 +177,42 @@ std::uint64_t chunkAt(const TextEntry& entry, std::size_t offset)
     return value;
 }
 
-// Sorts by sort key, then by record key, 8 bytes of the sort keys at a time: entries
-// that agree so far are sorted by their next 8 bytes, each byte read once, instead of
+// Sorts by sort key, then by record key, 16 bytes of the sort keys at a time: entries
+// that agree so far are sorted by their next 16 bytes, each byte read once, instead of
 // comparing whole sort keys far apart in memory again and again. A sort key has no
 // zero byte, so the zero padding of one that ends orders it before the longer ones.
 void sortBySortKey(std::vector<TextEntry>& entries, bool descending)
 {
+    constexpr std::size_t kStep = 16;
     struct Part
     {
         std::size_t begin;
         std::size_t end;
         std::size_t offset; // the part's entries agree on the sort keys' bytes before it
     };
+    const auto sameBytes = [](const TextEntry& a, const TextEntry& b) { return a.high == b.high && a.low == b.low; };
     std::vector<Part> parts { { 0, entries.size(), 0 } };
     while (!parts.empty()) {
         const Part part = parts.back();
         parts.pop_back();
         const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(part.begin);
         const auto end = entries.begin() + static_cast<std::ptrdiff_t>(part.end);
-        for (auto entry = begin; entry != end; ++entry)
-            entry->chunk = chunkAt(*entry, part.offset);
+        for (auto entry = begin; entry != end; ++entry) {
+            entry->high = bytesAt(*entry, part.offset);
+            entry->low = bytesAt(*entry, part.offset + 8);
+        }
         std::sort(begin, end, [descending](const TextEntry& a, const TextEntry& b) {
-            if (a.chunk != b.chunk)
-                return descending ? a.chunk > b.chunk : a.chunk < b.chunk;
+            if (a.high != b.high)
+                return descending ? a.high > b.high : a.high < b.high;
+            if (a.low != b.low)
+                return descending ? a.low > b.low : a.low < b.low;
             return a.key < b.key;
         });
-        const std::size_t next = part.offset + 8;
+        const std::size_t next = part.offset + kStep;
         for (std::size_t i = part.begin; i < part.end;) {
             std::size_t j = i + 1;
             bool longer = entries[i].length > next;
-            while (j < part.end && entries[j].chunk == entries[i].chunk) {
+            while (j < part.end && sameBytes(entries[j], entries[i])) {
                 longer = longer || entries[j].length > next;
                 ++j;
             }
@@ -208,22 +226,19 @@ void sortBySortKey(std::vector<TextEntry>& entries, bool descending)
 // The sort by one text field; nothing when the store's order cannot be had this way.
 std::optional<std::vector<qint64>> sortByText(const QSqlDatabase& connection, const KeySelection& selection)
 {
-    // Nearly every title is plain ASCII: then the keys are made while reading. The
-    // first other text starts the reading again, keeping the texts for the collator.
     TextRead read;
-    std::vector<std::string> arenas;
-    ReadResult result = readTexts(connection, selection, true, read);
-    if (result == ReadResult::NotAscii) {
-        read = TextRead();
-        result = readTexts(connection, selection, false, read);
-        if (result == ReadResult::Done && !makeAllSortKeys(read, arenas))
-            return std::nullopt;
-    } else {
-        for (TextEntry& entry : read.entries)
-            entry.sortKey = read.buffer.data() + entry.start;
-    }
-    if (result != ReadResult::Done)
+    if (!readTexts(connection, selection, read))
         return std::nullopt;
+    // Nearly every title is plain ASCII, and ASCII keys are made many times faster; the
+    // first other text leaves the keys to the collator.
+    std::string asciiKeys;
+    std::vector<std::string> arenas;
+    if (!makeAsciiSortKeys(read, asciiKeys)) {
+        asciiKeys = std::string();
+        if (!makeAllSortKeys(read, arenas))
+            return std::nullopt;
+    }
+    read.texts = std::string(); // every entry points at its sort key now
     const bool descending = selection.terms[0].descending;
     sortBySortKey(read.entries, descending);
     // The store orders nulls before every text: first when ascending, last when not;

@@ -213,15 +213,18 @@ bool appendAsciiSortKey(std::string_view text, std::string& out)
     // exactly these sequences, a shorter one first.
     const AsciiOrder& order = asciiOrder();
     const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* key = out.data() + start;
     for (const char c : text) {
         if (!isAscii(c)) {
             out.resize(start);
             return false;
         }
         const std::uint8_t place = order.place[static_cast<unsigned char>(c)];
-        if (place != 0)
-            out.push_back(static_cast<char>(place));
+        *key = static_cast<char>(place);
+        key += place != 0 ? 1 : 0;
     }
+    out.resize(static_cast<std::size_t>(key - out.data()));
     return true;
 }
 
