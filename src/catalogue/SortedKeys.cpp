@@ -223,6 +223,20 @@ void sortBySortKey(std::vector<TextEntry>& entries, bool descending)
     }
 }
 
+// Nulls (ordered by key) first when ascending, last when not, as the store orders them.
+std::vector<qint64> withNulls(std::vector<qint64> nulls, const std::vector<qint64>& values, bool descending)
+{
+    std::sort(nulls.begin(), nulls.end());
+    std::vector<qint64> keys;
+    keys.reserve(nulls.size() + values.size());
+    if (!descending)
+        keys.insert(keys.end(), nulls.begin(), nulls.end());
+    keys.insert(keys.end(), values.begin(), values.end());
+    if (descending)
+        keys.insert(keys.end(), nulls.begin(), nulls.end());
+    return keys;
+}
+
 // The sort by one text field; nothing when the store's order cannot be had this way.
 std::optional<std::vector<qint64>> sortByText(const QSqlDatabase& connection, const KeySelection& selection)
 {
@@ -241,18 +255,60 @@ std::optional<std::vector<qint64>> sortByText(const QSqlDatabase& connection, co
     read.texts = std::string(); // every entry points at its sort key now
     const bool descending = selection.terms[0].descending;
     sortBySortKey(read.entries, descending);
-    // The store orders nulls before every text: first when ascending, last when not;
-    // among themselves by key.
-    std::sort(read.nulls.begin(), read.nulls.end());
     std::vector<qint64> keys;
-    keys.reserve(read.nulls.size() + read.entries.size());
-    if (!descending)
-        keys.insert(keys.end(), read.nulls.begin(), read.nulls.end());
+    keys.reserve(read.entries.size());
     for (const TextEntry& entry : read.entries)
         keys.push_back(entry.key);
-    if (descending)
-        keys.insert(keys.end(), read.nulls.begin(), read.nulls.end());
+    return withNulls(std::move(read.nulls), keys, descending);
+}
+
+template <typename Value> std::vector<qint64> keysByValue(std::vector<std::pair<Value, qint64>>& rows, bool descending)
+{
+    std::sort(rows.begin(), rows.end(), [descending](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return descending ? a.first > b.first : a.first < b.first;
+        return a.second < b.second;
+    });
+    std::vector<qint64> keys;
+    keys.reserve(rows.size());
+    for (const auto& row : rows)
+        keys.push_back(row.second);
     return keys;
+}
+
+// The sort by one field of whole numbers or of real numbers; nothing when its values
+// mix the two or hold anything else but nulls (the store compares those by rules of
+// its own).
+std::optional<std::vector<qint64>> sortByNumber(const QSqlDatabase& connection, const KeySelection& selection)
+{
+    StoredRowStatement statement(connection,
+        selectSql(selection, quoted(selection.keyColumn) + QStringLiteral(", ") + quoted(selection.terms[0].field)),
+        selection.bindings);
+    sqlite3_stmt* row = statement.handle();
+    std::vector<qint64> nulls;
+    std::vector<std::pair<qint64, qint64>> integers;
+    std::vector<std::pair<double, qint64>> reals;
+    while (statement.step()) {
+        const qint64 key = sqlite3_column_int64(row, 0);
+        switch (sqlite3_column_type(row, 1)) {
+        case SQLITE_NULL:
+            nulls.push_back(key);
+            break;
+        case SQLITE_INTEGER:
+            integers.emplace_back(sqlite3_column_int64(row, 1), key);
+            break;
+        case SQLITE_FLOAT:
+            reals.emplace_back(sqlite3_column_double(row, 1), key);
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (!integers.empty() && !reals.empty())
+            return std::nullopt;
+    }
+    const bool descending = selection.terms[0].descending;
+    return withNulls(std::move(nulls),
+        reals.empty() ? keysByValue(integers, descending) : keysByValue(reals, descending), descending);
 }
 
 } // namespace
@@ -271,8 +327,10 @@ std::vector<qint64> readKeysInStoreOrder(const QSqlDatabase& connection, const K
 
 std::vector<qint64> readSortedKeys(const QSqlDatabase& connection, const KeySelection& selection)
 {
-    if (selection.terms.size() == 1 && selection.terms[0].text) {
-        if (std::optional<std::vector<qint64>> keys = sortByText(connection, selection))
+    if (selection.terms.size() == 1) {
+        std::optional<std::vector<qint64>> keys
+            = selection.terms[0].text ? sortByText(connection, selection) : sortByNumber(connection, selection);
+        if (keys)
             return std::move(*keys);
     }
     return readKeysInStoreOrder(connection, selection);

@@ -23,10 +23,13 @@ struct KeySelection
 };
 
 // The keys of the selected records in their order, read straight from the store.
-// A sort by one text field, the one the windows give, is done here on collation sort
-// keys (made on several threads for large sets) instead of by the store comparing
-// texts one pair at a time; the order is exactly the store's ORDER BY with the text
-// collation, the key breaking ties. Every other sort is the store's. Throws AppError.
+// A sort by one field, as the windows give it, is done here: texts on collation sort
+// keys (made on several threads for large sets) instead of the store comparing texts
+// one pair at a time through the collation, numbers as they are. The order is exactly
+// the store's ORDER BY (nulls first ascending, last descending; the key breaking
+// ties); values it orders by rules of their own (a text that is not UTF-8, bytes,
+// whole and real numbers in one field, a text in a number field) leave the sort to the
+// store, as does every sort by several fields. Throws AppError.
 std::vector<qint64> readSortedKeys(const QSqlDatabase& connection, const KeySelection& selection);
 
 // The same always through the store's ORDER BY (for checking the above).

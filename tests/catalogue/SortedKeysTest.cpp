@@ -166,11 +166,32 @@ TEST_F(SortedKeys, ValuesTheCollationCannotKeyStillOrderAsTheStoreOrdersThem)
     expectTheStoresOrder(selection(QStringLiteral("[Title] DESC")), all);
 }
 
-TEST_F(SortedKeys, OtherSortsAreTheStoresOwn)
+TEST_F(SortedKeys, NumbersOrderAsTheStoreOrdersThem)
 {
     addRecords(kTrickyTitles);
     const qsizetype all = kTrickyTitles.size() * 3;
-    for (const char* sortText : { "", "[Tempo]", "[Tempo] DESC, [Title]", "[Title], [Tempo] DESC" })
+    // Whole numbers with ties and nulls, real numbers with ties, negative ones and nulls.
+    execute(QStringLiteral("UPDATE tabData SET FileSize = CASE WHEN RecordKey % 5 = 0 THEN NULL "
+                           "ELSE (RecordKey * 37) % 11 - 5 END"));
+    execute(QStringLiteral("UPDATE tabData SET LastDate = CASE WHEN RecordKey % 7 = 0 THEN NULL "
+                           "ELSE ((RecordKey * 13) % 9 - 4) / 4.0 END"));
+    for (const char* sortText : { "[Tempo]", "[Tempo] DESC", "[FileSize]", "[FileSize] DESC", "[LastDate]",
+             "[LastDate] DESC", "[Length]", "[Lyrics] DESC" })
+        expectTheStoresOrder(selection(QString::fromLatin1(sortText)), all);
+    expectTheStoresOrder(
+        selection(QStringLiteral("[FileSize] DESC"), QStringLiteral("\"Tempo\" = ?"), { 120 }), all / 3);
+    // Kinds the store orders by rules of their own: a real among whole numbers, a text.
+    execute(QStringLiteral("UPDATE tabData SET FileSize = 2.5 WHERE RecordKey = 3"));
+    expectTheStoresOrder(selection(QStringLiteral("[FileSize]")), all);
+    execute(QStringLiteral("UPDATE tabData SET FileSize = 'big' WHERE RecordKey = 4"));
+    expectTheStoresOrder(selection(QStringLiteral("[FileSize] DESC")), all);
+}
+
+TEST_F(SortedKeys, SortsBySeveralFieldsAreTheStoresOwn)
+{
+    addRecords(kTrickyTitles);
+    const qsizetype all = kTrickyTitles.size() * 3;
+    for (const char* sortText : { "", "[Tempo] DESC, [Title]", "[Title], [Tempo] DESC" })
         expectTheStoresOrder(selection(QString::fromLatin1(sortText)), all);
 }
 
