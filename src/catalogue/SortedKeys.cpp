@@ -6,12 +6,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace sdx::catalogue {
 namespace {
@@ -134,30 +139,33 @@ bool makeAllSortKeys(TextRead& read, std::vector<std::string>& arenas)
     for (unsigned p = 0; p < parts; ++p)
         makers.push_back(std::make_unique<TextSortKeyMaker>());
     const auto bound = [&](unsigned p) { return count * p / parts; };
-    bool wellFormed = true;
-    if (parts == 1) {
-        wellFormed = makeSortKeys(read, 0, count, *makers[0], arenas[0]);
-    } else {
-        std::vector<char> partWellFormed(parts, 0);
-        std::vector<std::exception_ptr> failures(parts);
-        std::vector<std::thread> threads;
-        for (unsigned p = 0; p < parts; ++p) {
-            threads.emplace_back([&, p] {
-                try {
-                    partWellFormed[p] = makeSortKeys(read, bound(p), bound(p + 1), *makers[p], arenas[p]) ? 1 : 0;
-                } catch (...) {
-                    failures[p] = std::current_exception();
-                }
-            });
+    std::vector<char> partWellFormed(parts, 0);
+    std::vector<std::exception_ptr> failures(parts);
+    const auto makePart = [&](unsigned p) {
+        try {
+            partWellFormed[p] = makeSortKeys(read, bound(p), bound(p + 1), *makers[p], arenas[p]) ? 1 : 0;
+        } catch (...) {
+            failures[p] = std::current_exception();
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        for (const std::exception_ptr& failure : failures) {
-            if (failure)
-                std::rethrow_exception(failure);
+    };
+    // The first part on this thread, the others on threads of their own.
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (unsigned p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(makePart, p);
+        } catch (const std::system_error&) {
+            makePart(p); // no thread to be had: this part here as well
         }
-        wellFormed = std::all_of(partWellFormed.begin(), partWellFormed.end(), [](char ok) { return ok != 0; });
     }
+    makePart(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    const bool wellFormed = std::all_of(partWellFormed.begin(), partWellFormed.end(), [](char ok) { return ok != 0; });
     // Only now, with every arena at its final size, do pointers into them stay valid.
     for (unsigned p = 0; p < parts && wellFormed; ++p) {
         for (std::size_t i = bound(p); i < bound(p + 1); ++i)
