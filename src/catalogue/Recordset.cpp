@@ -5,6 +5,7 @@
 #include "catalogue/FilterCompiler.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SortOrder.h"
+#include "catalogue/SortedKeys.h"
 #include "catalogue/StoredRecord.h"
 #include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
@@ -57,6 +58,7 @@ struct Recordset::Impl
     QString key;
     QString where; // condition of this set, bound values in `bindings`
     QVariantList bindings;
+    std::vector<SortTerm> sortTerms; // the order of this set; orderBy is its SQL
     QString orderBy;
     QString filterText;
     QString sortText;
@@ -111,22 +113,10 @@ struct Recordset::Impl
 
     void loadKeys()
     {
-        QSqlQuery query(db->connection());
-        query.setForwardOnly(true);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(key), quoted(table->name));
-        if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where;
-        sql += QStringLiteral(" ORDER BY ") + orderBy;
-        if (!query.prepare(sql))
-            Database::exec(query); // reports the preparation error
-        for (const QVariant& value : bindings)
-            query.addBindValue(value);
-        Database::exec(query);
-        keys.clear();
+        const std::vector<qint64> sorted
+            = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms });
+        keys.assign(sorted.begin(), sorted.end());
         ahead.clear();
-        while (query.next())
-            keys.push_back(query.value(0).toLongLong());
-        query.finish();
         keys.shrink_to_fit();
         if (keys.empty()) {
             at = At::BeforeFirst;
@@ -377,7 +367,8 @@ std::unique_ptr<Recordset> Recordset::openRecordset() const
         terms << QLatin1Char('(') + condition.sqlWhere + QLatin1Char(')');
     n.where = terms.join(QStringLiteral(" AND "));
     n.bindings = d->bindings + condition.bindings;
-    n.orderBy = d->sortText.trimmed().isEmpty() ? d->orderBy : orderByClause(d->sortText, *d->def, d->key);
+    n.sortTerms = d->sortText.trimmed().isEmpty() ? d->sortTerms : sortTerms(d->sortText, *d->def);
+    n.orderBy = orderByClause(n.sortTerms, n.key);
     n.loadKeys();
     return set;
 }

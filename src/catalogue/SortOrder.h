@@ -4,13 +4,30 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace sdx::catalogue {
 
-// Turns a sort text such as "[Title]", "[Title] DESC" or "[Tempo] ASC, [Title]" into
-// an SQL ORDER BY list. Only field names of the table (checked against its
-// definition) reach the SQL; texts order case-insensitively. The row key is appended
-// so that equal values keep a fixed order. An empty text gives the stored order.
-// Throws AppError for a text that is not a sort text or names an unknown field.
+// One field of a sort text: its name as the table spells it, whether it orders by the
+// text collation (text and memo fields) and its direction.
+struct SortTerm
+{
+    QString field;
+    bool text = false;
+    bool descending = false;
+};
+
+// The fields of a sort text such as "[Title]", "[Title] DESC" or "[Tempo] ASC, [Title]",
+// checked against the table's definition; empty for an empty text. Throws AppError for
+// a text that is not a sort text or names an unknown field.
+std::vector<SortTerm> sortTerms(const QString& sortText, const TableDef& table);
+
+// The SQL ORDER BY list of the terms: only field names of the table reach the SQL;
+// texts order by the text collation. The row key is appended so that equal values
+// keep a fixed order. No terms give the stored order.
+QString orderByClause(const std::vector<SortTerm>& terms, const QString& keyColumn);
+
+// Both steps above at once.
 QString orderByClause(const QString& sortText, const TableDef& table, const QString& keyColumn);
 
 } // namespace sdx::catalogue

@@ -12,9 +12,22 @@
 namespace sdx::catalogue {
 namespace {
 
+// The error numbers of the Qt SQL path for the failures a read can meet, so that a
+// catalogue locked by another program is reported as such.
 AppError storeError(sqlite3* db)
 {
-    return AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(db)));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return AppError(err::CatalogueLocked, text);
+    case SQLITE_READONLY:
+        return AppError(err::PermissionDenied, text);
+    case SQLITE_FULL:
+        return AppError(err::DiskFull, text);
+    default:
+        return AppError(err::GenericStore, text);
+    }
 }
 
 } // namespace
@@ -61,13 +74,20 @@ StoredRowStatement::~StoredRowStatement()
     sqlite3_finalize(m_statement);
 }
 
-bool StoredRowStatement::next(std::span<StoredValue> row)
+bool StoredRowStatement::step()
 {
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_DONE)
         return false;
     if (rc != SQLITE_ROW)
         throw storeError(sqlite3_db_handle(m_statement));
+    return true;
+}
+
+bool StoredRowStatement::next(std::span<StoredValue> row)
+{
+    if (!step())
+        return false;
     for (int i = 0; i < static_cast<int>(row.size()); ++i) {
         StoredValue& value = row[static_cast<std::size_t>(i)];
         switch (sqlite3_column_type(m_statement, i)) {

@@ -25,6 +25,10 @@ public:
 
     // The next row into `row` (one value per column); false after the last.
     bool next(std::span<StoredValue> row);
+    // The next row, left in the statement for the caller to read through handle();
+    // false after the last.
+    bool step();
+    sqlite3_stmt* handle() const { return m_statement; }
 
 private:
     sqlite3_stmt* m_statement = nullptr;

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -165,6 +166,66 @@ int compareCatalogueTextsByCollator(std::string_view a, std::string_view b)
 {
     const std::lock_guard lock(g_sharedCollatorMutex);
     return byCollator(sharedCollator(), a, b);
+}
+
+TextSortKeyMaker::TextSortKeyMaker()
+    : m_collator(openCollator().release())
+{
+}
+
+TextSortKeyMaker::~TextSortKeyMaker()
+{
+    ucol_close(m_collator);
+}
+
+bool TextSortKeyMaker::append(std::string_view utf8, std::string& out)
+{
+    // Without substitution: an ill-formed sequence fails instead of becoming U+FFFD.
+    m_utf16.resize(utf8.size() + 1); // UTF-16 never needs more units than UTF-8 bytes
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(m_utf16.data()), static_cast<int32_t>(m_utf16.size()), &units, utf8.data(),
+        static_cast<int32_t>(utf8.size()), &status);
+    if (U_FAILURE(status))
+        return false;
+    const std::size_t start = out.size();
+    std::size_t room = std::max<std::size_t>(32, utf8.size() * 4);
+    for (;;) {
+        out.resize(start + room);
+        // The length returned counts the terminating zero byte, which is left out.
+        const int32_t length = ucol_getSortKey(m_collator, reinterpret_cast<const UChar*>(m_utf16.data()), units,
+            reinterpret_cast<uint8_t*>(out.data() + start), static_cast<int32_t>(room));
+        if (length <= 0) {
+            out.resize(start);
+            return false;
+        }
+        if (static_cast<std::size_t>(length) <= room) {
+            out.resize(start + static_cast<std::size_t>(length) - 1);
+            return true;
+        }
+        room = static_cast<std::size_t>(length);
+    }
+}
+
+bool appendAsciiSortKey(std::string_view text, std::string& out)
+{
+    // The places of the characters the collation does not ignore: compareAscii compares
+    // exactly these sequences, a shorter one first.
+    const AsciiOrder& order = asciiOrder();
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* key = out.data() + start;
+    for (const char c : text) {
+        if (!isAscii(c)) {
+            out.resize(start);
+            return false;
+        }
+        const std::uint8_t place = order.place[static_cast<unsigned char>(c)];
+        *key = static_cast<char>(place);
+        key += place != 0 ? 1 : 0;
+    }
+    out.resize(static_cast<std::size_t>(key - out.data()));
+    return true;
 }
 
 void registerTextCollation(const QSqlDatabase& connection)

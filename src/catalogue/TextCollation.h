@@ -3,7 +3,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+struct UCollator;
 
 namespace sdx::catalogue {
 
@@ -26,5 +30,35 @@ void registerTextCollation(const QSqlDatabase& connection);
 int compareCatalogueTexts(std::string_view a, std::string_view b);
 // The same comparison always through the collator (for checking the table).
 int compareCatalogueTextsByCollator(std::string_view a, std::string_view b);
+
+// Sort keys of kTextCollation: byte strings that compare byte by byte (a shorter one
+// before a longer one it begins) exactly as the collation compares their texts, equal
+// for texts the collation holds equal. Computing a key once per text and comparing
+// keys is much faster for sorting many texts than comparing the texts each time. A
+// maker has a collator of its own: one maker per thread.
+//
+// For sets of ASCII texts alone appendAsciiSortKey is many times faster: its keys
+// compare as compareCatalogueTexts compares ASCII texts, but they cannot be compared
+// with the maker's keys.
+class TextSortKeyMaker
+{
+public:
+    TextSortKeyMaker(); // throws AppError when the collator cannot be opened
+    ~TextSortKeyMaker();
+    TextSortKeyMaker(const TextSortKeyMaker&) = delete;
+    TextSortKeyMaker& operator=(const TextSortKeyMaker&) = delete;
+
+    // Appends the key of a UTF-8 text to `out`. False (and `out` as it was) for a text
+    // that is not well-formed UTF-8: the collation may order it differently.
+    bool append(std::string_view utf8, std::string& out);
+
+private:
+    UCollator* m_collator = nullptr;
+    std::vector<char16_t> m_utf16;
+};
+
+// Appends the ASCII sort key of a text to `out`; false (and `out` as it was) for a text
+// that is not ASCII.
+bool appendAsciiSortKey(std::string_view text, std::string& out);
 
 } // namespace sdx::catalogue

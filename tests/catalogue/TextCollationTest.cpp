@@ -115,5 +115,73 @@ TEST(TextCollation, MixedTextsCompareExactlyAsByTheCollator)
     }
 }
 
+// Every pair of texts: their keys compare as `compare` compares the texts.
+template <typename MakeKey, typename Compare>
+void expectKeysOrderAsTexts(const std::vector<std::string>& texts, MakeKey makeKey, Compare compare)
+{
+    std::vector<std::string> keys;
+    for (const std::string& text : texts) {
+        std::string key = "prefix"; // appended after what is there
+        ASSERT_TRUE(makeKey(text, key)) << text;
+        ASSERT_EQ(key.compare(0, 6, "prefix"), 0);
+        ASSERT_EQ(key.find('\0', 6), std::string::npos) << text; // the sort relies on it
+        keys.push_back(key.substr(6));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i; j < texts.size(); j += 7) {
+            ASSERT_EQ(sign(keys[i].compare(keys[j])), sign(compare(texts[i], texts[j])))
+                << '"' << texts[i] << "\" vs \"" << texts[j] << '"';
+        }
+    }
+}
+
+std::vector<std::string> randomTexts(const std::vector<std::string>& pieces, unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> length(0, 7);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(pieces.size()) - 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        std::string s;
+        for (int n = length(random); n > 0; --n)
+            s += pieces[static_cast<std::size_t>(pick(random))];
+        texts.push_back(s);
+    }
+    return texts;
+}
+
+TEST(TextCollation, SortKeysOrderExactlyAsTheCollatorComparesTheTexts)
+{
+    const std::vector<std::string> pieces = { "a", "A", "b", "Z", " ", "-", "1", "10", "\x01", "(", "\xc3\xa4",
+        "\xc3\x84", "\xc3\xa9", "\xcc\x81", "\xcc\x88", "\xc2\xad", "\xc3\x9f", "ss", "\xce\xb1", "\xe2\x80\x8b",
+        "\xe6\x97\xa5", "\xf0\x9f\x8e\xb5", "song number " };
+    TextSortKeyMaker maker;
+    expectKeysOrderAsTexts(
+        randomTexts(pieces, 1223, 2000),
+        [&](const std::string& text, std::string& key) { return maker.append(text, key); },
+        [](const std::string& a, const std::string& b) { return compareCatalogueTextsByCollator(a, b); });
+}
+
+TEST(TextCollation, AsciiSortKeysOrderExactlyAsAsciiTextsCompare)
+{
+    std::vector<std::string> pieces
+        = { "a", "A", "b", "Z", " ", "  ", "-", "_", "1", "10", "\x01", "\t", "(", ")", "'", "song number " };
+    for (int c = 1; c < 128; ++c)
+        pieces.emplace_back(1, static_cast<char>(c));
+    expectKeysOrderAsTexts(randomTexts(pieces, 2412, 2000), appendAsciiSortKey,
+        [](const std::string& a, const std::string& b) { return compareCatalogueTexts(a, b); });
+}
+
+TEST(TextCollation, SortKeysRefuseWhatTheyCannotOrderLikeTheCollation)
+{
+    TextSortKeyMaker maker;
+    std::string key = "kept";
+    EXPECT_FALSE(maker.append("broken \xc3", key)); // not UTF-8
+    EXPECT_FALSE(appendAsciiSortKey("\xc3\xa4rger", key));
+    EXPECT_EQ(key, "kept");
+    EXPECT_TRUE(appendAsciiSortKey("", key));
+    EXPECT_EQ(key, "kept");
+}
+
 } // namespace
 } // namespace sdx::catalogue
