@@ -30,24 +30,30 @@ FileReadAhead readAhead(const QString& path)
 FileIdentity FileIdentity::of(const QString& path)
 {
     FileIdentity identity;
-    struct stat status
+    const QByteArray native = platform::encodePath(path);
+    struct stat file
     {
     };
-    if (::stat(platform::encodePath(path).constData(), &status) != 0)
+    struct stat folder
+    {
+    };
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folderPath = slash > 0 ? native.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    if (::stat(native.constData(), &file) != 0 || ::stat(folderPath.constData(), &folder) != 0)
         return identity;
+    const auto status = [](const struct stat& of) {
+        return Status { of.st_dev, of.st_ino, of.st_size, of.st_mtim, of.st_ctim };
+    };
     identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = status.st_size;
-    identity.modified = status.st_mtim;
-    identity.changed = status.st_ctim;
+    identity.file = status(file);
+    identity.folder = status(folder);
     return identity;
 }
 
-bool FileIdentity::operator==(const FileIdentity& other) const
+bool FileIdentity::Status::operator==(const Status& other) const
 {
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-        && modified == other.modified && changed == other.changed;
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified
+        && changed == other.changed;
 }
 
 AnalysedFile RecordFile::analysis(const QString& path)

@@ -17,19 +17,28 @@ class Recordset;
 
 namespace sdx::maintenance {
 
-// What a file is on the disk: which file, how large and when last changed. A file
-// read twice with equal identities was not changed in between.
+// What a file is on the disk: which file, how large and when last changed, and the
+// same of its folder (a file beside it, such as its lyrics, added, removed or renamed
+// changes the folder). A file read twice with equal identities was not changed in
+// between, nor was the presence of the files beside it.
 struct FileIdentity
 {
+    struct Status
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {};
+        timespec changed {}; // status change: any write, link or rename
+        bool operator==(const Status& other) const;
+    };
+
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-    timespec changed {}; // status change: any write or rename through the file
+    Status file;
+    Status folder;
 
     static FileIdentity of(const QString& path);
-    bool operator==(const FileIdentity& other) const;
+    bool operator==(const FileIdentity& other) const = default;
 };
 
 // A record's file read and analysed by a worker, with the file's identity as it was
