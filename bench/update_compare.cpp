@@ -108,8 +108,8 @@ std::unique_ptr<catalogue::Recordset> foundSet(const Fixture& fixture)
 }
 
 template <class Run>
-void runOver(
-    benchmark::State& state, Fixture& fixture, void (Run::*start)(), const std::function<void(Run&)>& configure = {})
+void runOver(benchmark::State& state, Fixture& fixture, void (Run::*start)(),
+    const std::function<void(Run&)>& configure = {}, const std::function<void(const Run&)>& done = {})
 {
     bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
@@ -125,6 +125,8 @@ void runOver(
         (run.*start)();
         records += run.counts().done;
         state.PauseTiming();
+        if (done)
+            done(run);
         if (!run.counts().completed() || run.counts().missing != 0)
             state.SkipWithError("the run did not handle every record");
         set.reset();
@@ -140,8 +142,12 @@ void runOver(
 void BM_UpdateRun(benchmark::State& state)
 {
     const auto workers = static_cast<int>(state.range(0));
-    runOver<maintenance::UpdateRun>(state, updateFixture(), &maintenance::UpdateRun::UpdateMidi_Init,
-        [workers](maintenance::UpdateRun& run) { run.setWorkers(workers); });
+    int readAhead = 0;
+    runOver<maintenance::UpdateRun>(
+        state, updateFixture(), &maintenance::UpdateRun::UpdateMidi_Init,
+        [workers](maintenance::UpdateRun& run) { run.setWorkers(workers); },
+        [&readAhead](const maintenance::UpdateRun& run) { readAhead = run.recordsReadAhead(); });
+    state.counters["read ahead"] = readAhead;
 }
 
 void BM_CompareRun(benchmark::State& state)
