@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -106,7 +107,9 @@ std::unique_ptr<catalogue::Recordset> foundSet(const Fixture& fixture)
     return set;
 }
 
-template <class Run> void runOver(benchmark::State& state, Fixture& fixture, void (Run::*start)())
+template <class Run>
+void runOver(benchmark::State& state, Fixture& fixture, void (Run::*start)(),
+    const std::function<void(Run&)>& configure = {}, const std::function<void(const Run&)>& done = {})
 {
     bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
@@ -116,10 +119,14 @@ template <class Run> void runOver(benchmark::State& state, Fixture& fixture, voi
         auto set = foundSet(fixture);
         NoWindow window;
         Run run([&set] { return set.get(); }, window);
+        if (configure)
+            configure(run);
         state.ResumeTiming();
         (run.*start)();
         records += run.counts().done;
         state.PauseTiming();
+        if (done)
+            done(run);
         if (!run.counts().completed() || run.counts().missing != 0)
             state.SkipWithError("the run did not handle every record");
         set.reset();
@@ -130,9 +137,17 @@ template <class Run> void runOver(benchmark::State& state, Fixture& fixture, voi
     setToolkit(nullptr);
 }
 
+// Argument: the threads that read the files ahead (1: each file read as its record
+// is reached).
 void BM_UpdateRun(benchmark::State& state)
 {
-    runOver<maintenance::UpdateRun>(state, updateFixture(), &maintenance::UpdateRun::UpdateMidi_Init);
+    const auto workers = static_cast<int>(state.range(0));
+    int readAhead = 0;
+    runOver<maintenance::UpdateRun>(
+        state, updateFixture(), &maintenance::UpdateRun::UpdateMidi_Init,
+        [workers](maintenance::UpdateRun& run) { run.setWorkers(workers); },
+        [&readAhead](const maintenance::UpdateRun& run) { readAhead = run.recordsReadAhead(); });
+    state.counters["read ahead"] = readAhead;
 }
 
 void BM_CompareRun(benchmark::State& state)
@@ -191,7 +206,7 @@ void BM_FileExistsOnly(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_UpdateRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UpdateRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_StatFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FileExistsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CompareRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

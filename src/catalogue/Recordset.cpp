@@ -720,6 +720,19 @@ void Recordset::setReadAhead(int rows)
     d->dropAhead();
 }
 
+std::optional<QVariant> Recordset::valueAhead(int offset, const QString& field) const
+{
+    d->ensureOpen();
+    const qsizetype at = d->pos + offset;
+    if (d->at != Impl::At::Record || offset < 1 || at >= static_cast<qsizetype>(d->keys.size()))
+        return std::nullopt;
+    const auto row = d->ahead.find(d->keys[static_cast<size_t>(at)]);
+    if (row == d->ahead.end())
+        return std::nullopt;
+    const int i = d->fieldIndex(field);
+    return fromStorage(d->def->fields[i], row->second[i]);
+}
+
 void Recordset::setFilter(const QString& condition)
 {
     d->filterText = condition;

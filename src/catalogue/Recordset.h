@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -126,6 +127,11 @@ public:
     // not read again, so changes made meanwhile by others are not seen. 0 or 1: each
     // record is read when it becomes current (the default).
     void setReadAhead(int rows);
+    // The value of a field of the record `offset` places after the current one, taken
+    // from the rows already read ahead, without reading or moving anything (so a run
+    // can prepare the records it comes to next). None when that row has not been read
+    // yet or the set has no record there.
+    std::optional<QVariant> valueAhead(int offset, const QString& field) const;
 
     QString filter() const;
     void setFilter(const QString& condition);

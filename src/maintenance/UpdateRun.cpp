@@ -1,38 +1,68 @@
 #include "maintenance/UpdateRun.h"
 
+#include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileExists.h"
-#include "maintenance/FileFingerprints.h"
-#include "maintenance/MidiFileRead.h"
-#include "maintenance/MidiRecordValues.h"
 #include "maintenance/TrappedSink.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 
 namespace sdx::maintenance {
+namespace {
+
+// The fields of a new record the file gives that are the record's own.
+const QStringList kNeverRewritten { QStringLiteral("LongName"), QStringLiteral("DiskVolume") };
+
+void showFailures(const std::vector<midi::Failure>& failures)
+{
+    TrappedSink shown;
+    for (const midi::Failure& failure : failures)
+        shown.report(failure);
+}
+
+} // namespace
 
 UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet)
+{
+    RecordFile file;
+    return UpdateMidi_Do(path, foundSet, file);
+}
+
+UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet, RecordFile& file)
 {
     try {
         if (!fFileExists(path)) {
             appendLogEntry(kLogUpdateNotFound, path);
             return UpdateOutcome::NotFound;
         }
-        const MidiFileRead file = readMidiFile(path);
-        TrappedSink sink;
-        MidiRecordValues values(file, sink); // tempo, then the sequence length
-        if (values.length() == 0)
+        // Shown as reading the file shows it: the read error, the failures of the
+        // tempo and the sequence length, the log entry, then each field's failures
+        // as that field is set.
+        const AnalysedFile analysed = file.analysis(path);
+        if (analysed.readError)
+            throw *analysed.readError;
+        showFailures(analysed.tempoAndLengthFailures);
+        if (analysed.maybeNoMidi)
             appendLogEntry(kLogUpdateNoMidi, path);
 
         foundSet.edit();
-        values.setAnalysisFields(
-            path, [&foundSet](const QString& field, const QVariant& value) { foundSet.setValue(field, value); });
+        for (const AnalysedFile::Field& field : analysed.fields) {
+            showFailures(field.failures);
+            if (!kNeverRewritten.contains(field.name))
+                foundSet.setValue(field.name, field.value);
+        }
         foundSet.update();
-        // The fingerprints follow the new analysis values (the record stays current).
-        if (const std::shared_ptr<catalogue::Database> db = foundSet.database())
-            keepFingerprints(*db, foundSet.bookmark(), file);
+        // The fingerprints follow the new analysis values (the record stays current);
+        // a store that refuses them is not an error of the file (see keepFingerprints).
+        if (const std::shared_ptr<catalogue::Database> db = foundSet.database(); db && analysed.fingerprints) {
+            try {
+                catalogue::storeFingerprint(*db, foundSet.bookmark(), *analysed.fingerprints);
+            } catch (const std::exception&) {
+            }
+        }
         return UpdateOutcome::Rewritten;
     } catch (const AppError& error) {
         try {
@@ -49,10 +79,16 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet)
 
 void UpdateRun::UpdateMidi_Init()
 {
+    m_recordsReadAhead = 0;
     run([this](catalogue::Recordset& set, int n) {
+        UpdateLookAhead ahead(m_workers);
         for (int i = 0; i != n;) {
             const QString path = records().value(QStringLiteral("LongName")).toString();
-            switch (UpdateMidi_Do(path, set)) {
+            RecordFile file = ahead.reached(path, set);
+            const UpdateOutcome outcome = UpdateMidi_Do(path, set, file);
+            if (file.madeAhead())
+                ++m_recordsReadAhead;
+            switch (outcome) {
             case UpdateOutcome::Rewritten:
                 ++m_counts.rewritten;
                 break;

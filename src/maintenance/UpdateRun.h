@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance/FoundSetRun.h"
+#include "maintenance/UpdateLookAhead.h"
 
 #include <QString>
 
@@ -23,19 +24,32 @@ enum class UpdateOutcome {
 // fields are never touched. A failure shows "Drive not ready" (68 to 71) or its text
 // with "( modSonduvex.UpdateMidi_Do)"; nothing of the record is then stored.
 UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet);
+// The same with the reading a worker may have made ahead (UpdateLookAhead), used only
+// while the file on the disk is still the one it read.
+UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet, RecordFile& file);
 
 // The update run of the update window and of `sonduvex-cli update`: UpdateMidi_Do for
 // every record of the found set from the current one on, yielding after each record,
-// until the count is reached or gbRunning is cleared.
+// until the count is reached or gbRunning is cleared. Worker threads read and analyse
+// the files of the records ahead; the records are written one after the other in the
+// run's order, each committed before its progress is shown.
 class UpdateRun : public FoundSetRun
 {
 public:
     using FoundSetRun::FoundSetRun;
 
+    // Threads that read the files ahead (AnalysisWorkers); 1 reads each file when its
+    // record is reached. Default: one per core, at most 8.
+    void setWorkers(int workers) { m_workers = workers; }
     void UpdateMidi_Init();
+    // Records of the last run whose file reading a worker made ahead.
+    int recordsReadAhead() const { return m_recordsReadAhead; }
 
 private:
     void report(const AppError& failure) override;
+
+    int m_workers = AnalysisWorkers::defaultWorkers();
+    int m_recordsReadAhead = 0;
 };
 
 } // namespace sdx::maintenance

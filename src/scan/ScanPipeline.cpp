@@ -10,16 +10,11 @@
 #include "scan/FolderListing.h"
 
 #include <algorithm>
-#include <pthread.h>
 
 namespace sdx::scan {
 namespace {
 
 const QString kStoreTag = QStringLiteral("( modSonduvex.(Allgemein)_OpenFileForMidiInfo)");
-
-// Files handed to the workers ahead of the one being stored, per worker: enough to
-// keep them busy while the store takes its turn, few enough to keep memory small.
-constexpr int kAheadPerWorker = 16;
 
 bool showsSomething(const maintenance::AnalysedFile& analysed)
 {
@@ -33,19 +28,15 @@ bool showsSomething(const maintenance::AnalysedFile& analysed)
 
 int ScanPipeline::defaultWorkers()
 {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+    return maintenance::AnalysisWorkers::defaultWorkers();
 }
 
 ScanPipeline::ScanPipeline(TabData tabData, int workers, int batchRecords)
     : m_tabData(std::move(tabData))
     , m_workerCount(std::max(workers, 1))
     , m_batchRecords(batchRecords > 0 ? batchRecords : catalogue::BatchCommit::kMaxRecords)
+    , m_workers(m_workerCount, "sdx-scan-read")
 {
-    if (m_workerCount > 1) {
-        m_threads.reserve(static_cast<std::size_t>(m_workerCount));
-        for (int i = 0; i < m_workerCount; ++i)
-            m_threads.emplace_back([this] { work(); });
-    }
 }
 
 ScanPipeline::~ScanPipeline()
@@ -53,35 +44,6 @@ ScanPipeline::~ScanPipeline()
     try {
         finish();
     } catch (...) {
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_jobs.clear();
-    }
-    m_wake.notify_all();
-    for (std::thread& thread : m_threads)
-        thread.join();
-}
-
-void ScanPipeline::work()
-{
-    ::pthread_setname_np(::pthread_self(), "sdx-scan-read"); // for profilers and debuggers
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping)
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        try {
-            job.result.set_value(maintenance::analyseMidiFile(job.path, job.diskVolume, job.lyrics.get()));
-        } catch (...) {
-            job.result.set_exception(std::current_exception());
-        }
     }
 }
 
@@ -105,31 +67,22 @@ void ScanPipeline::topUp()
     catalogue::Recordset* records = m_tabData();
     if (!records)
         return;
-    const auto window = static_cast<std::size_t>(kAheadPerWorker * m_workerCount);
-    bool sent = false;
+    const std::size_t window = m_workers.window();
     while (m_ahead.size() < window && m_nextToSend < m_folderPaths.size()) {
         Ahead ahead;
         ahead.path = m_folderPaths[m_nextToSend++];
         ahead.duplicate = catalogued(*records, ahead.path);
-        if (!ahead.duplicate) {
-            Job job { ahead.path, m_folderLyrics, gsDiskVolume, {} };
-            ahead.result = job.result.get_future();
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            sent = true;
-        }
+        if (!ahead.duplicate)
+            ahead.result = m_workers.submit([path = ahead.path, lyrics = m_folderLyrics, volume = gsDiskVolume] {
+                return maintenance::analyseMidiFile(path, volume, lyrics.get());
+            });
         m_ahead.push_back(std::move(ahead));
     }
-    if (sent)
-        m_wake.notify_all();
 }
 
 void ScanPipeline::dropAhead()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_jobs.clear();
-    }
+    m_workers.forgetQueued();
     m_ahead.clear();
     m_folderPaths.clear();
     m_nextToSend = 0;

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "maintenance/AnalysedFile.h"
+#include "maintenance/AnalysisWorkers.h"
 #include "maintenance/FileToRecord.h"
 
 #include <QString>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace sdx::catalogue {
@@ -65,13 +63,6 @@ public:
     void finish();
 
 private:
-    struct Job
-    {
-        QString path;
-        std::shared_ptr<const midi::FolderLyricsFiles> lyrics;
-        QString diskVolume;
-        std::promise<maintenance::AnalysedFile> result;
-    };
     struct Ahead
     {
         QString path;
@@ -84,7 +75,6 @@ private:
         maintenance::AddOutcome outcome;
     };
 
-    void work();
     void topUp();
     void dropAhead();
     bool catalogued(catalogue::Recordset& records, const QString& path);
@@ -109,11 +99,7 @@ private:
     std::unique_ptr<catalogue::BatchCommit> m_batch;
     std::vector<Pending> m_pending; // outcomes waiting for their batch's commit
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    maintenance::AnalysisWorkers m_workers; // last: its threads end before the rest goes
 };
 
 } // namespace sdx::scan

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace sdx::cli::test {
 namespace {
@@ -153,6 +154,31 @@ TEST_F(CliUpdateCompareTest, CompareOverTheRecordsAnExampleSelects)
     }
 }
 
+TEST_F(CliUpdateCompareTest, UpdateWithOneOrEightWorkersRewritesTheSameWay)
+{
+    QStringList paths;
+    for (int i = 0; i < 30; ++i) {
+        paths << (i % 7 == 3 ? missing(QStringLiteral("S%1.MID").arg(i)) : midi(QStringLiteral("S%1.MID").arg(i)));
+        add(paths.last());
+    }
+    for (const char* workers : { "1", "8" }) {
+        SCOPED_TRACE(workers);
+        {
+            const auto db = m_catalogue.open();
+            QSqlQuery stale(db->connection());
+            ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
+        }
+        const CliResult r = cli(
+            withCatalogue({ QStringLiteral("update"), QStringLiteral("--workers"), QString::fromLatin1(workers) }));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("records:     30\nrewritten:   26\nmissing:     4\n")))
+            << r.out.toStdString();
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(lengths().value(paths[i]), i % 7 == 3 ? 1 : 16) << i;
+    }
+    EXPECT_EQ(logLines().size(), 2 * 4);
+}
+
 TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
 {
     add(missing(QStringLiteral("a.mid")));
@@ -167,6 +193,10 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
         { "compare", "--frobnicate" },
         { "update", "stray" },
         { "update", "--catalogue" },
+        { "update", "--workers", "0" },
+        { "update", "--workers", "9" },
+        { "update", "--workers", "x" },
+        { "update", "--workers" },
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());

@@ -1,0 +1,238 @@
+#include "FoundSetFixture.h"
+
+#include "maintenance/FileToRecord.h"
+#include "maintenance/UpdateRun.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace sdx::maintenance {
+namespace {
+
+// Everything an update run leaves behind that the user can see.
+struct UpdateResult
+{
+    QStringList rows; // every field of every record, in the order stored
+    QStringList fingerprints; // every row of the fingerprint table, by record
+    QStringList boxes; // text, buttons and icon, title
+    QStringList log; // the entries without their dates
+    QStringList steps; // what the run window showed
+    RunCounts counts;
+    int readAhead = 0;
+};
+
+class UpdateLookAheadTest : public test::FoundSetFixture
+{
+protected:
+    // Files over six folders and one record for each, in an order that jumps between
+    // the folders: files changed since they were catalogued, unchanged ones, missing
+    // ones, broken and hostile ones. More records than the found set reads at once.
+    void hostileCatalogue()
+    {
+        // A zero tempo and "MTh" at the end of the prefix: four failure messages.
+        const test::Bytes broken
+            = test::filledFile(6144, 0, { { 10, { 0xFF, 0x51, 0x03, 0, 0, 0 } }, { 6142, { 'M', 'T', 'h' } } });
+        QList<QStringList> folders;
+        for (int f = 0; f < 6; ++f) {
+            const QString folder = QStringLiteral("F%1/").arg(f);
+            QStringList paths;
+            for (int i = 0; i < 50; ++i)
+                paths << write(folder + QStringLiteral("song%1.mid").arg(i), midiFile(100 + 50 * f + i));
+            write(folder + QStringLiteral("song7.TXT"), test::text("la la la")); // lyrics
+            paths << write(folder + QStringLiteral("broken.mid"), broken);
+            paths << write(folder + QStringLiteral("text.MID"), test::text("just words, no MIDI at all"));
+            paths << write(folder + QStringLiteral("empty.mid"), {});
+            paths << pathOf(folder + QStringLiteral("missing.mid"));
+            QDir().mkpath(pathOf(folder + QStringLiteral("folder.mid")));
+            paths << pathOf(folder + QStringLiteral("folder.mid"));
+            paths << write(folder + QStringLiteral(".hidden.mid"), midiFile(99));
+            folders << paths;
+        }
+        folders[2] << write(QStringLiteral("F2/sub/it's \"quoted\" & ünïcödé.rmi"), midiFile(333));
+        folders[3] << write(
+            QStringLiteral("F3/") + QString(200, QLatin1Char('x')) + QStringLiteral(".mid"), midiFile(5));
+        // Larger than the size field: the store refuses the value.
+        folders[4] << write(QStringLiteral("F4/huge.mid"), midiFile(1440));
+        EXPECT_EQ(::truncate(platform::encodePath(folders[4].last()).constData(), 3'000'000'000LL), 0);
+
+        gsDiskVolume = QStringLiteral("VOL");
+        auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
+        for (int i = 0; i < 60; ++i) {
+            for (const QStringList& paths : folders) {
+                if (i >= paths.size())
+                    continue;
+                const QString& path = paths[i];
+                // Every fifth song was catalogued as it is now.
+                if (i % 5 == 0 && path.contains(QStringLiteral("/song")))
+                    EXPECT_EQ(OpenFileForMidiInfo(path, *tabData), AddOutcome::Added) << path.toStdString();
+                else
+                    addStaleRecord(path);
+                ++m_records;
+            }
+        }
+        // Each run starts from these rows.
+        QSqlQuery query(m_db->connection());
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE keptData AS SELECT * FROM tabData")));
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE keptFingerprint AS SELECT * FROM tabFingerprint")));
+        m_toolkit.clear();
+        QFile::remove(logFilePath());
+    }
+
+    // One update run over the whole catalogue as it was made; cancelAfter: Cancel is
+    // clicked at the yield after so many records.
+    UpdateResult update(int workers, int cancelAfter = 0)
+    {
+        QSqlQuery query(m_db->connection());
+        for (const char* statement : { "DELETE FROM tabData", "INSERT INTO tabData SELECT * FROM keptData",
+                 "DELETE FROM tabFingerprint", "INSERT INTO tabFingerprint SELECT * FROM keptFingerprint" })
+            EXPECT_TRUE(query.exec(QString::fromLatin1(statement))) << statement;
+        QFile::remove(logFilePath());
+        m_toolkit.clear();
+        m_observer.steps.clear();
+        m_observer.onYield = [cancelAfter](int done) {
+            if (done == cancelAfter)
+                gbRunning = false;
+        };
+        m_set = openFoundSet();
+
+        UpdateRun run([this] { return m_set.get(); }, m_observer);
+        run.setWorkers(workers);
+        run.UpdateMidi_Init();
+
+        UpdateResult result;
+        result.rows = rows(QStringLiteral("SELECT * FROM tabData ORDER BY rowid"));
+        result.fingerprints = rows(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey"));
+        for (const test::ScriptedToolkit::Box& box : m_toolkit.boxes())
+            result.boxes << QStringLiteral("%1|%2|%3").arg(box.text).arg(box.code).arg(box.title);
+        result.log = logLines();
+        result.steps = m_observer.steps;
+        result.counts = run.counts();
+        result.readAhead = run.recordsReadAhead();
+        m_set.reset();
+        return result;
+    }
+
+    QStringList rows(const QString& select) const
+    {
+        const auto reader = m_catalogue.open(); // another connection: what is committed
+        QSqlQuery query(reader->connection());
+        EXPECT_TRUE(query.exec(select));
+        QStringList rows;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    std::unique_ptr<catalogue::Recordset> m_set;
+    int m_records = 0;
+};
+
+void expectSameRun(const UpdateResult& expected, const UpdateResult& actual)
+{
+    EXPECT_EQ(actual.rows, expected.rows);
+    EXPECT_EQ(actual.fingerprints, expected.fingerprints);
+    EXPECT_EQ(actual.boxes, expected.boxes);
+    EXPECT_EQ(actual.log, expected.log);
+    EXPECT_EQ(actual.steps, expected.steps);
+    EXPECT_EQ(actual.counts.done, expected.counts.done);
+    EXPECT_EQ(actual.counts.rewritten, expected.counts.rewritten);
+    EXPECT_EQ(actual.counts.missing, expected.counts.missing);
+    EXPECT_EQ(actual.counts.failed, expected.counts.failed);
+}
+
+TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogAsOne)
+{
+    hostileCatalogue();
+    const UpdateResult expected = update(1);
+
+    // The catalogue shows what it is meant to: rewritten records, missing files,
+    // failures and log entries.
+    EXPECT_EQ(expected.counts.done, m_records);
+    EXPECT_EQ(expected.counts.missing, 6 * 3); // missing, a folder, a hidden file
+    EXPECT_EQ(expected.counts.failed, 1); // the huge file
+    EXPECT_EQ(expected.counts.rewritten, m_records - 6 * 3 - 1);
+    EXPECT_EQ(expected.log.size(), 6 * 3 + 6 * 3); // not found; broken, text and empty
+    EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)|0|Sonduvex32")), 6);
+    EXPECT_EQ(expected.boxes.size(), 6 * 4 + 1) << expected.boxes.join('\n').toStdString();
+    EXPECT_EQ(expected.readAhead, 0);
+    EXPECT_NE(expected.rows, rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid")));
+
+    for (const int workers : { 2, 8 }) {
+        SCOPED_TRACE(workers);
+        const UpdateResult actual = update(workers);
+        expectSameRun(expected, actual);
+        // The files were read by the workers, not one by one as the run reached them.
+        EXPECT_GT(actual.readAhead, expected.counts.rewritten / 2);
+    }
+}
+
+TEST_F(UpdateLookAheadTest, CancelWithEightWorkersRewritesAPrefixOfTheRunOrderOnly)
+{
+    hostileCatalogue();
+    const UpdateResult full = update(1);
+    const QStringList kept = rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid"));
+    ASSERT_EQ(full.rows.size(), kept.size());
+
+    for (const int cancelAfter : { 3, 270 }) {
+        SCOPED_TRACE(cancelAfter);
+        const UpdateResult cancelled = update(8, cancelAfter);
+        EXPECT_EQ(cancelled.counts.done, cancelAfter);
+        EXPECT_TRUE(cancelled.counts.cancelled());
+        // The found set runs in the order the records were stored.
+        EXPECT_EQ(cancelled.rows.mid(0, cancelAfter), full.rows.mid(0, cancelAfter));
+        EXPECT_EQ(cancelled.rows.mid(cancelAfter), kept.mid(cancelAfter));
+        EXPECT_EQ(cancelled.log, full.log.mid(0, cancelled.log.size()));
+        EXPECT_EQ(cancelled.boxes, full.boxes.mid(0, cancelled.boxes.size()));
+        EXPECT_EQ(cancelled.steps.size(), cancelAfter + 2); // start, each record, finish
+        expectSameRun(update(1, cancelAfter), cancelled);
+    }
+}
+
+// Files read ahead that change before their records are reached: each record gets
+// what its file holds when it is reached, as when nothing is read ahead.
+TEST_F(UpdateLookAheadTest, FileChangedAfterItWasReadAheadIsReadAgain)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i) {
+        paths << write(QStringLiteral("f%1/S%2.MID").arg(i / 10).arg(i), midiFile(100 + i));
+        addStaleRecord(paths.last());
+    }
+    m_set = openFoundSet();
+    m_observer.onYield = [&](int done) {
+        if (done == 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the workers read ahead meanwhile
+            write(QStringLiteral("f2/S20.MID"), midiFile(121)); // in place, the same size
+            write(QStringLiteral("f3/S30.MID"), test::text("no MIDI any more"));
+            write(QStringLiteral("f3/S31.TXT"), test::text("lyrics now"));
+            QFile::remove(paths[35]);
+        }
+    };
+
+    UpdateRun run([this] { return m_set.get(); }, m_observer);
+    run.setWorkers(8);
+    run.UpdateMidi_Init();
+
+    EXPECT_EQ(stored(paths[20]).value("Length").toInt(), 121);
+    EXPECT_EQ(stored(paths[21]).value("Length").toInt(), 121);
+    EXPECT_EQ(stored(paths[30]).value("Length").toInt(), 0);
+    EXPECT_TRUE(stored(paths[31]).value("Lyrics").toBool());
+    EXPECT_FALSE(stored(paths[32]).value("Lyrics").toBool());
+    EXPECT_EQ(stored(paths[35]).value("Length").toInt(), 1); // the stale value: not found
+    EXPECT_EQ(logLines(), QStringList({ entry(kLogUpdateNoMidi, paths[30]), entry(kLogUpdateNotFound, paths[35]) }));
+    EXPECT_EQ(run.counts().rewritten, 39);
+    // The files of the folders nothing changed in were read ahead (all but the first
+    // record's, which the run reads as it starts, and S20's).
+    EXPECT_GE(run.recordsReadAhead(), 28);
+}
+
+} // namespace
+} // namespace sdx::maintenance
