@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <pthread.h>
+#include <system_error>
 
 namespace sdx::maintenance {
 
@@ -15,8 +16,13 @@ AnalysisWorkers::AnalysisWorkers(int workers, const char* threadName)
 {
     if (m_workerCount > 1) {
         m_threads.reserve(static_cast<std::size_t>(m_workerCount));
-        for (int i = 0; i < m_workerCount; ++i)
-            m_threads.emplace_back([this, threadName] { work(threadName); });
+        for (int i = 0; i < m_workerCount; ++i) {
+            try {
+                m_threads.emplace_back([this, threadName] { work(threadName); });
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: those started do the work
+            }
+        }
     }
 }
 

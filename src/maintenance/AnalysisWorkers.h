@@ -24,7 +24,8 @@ public:
     static int defaultWorkers();
 
     // Starts `workers` threads named threadName (for profilers and debuggers). One or
-    // fewer starts none: nothing runs ahead, the caller does each job itself.
+    // fewer starts none: nothing runs ahead, the caller does each job itself. When the
+    // system gives fewer threads, those it gives do the work (none: as for one).
     AnalysisWorkers(int workers, const char* threadName);
     // Forgets the jobs not yet begun and waits for the ones being done.
     ~AnalysisWorkers();

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -232,6 +233,48 @@ TEST_F(UpdateLookAheadTest, FileChangedAfterItWasReadAheadIsReadAgain)
     // The files of the folders nothing changed in were read ahead (all but the first
     // record's, which the run reads as it starts, and S20's).
     EXPECT_GE(run.recordsReadAhead(), 28);
+}
+
+// A system that gives no more threads (a task limit reached): the run reads every
+// file itself when its record is reached.
+TEST_F(UpdateLookAheadTest, NoThreadToBeHadReadsEachFileWhenItsRecordIsReached)
+{
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths << write(QStringLiteral("S%1.MID").arg(i), midiFile(100 + i));
+        addStaleRecord(paths.last());
+    }
+    m_set = openFoundSet();
+    UpdateRun run([this] { return m_set.get(); }, m_observer);
+    run.setWorkers(8);
+
+    {
+        // Threads made with a stack larger than any address space cannot be started.
+        struct HugeThreadStacks
+        {
+            pthread_attr_t usual {};
+            HugeThreadStacks()
+            {
+                pthread_attr_t huge;
+                ::pthread_getattr_default_np(&usual);
+                ::pthread_attr_init(&huge);
+                ::pthread_attr_setstacksize(&huge, std::size_t { 1 } << 60);
+                ::pthread_setattr_default_np(&huge);
+                ::pthread_attr_destroy(&huge);
+            }
+            ~HugeThreadStacks()
+            {
+                ::pthread_setattr_default_np(&usual);
+                ::pthread_attr_destroy(&usual);
+            }
+        } noThreads;
+        run.UpdateMidi_Init();
+    }
+
+    EXPECT_EQ(run.counts().rewritten, 5);
+    EXPECT_EQ(run.recordsReadAhead(), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stored(paths[i]).value("Length").toInt(), 100 + i);
 }
 
 } // namespace
