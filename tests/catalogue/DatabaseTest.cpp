@@ -94,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Files, NotACatalogue,
                 writeFile(p, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + randomBytes(4000));
             } },
         ForeignFile { "SqliteHeaderThenGarbage",
-            [](const QString& p) { writeFile(p, QByteArray("SQLite format 3\0", 16) + randomBytes(4080)); } },
+            [](const QString& p) {
+                // Bytes 18 and 19 (the format versions) stay 1: with 2 SQLite takes the
+                // file for a WAL file, and its read-only probe leaves -wal and -shm.
+                QByteArray garbage = randomBytes(4080);
+                garbage[2] = garbage[3] = '\x01';
+                writeFile(p, QByteArray("SQLite format 3\0", 16) + garbage);
+            } },
         ForeignFile { "SqliteWithOtherTables",
             [](const QString& p) {
                 runSql(p,
