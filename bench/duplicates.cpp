@@ -60,6 +60,19 @@ void BM_FindDuplicates200k(benchmark::State& state)
     state.SetLabel(kind == DuplicateKind::SameBytes ? "same bytes" : "same music");
 }
 
+// The grouping alone: the twins among 200,000 fingerprints, before any record is written.
+void BM_GroupDuplicates200k(benchmark::State& state)
+{
+    const auto db = catalogueWithTwins();
+    const DuplicateKind kind = state.range(0) == 0 ? DuplicateKind::SameBytes : DuplicateKind::SameMusic;
+    std::size_t groups = 0;
+    for (auto _ : state)
+        groups = findDuplicateGroups(*db, kind).size();
+    if (groups != 3999)
+        state.SkipWithError("wrong groups");
+    state.SetLabel(kind == DuplicateKind::SameBytes ? "same bytes" : "same music");
+}
+
 // Every file is on the volume "BENCH".
 class BenchLabels : public VolumeLabelSource
 {
@@ -117,6 +130,7 @@ void BM_FingerprintRun20k(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FindDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Files of about 5 KB, as a large part of real collections, and of 30 KB, a typical
 // song with several tracks.
 BENCHMARK(BM_FingerprintRun20k)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);

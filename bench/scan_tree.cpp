@@ -433,8 +433,8 @@ QString largeCatalogueTemplate()
                 120, 3840 + i % 1000, 1 + i % 16, 1, QStringLiteral("C"), QStringLiteral("4/4"), i % 10 == 0 });
         }
         insert.commit();
-        // Every record has its fingerprints, as a scan leaves them: random hashes make
-        // the two hash indexes as large and as scattered as a real catalogue's.
+        // Every record has its fingerprints, as a scan leaves them: random hashes, as
+        // scattered as a real catalogue's.
         database->execute(QStringLiteral(
             "INSERT INTO tabFingerprint (RecordKey, ContentHash, MusicHash, MusicNotes, FileSize, LastDate) "
             "SELECT RecordKey, lower(hex(randomblob(16))), random(), 500, FileSize, LastDate FROM tabData"));

@@ -20,6 +20,18 @@ AppError storeRefused(const QSqlQuery& query)
     return AppError(err::GenericStore, text);
 }
 
+// Indexes on the hashes that catalogues once had. Their keys are random, so keeping them
+// cost every added record two index pages of its own; the duplicate finder groups the
+// hashes itself instead.
+const QStringList& droppedIndexStatements()
+{
+    static const QStringList statements {
+        QStringLiteral("DROP INDEX IF EXISTS \"idxFingerprintContent\""),
+        QStringLiteral("DROP INDEX IF EXISTS \"idxFingerprintMusic\""),
+    };
+    return statements;
+}
+
 } // namespace
 
 QStringList fingerprintTableStatements()
@@ -28,8 +40,6 @@ QStringList fingerprintTableStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"tabFingerprint\" (\"RecordKey\" INTEGER PRIMARY KEY, "
                        "\"ContentHash\" TEXT NOT NULL, \"MusicHash\" INTEGER, \"MusicNotes\" INTEGER NOT NULL, "
                        "\"FileSize\" INTEGER, \"LastDate\" REAL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxFingerprintContent\" ON \"tabFingerprint\" (\"ContentHash\")"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxFingerprintMusic\" ON \"tabFingerprint\" (\"MusicHash\")"),
         // RecordKey values are never reused, so a row can only ever belong to its record.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"trgFingerprintRecordGone\" AFTER DELETE ON \"tabData\" "
                        "BEGIN DELETE FROM \"tabFingerprint\" WHERE \"RecordKey\" = OLD.\"RecordKey\"; END"),
@@ -40,15 +50,17 @@ void ensureFingerprintTable(QSqlDatabase& db)
 {
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the table is not written to on opening.
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = "
-                                   "'tabFingerprint') OR (type = 'trigger' AND name = 'trgFingerprintRecordGone')")))
+    if (!query.exec(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = 'tabFingerprint') OR "
+            "(type = 'trigger' AND name = 'trgFingerprintRecordGone')), (SELECT COUNT(*) FROM sqlite_master WHERE "
+            "type = 'index' AND name IN ('idxFingerprintContent', 'idxFingerprintMusic'))")))
         throw storeRefused(query);
-    if (query.next() && query.value(0).toInt() == 2)
+    if (query.next() && query.value(0).toInt() == 2 && query.value(1).toInt() == 0)
         return;
     query.finish();
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw storeRefused(query);
-    for (const QString& statement : fingerprintTableStatements()) {
+    for (const QString& statement : fingerprintTableStatements() + droppedIndexStatements()) {
         if (!query.exec(statement)) {
             const AppError error = storeRefused(query);
             query.exec(QStringLiteral("ROLLBACK"));

@@ -28,7 +28,8 @@ struct StoredFingerprint
 QStringList fingerprintTableStatements();
 
 // Adds the table to an open connection's catalogue if it has none (a catalogue made
-// before fingerprints were kept). Throws AppError when the store refuses.
+// before fingerprints were kept) and drops the hash indexes older catalogues have.
+// Throws AppError when the store refuses.
 void ensureFingerprintTable(QSqlDatabase& db);
 
 // Stores (or replaces) the fingerprints of one record, with the record's present

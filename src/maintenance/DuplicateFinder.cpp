@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/DateNumber.h"
 #include "catalogue/FingerprintTable.h"
+#include "catalogue/StoredRowStatement.h"
 #include "maintenance/FileExists.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
@@ -14,6 +15,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
 #include <unordered_map>
 
 namespace sdx::maintenance {
@@ -28,6 +32,59 @@ bool memberBefore(const DuplicateMember& a, const DuplicateMember& b)
 bool groupBefore(const DuplicateGroup& a, const DuplicateGroup& b)
 {
     return memberBefore(a.front(), b.front());
+}
+
+// A hash as a key that equals another's when the store's GROUP BY would put them
+// together: its kind, then its value.
+void hashKeyOf(const catalogue::StoredValue& value, std::string& key)
+{
+    key.clear();
+    switch (value.kind) {
+    case catalogue::StoredValue::Kind::Integer:
+        key += 'i';
+        key += std::to_string(value.integer);
+        break;
+    case catalogue::StoredValue::Kind::Real:
+        key += 'r';
+        key.append(reinterpret_cast<const char*>(&value.real), sizeof value.real);
+        break;
+    case catalogue::StoredValue::Kind::Text:
+        key += 't';
+        key += value.text;
+        break;
+    case catalogue::StoredValue::Kind::Null:
+        break;
+    }
+}
+
+QString textOf(const catalogue::StoredValue& value)
+{
+    switch (value.kind) {
+    case catalogue::StoredValue::Kind::Text:
+        return QString::fromUtf8(value.text.data(), static_cast<qsizetype>(value.text.size()));
+    case catalogue::StoredValue::Kind::Integer:
+        return QString::number(value.integer);
+    case catalogue::StoredValue::Kind::Real:
+        return QString::number(value.real);
+    case catalogue::StoredValue::Kind::Null:
+        break;
+    }
+    return QString();
+}
+
+qint64 integerOf(const catalogue::StoredValue& value)
+{
+    switch (value.kind) {
+    case catalogue::StoredValue::Kind::Integer:
+        return value.integer;
+    case catalogue::StoredValue::Kind::Real:
+        return static_cast<qint64>(value.real);
+    case catalogue::StoredValue::Kind::Text:
+        return QString::fromUtf8(value.text.data(), static_cast<qsizetype>(value.text.size())).toLongLong();
+    case catalogue::StoredValue::Kind::Null:
+        break;
+    }
+    return 0;
 }
 
 // Runs statements in one transaction; rolled back unless committed.
@@ -127,25 +184,57 @@ std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, D
 {
     const bool bytes = kind == DuplicateKind::SameBytes;
     const QString column = bytes ? QStringLiteral("\"ContentHash\"") : QStringLiteral("\"MusicHash\"");
-    QSqlQuery query(db.connection());
-    query.setForwardOnly(true);
-    // The hashes that occur more than once come from the hash's index alone; only the
-    // rows of those leave the store. A stale row may still make a "group" of one
-    // fresh record, which is dropped below.
-    query.prepare(QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", f.%1 "
-                                 "FROM \"tabFingerprint\" f JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" "
-                                 "WHERE f.%1 IN (SELECT %1 FROM \"tabFingerprint\" WHERE %1 IS NOT NULL GROUP BY %1 "
-                                 "HAVING COUNT(*) > 1) AND %2")
-                      .arg(column, catalogue::freshFingerprintCondition()));
-    catalogue::Database::exec(query);
-    std::unordered_map<QString, std::size_t> groupOf;
+    // The hashes have no index (keeping one up to date cost every added record a page
+    // of its own), so one pass over the fingerprints finds the records whose hash may
+    // occur more than once; only the rows of those are joined with their records.
+    std::vector<qint64> twinKeys;
+    {
+        catalogue::StoredRowStatement rows(db.connection(),
+            QStringLiteral("SELECT \"RecordKey\", %1 FROM \"tabFingerprint\" WHERE %1 IS NOT NULL").arg(column), {});
+        // Each hash as 64 bits: two hashes that only share these bits make candidates
+        // too, which the grouping by the whole hash below drops again.
+        std::vector<std::pair<std::size_t, qint64>> hashAndKey;
+        std::array<catalogue::StoredValue, 2> row;
+        std::string hash;
+        while (rows.next(row)) {
+            hashKeyOf(row[1], hash);
+            hashAndKey.emplace_back(std::hash<std::string> {}(hash), row[0].integer);
+        }
+        std::sort(hashAndKey.begin(), hashAndKey.end());
+        for (std::size_t i = 0; i < hashAndKey.size(); ++i) {
+            const bool twin = (i > 0 && hashAndKey[i - 1].first == hashAndKey[i].first)
+                || (i + 1 < hashAndKey.size() && hashAndKey[i + 1].first == hashAndKey[i].first);
+            if (twin)
+                twinKeys.push_back(hashAndKey[i].second);
+        }
+        std::sort(twinKeys.begin(), twinKeys.end());
+    }
+    if (twinKeys.empty())
+        return {};
+    std::string keyList = "[";
+    for (const qint64 key : twinKeys) {
+        if (keyList.size() > 1)
+            keyList += ',';
+        keyList += std::to_string(key);
+    }
+    keyList += ']';
+    // A stale row may still make a "group" of one fresh record, which is dropped below.
+    catalogue::StoredRowStatement twins(db.connection(),
+        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", f.%1 "
+                       "FROM json_each(?) k JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = k.value "
+                       "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE f.%1 IS NOT NULL AND %2")
+            .arg(column, catalogue::freshFingerprintCondition()),
+        { QString::fromStdString(keyList) });
+    std::unordered_map<std::string, std::size_t> groupOf;
     std::vector<DuplicateGroup> groups;
-    while (query.next()) {
-        DuplicateMember member { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-            query.value(3).toLongLong() };
+    std::array<catalogue::StoredValue, 5> row;
+    std::string groupKey;
+    while (twins.next(row)) {
+        DuplicateMember member { row[0].integer, textOf(row[1]), textOf(row[2]), integerOf(row[3]) };
+        hashKeyOf(row[4], groupKey);
         // The same bytes also need the same size (a hash covers at most the bytes read).
-        const QString groupKey = bytes ? query.value(4).toString() + QLatin1Char('/') + QString::number(member.fileSize)
-                                       : query.value(4).toString();
+        if (bytes)
+            groupKey += '/' + std::to_string(member.fileSize);
         auto [it, added] = groupOf.try_emplace(groupKey, groups.size());
         if (added)
             groups.emplace_back();

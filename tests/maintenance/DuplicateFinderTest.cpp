@@ -190,4 +190,40 @@ TEST_F(DuplicateFinderTest, ChangedRecordCountsAsUnprintedAndDeletedRecordTakesI
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1);
 }
 
+TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSameGroups)
+{
+    add(QStringLiteral("disk/b.mid"), tune(1));
+    add(QStringLiteral("disk/a.mid"), tune(1));
+    add(QStringLiteral("disk/format0.mid"), tune(0, 64, 96));
+    add(QStringLiteral("disk/changed.mid"), tune(1, 65));
+    add(QStringLiteral("disk/c.mid"), tune(1, 65));
+    add(QStringLiteral("disk/stale.mid"), tune(1, 65));
+    add(QStringLiteral("disk/text.mid"), test::text("no MIDI file"));
+    // A stale row does not count; the same hash with another size is not the same bytes.
+    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 WHERE LongName LIKE '%stale.mid'"));
+    m_db->execute(QStringLiteral("UPDATE tabFingerprint SET ContentHash = (SELECT f.ContentHash FROM tabFingerprint f "
+                                 "JOIN tabData d ON d.RecordKey = f.RecordKey WHERE d.LongName LIKE '%a.mid') "
+                                 "WHERE RecordKey = (SELECT RecordKey FROM tabData WHERE LongName LIKE '%text.mid')"));
+    const QList<QStringList> sameBytes { { "disk/a.mid", "disk/b.mid" }, { "disk/c.mid", "disk/changed.mid" } };
+    const QList<QStringList> sameMusic { { "disk/a.mid", "disk/b.mid", "disk/format0.mid" },
+        { "disk/c.mid", "disk/changed.mid" } };
+    ASSERT_EQ(groups(DuplicateKind::SameBytes), sameBytes);
+    ASSERT_EQ(groups(DuplicateKind::SameMusic), sameMusic);
+    const QString indexes = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                           "('idxFingerprintContent', 'idxFingerprintMusic')");
+    EXPECT_EQ(count(indexes), 0) << "a new catalogue has none";
+
+    // The hash indexes a catalogue of an earlier version has.
+    m_rs.reset();
+    m_db->execute(QStringLiteral("CREATE INDEX idxFingerprintContent ON tabFingerprint (ContentHash)"));
+    m_db->execute(QStringLiteral("CREATE INDEX idxFingerprintMusic ON tabFingerprint (MusicHash)"));
+    ASSERT_EQ(count(indexes), 2);
+    m_db.reset();
+    m_db = m_catalogue.open();
+    EXPECT_EQ(count(indexes), 0) << "dropped on opening";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 7) << "every row kept";
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), sameBytes);
+    EXPECT_EQ(groups(DuplicateKind::SameMusic), sameMusic);
+}
+
 } // namespace
