@@ -92,26 +92,7 @@ TEST(MusicFingerprintSinglePass, DamagedFilesKeepTheirFingerprints)
             file = smf(static_cast<std::uint16_t>(round % 3 == 1 ? round % 3 : 2), 480, tracks);
         }
         const unsigned edits = 1 + random() % 6;
-        for (unsigned e = 0; e < edits && file.size() > 14; ++e) {
-            const std::size_t at = 14 + random() % (file.size() - 14);
-            switch (random() % 5) {
-            case 0:
-                file[at] = static_cast<std::uint8_t>(random());
-                break;
-            case 1:
-                file[at] = static_cast<std::uint8_t>(0x80 | random());
-                break;
-            case 2:
-                file.erase(file.begin() + static_cast<std::ptrdiff_t>(at));
-                break;
-            case 3:
-                file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), file[at]);
-                break;
-            default:
-                file.resize(at);
-                break;
-            }
-        }
+        damage(file, random, edits);
         expectFingerprintKept(file, "round " + std::to_string(round));
     }
 }

@@ -57,26 +57,7 @@ TEST(SequenceLengthFastPathTest, DamagedFilesMeasureAsTheCarefulWalk)
         Bytes file = round % 2 ? smf(1, 96, tracks) : typicalFile(3000 + random() % 6000, round);
         const Bytes good = file;
         const unsigned edits = 1 + random() % 6;
-        for (unsigned e = 0; e < edits && !file.empty(); ++e) {
-            const std::size_t at = 14 + random() % (file.size() - 14);
-            switch (random() % 5) {
-            case 0:
-                file[at] = static_cast<std::uint8_t>(random());
-                break;
-            case 1:
-                file[at] = static_cast<std::uint8_t>(0x80 | random()); // a continuation or status byte
-                break;
-            case 2:
-                file.erase(file.begin() + static_cast<std::ptrdiff_t>(at));
-                break;
-            case 3:
-                file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), file[at]);
-                break;
-            default:
-                file.resize(at);
-                break;
-            }
-        }
+        damage(file, random, edits);
         expectSameAsCareful(file, "damaged " + std::to_string(round));
         if (HasFailure())
             return;

@@ -234,4 +234,30 @@ inline TrackBuilder mixedTrack(std::mt19937& random, std::size_t events)
     return t.end(delta());
 }
 
+// Damage as files get it: overwritten bytes, stray status bytes, lost and doubled
+// bytes, cuts. The 14 header bytes stay; a file cut down to them takes no more edits.
+inline void damage(Bytes& file, std::mt19937& random, unsigned edits)
+{
+    for (unsigned e = 0; e < edits && file.size() > 14; ++e) {
+        const std::size_t at = 14 + random() % (file.size() - 14);
+        switch (random() % 5) {
+        case 0:
+            file[at] = static_cast<std::uint8_t>(random());
+            break;
+        case 1:
+            file[at] = static_cast<std::uint8_t>(0x80 | random()); // a continuation or status byte
+            break;
+        case 2:
+            file.erase(file.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        case 3:
+            file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), file[at]);
+            break;
+        default:
+            file.resize(at);
+            break;
+        }
+    }
+}
+
 } // namespace sdx::test
