@@ -1,18 +1,12 @@
 #include "records/ListPositionText.h"
 
+#include "records/PositionText.h"
+
 namespace sdx::records {
 
 QString listPositionText(bool findActive, int position, int count)
 {
-    const QString p = QString::number(position);
-    if (!findActive)
-        return QStringLiteral(" Record: ") + p + QStringLiteral(" of ") + QString::number(count);
-    if (count == 0)
-        return QStringLiteral("No entries found");
-    if (count == 1)
-        return QStringLiteral(" Record: ") + p + QStringLiteral(" of one found entry");
-    return QStringLiteral(" Record: ") + p + QStringLiteral(" of ") + QString::number(count)
-        + QStringLiteral(" found entries");
+    return positionText(findActive, position, count, QLatin1StringView("entry"), QLatin1StringView("entries"));
 }
 
 QString entriesFoundText(int count)

@@ -4,15 +4,20 @@ namespace sdx::records {
 
 QString positionText(bool findActive, int position, int count)
 {
+    return positionText(findActive, position, count, QLatin1StringView("record"), QLatin1StringView("records"));
+}
+
+QString positionText(bool findActive, int position, int count, QLatin1StringView one, QLatin1StringView many)
+{
     const QString p = QString::number(position);
     if (!findActive)
         return QStringLiteral(" Record: ") + p + QStringLiteral(" of ") + QString::number(count);
     if (count == 0)
         return QStringLiteral("No entries found");
     if (count == 1)
-        return QStringLiteral(" Record: ") + p + QStringLiteral(" of one found record");
-    return QStringLiteral(" Record: ") + p + QStringLiteral(" of ") + QString::number(count)
-        + QStringLiteral(" found records");
+        return QStringLiteral(" Record: ") + p + QStringLiteral(" of one found ") + one;
+    return QStringLiteral(" Record: ") + p + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" found ")
+        + many;
 }
 
 } // namespace sdx::records
