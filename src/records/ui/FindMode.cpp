@@ -7,6 +7,7 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "records/WaitPointer.h"
 #include "records/ui/RecordPage.h"
 
 #include <QAction>
@@ -30,16 +31,6 @@ void completeCount(RecordPage& page, RecordPage::DisplayHold& once)
         once.release();
     }
 }
-
-// The hourglass while a handler works, the arrow when it ends.
-class Hourglass
-{
-public:
-    Hourglass() { toolkit().setMousePointer(MousePointer::Hourglass); }
-    ~Hourglass() { toolkit().setMousePointer(MousePointer::Default); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 const QString kFindMode = QStringLiteral(" FindMode");
 
@@ -120,7 +111,7 @@ void FindMode::highlightIndexedInputs()
 
 void FindMode::cmdSearchEnter_Click()
 {
-    Hourglass wait;
+    WaitPointer wait;
     RecordPageHost& host = m_page.host();
     const QString source = QStringLiteral("cmdSearchEnter_Click");
     const StepsResult begun = runSteps(kOopsText, source,
@@ -245,7 +236,7 @@ void FindMode::showFindResult()
 
 void FindMode::cmdSearch_Click()
 {
-    Hourglass wait;
+    WaitPointer wait;
     bool filtered = false;
     // Re-binding, the new set and the count each move the record: it is shown once.
     RecordPage::DisplayHold once(m_page);
@@ -273,7 +264,7 @@ void FindMode::showFound(const QString& condition, const QString& order)
         cmdSearchEnter_Click();
     if (!active())
         return; // the record being edited could not be saved
-    Hourglass wait;
+    WaitPointer wait;
     bool filtered = false;
     RecordPage::DisplayHold once(m_page);
     runSteps(QStringLiteral("Fehler beim Suchen"), QStringLiteral("showFound"),
@@ -304,7 +295,7 @@ void FindMode::showFound(const QString& condition, const QString& order)
 
 void FindMode::cmdSearchExit_Click()
 {
-    Hourglass wait;
+    WaitPointer wait;
     RecordPageHost& host = m_page.host();
     const QString source = QStringLiteral("cmdSearchExit_Click");
     const StepsResult asked = runStep(kOopsText, source, [&] {

@@ -11,6 +11,7 @@
 #include "platform/ui/MenuShortcutsFirst.h"
 #include "records/Availability.h"
 #include "records/PositionText.h"
+#include "records/WaitPointer.h"
 #include "records/ui/FieldBinder.h"
 #include "records/ui/FieldCheckWiring.h"
 #include "records/ui/NavigationBar.h"
@@ -43,16 +44,6 @@ using catalogue::Recordset;
 constexpr int kBookmarkRole = Qt::UserRole + 1;
 constexpr int kFirstFileValue = 8; // text boxes 8..19 show values taken from the file
 constexpr int kTextBoxCount = 20;
-
-// The hourglass pointer while a handler works, the normal pointer at its end.
-class WaitPointer
-{
-public:
-    WaitPointer() { toolkit().setMousePointer(MousePointer::Hourglass); }
-    ~WaitPointer() { toolkit().setMousePointer(MousePointer::Default); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
 
 struct CommandDef
 {
