@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 // Reading the chunk structure of Standard MIDI and RIFF files: numbers stored in a
@@ -48,6 +49,29 @@ inline bool chunkIdAt(Bytes b, std::size_t at)
             return false;
     }
     return true;
+}
+
+// The bytes of the Standard MIDI File: the file itself (base 0), or the "data" chunk of
+// a RIFF RMID file, cut where the file ends (base: its offset). An RMID file without a
+// "data" chunk gives nothing (base: where the search ended).
+inline std::optional<Bytes> standardFileOf(Bytes file, std::size_t& base)
+{
+    base = 0;
+    if (!(idAt(file, 0, "RIFF") && idAt(file, 8, "RMID")))
+        return file;
+    std::size_t at = 12;
+    while (at + 8 <= file.size()) {
+        const std::uint64_t length = le32(file, at + 4);
+        if (idAt(file, at, "data")) {
+            base = at + 8;
+            const std::uint64_t end = base + length < file.size() ? base + length : file.size();
+            return file.subspan(base, static_cast<std::size_t>(end) - base);
+        }
+        const std::uint64_t next = at + 8 + length + (length & 1);
+        at = next < file.size() ? static_cast<std::size_t>(next) : file.size();
+    }
+    base = at;
+    return std::nullopt;
 }
 
 } // namespace sdx::midi::detail

@@ -11,7 +11,7 @@ namespace {
 using detail::be32;
 using detail::chunkIdAt;
 using detail::idAt;
-using detail::le32;
+using detail::standardFileOf;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -27,20 +27,8 @@ std::size_t nextTrackChunk(Bytes b, std::size_t start)
 // The Standard MIDI File: the whole file or the "data" chunk of a RIFF RMID file.
 Bytes standardFile(Bytes file)
 {
-    if (!(idAt(file, 0, "RIFF") && idAt(file, 8, "RMID")))
-        return file;
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        const std::uint64_t length = le32(file, at + 4);
-        if (idAt(file, at, "data")) {
-            const std::size_t base = at + 8;
-            const std::uint64_t end = base + length < file.size() ? base + length : file.size();
-            return file.subspan(base, static_cast<std::size_t>(end) - base);
-        }
-        const std::uint64_t next = at + 8 + length + (length & 1);
-        at = next < file.size() ? static_cast<std::size_t>(next) : file.size();
-    }
-    return {};
+    std::size_t base = 0;
+    return standardFileOf(file, base).value_or(Bytes {});
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using detail::be16;
 using detail::be32;
 using detail::chunkIdAt;
 using detail::idAt;
-using detail::le32;
+using detail::standardFileOf;
 
 using detail::Damage;
 using detail::TrackCursor;
@@ -53,24 +53,14 @@ private:
     bool m_valid = false;
 };
 
-// The bytes of the Standard MIDI File: the whole file, or the "data" chunk of a
-// RIFF RMID file. base is its offset in the file.
+// The bytes of the Standard MIDI File (see standardFileOf); an RMID file without a
+// "data" chunk is damage at the place the search ended.
 Bytes standardFile(Bytes file, std::size_t& base, Damage& damage)
 {
+    if (const std::optional<Bytes> smf = standardFileOf(file, base))
+        return *smf;
+    damage.note(SequenceError::NoHeader, base);
     base = 0;
-    if (!(idAt(file, 0, "RIFF") && idAt(file, 8, "RMID")))
-        return file;
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        const std::uint64_t length = le32(file, at + 4);
-        if (idAt(file, at, "data")) {
-            base = at + 8;
-            const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(base + length, file.size()));
-            return file.subspan(base, end - base);
-        }
-        at = static_cast<std::size_t>(std::min<std::uint64_t>(at + 8 + length + (length & 1), file.size()));
-    }
-    damage.note(SequenceError::NoHeader, at);
     return {};
 }
 
