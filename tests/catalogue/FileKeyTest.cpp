@@ -4,6 +4,7 @@
 #include "catalogue/Schema.h"
 #include "platform/ErrorNumbers.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -263,7 +264,8 @@ TEST_F(FileKeyUpgradeLater, ACatalogueThatCannotBeWrittenNowIsUpgradedByALaterOp
     EXPECT_EQ(add(kNull, kNull), err::DuplicateKey);
 }
 
-// A catalogue that has the index is only read when it is opened.
+// A catalogue that has the index is only read when it is opened: it neither changes
+// nor waits for another connection's write lock.
 TEST_F(FileKeyUpgradeLater, AnUpgradedCatalogueIsNotWrittenToOnOpening)
 {
     ASSERT_EQ(add(kSong, kNull), 0);
@@ -275,9 +277,15 @@ TEST_F(FileKeyUpgradeLater, AnUpgradedCatalogueIsNotWrittenToOnOpening)
         return query.value(0).toLongLong();
     };
     const qint64 version = dataVersion(before);
-    // Another connection's commit changes what this one reads as data_version.
+    m_db->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    QElapsedTimer opening;
+    opening.start();
     auto second = Database::open(m_path);
+    // The busy timeout is 5 s: an opening that began a write would have waited for it.
+    EXPECT_LT(opening.elapsed(), 2500);
+    m_db->execute(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(dataVersion(before), version);
+    // Another connection's commit does change what this one reads as data_version.
     second->execute(QStringLiteral("UPDATE tabData SET Title = 'changed'"));
     EXPECT_NE(dataVersion(before), version);
 }
