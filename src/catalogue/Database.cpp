@@ -2,7 +2,9 @@
 
 #include "catalogue/AtomicCreate.h"
 #include "catalogue/CatalogueFailure.h"
+#include "catalogue/FileKeyRule.h"
 #include "catalogue/FingerprintTable.h"
+#include "catalogue/KeptStatement.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SqliteHandle.h"
@@ -45,7 +47,8 @@ AppError notACatalogue(const QString& path)
 AppError storeError(const QString& code, const QString& databaseText, const QString& otherText)
 {
     // SQLITE_CONSTRAINT_UNIQUE (2067) and SQLITE_CONSTRAINT_PRIMARYKEY (1555).
-    // SQLITE_CONSTRAINT_TRIGGER (1811) from the triggers that hold the file key for nulls.
+    // SQLITE_CONSTRAINT_TRIGGER (1811) from the triggers that hold the file key for nulls
+    // in a catalogue that could not get its index (see FileKeyRule.h).
     const bool keyTrigger
         = code == QLatin1String("1811") && databaseText.startsWith(QLatin1String("UNIQUE constraint failed"));
     if (code == QLatin1String("2067") || code == QLatin1String("1555") || keyTrigger) {
@@ -195,21 +198,6 @@ void configure(QSqlDatabase& db)
     }
 }
 
-// A catalogue made before the file key held for nulls gets its triggers. Only looked
-// at by a read; a catalogue that cannot be written now (read-only, locked) stays as it
-// is and is upgraded by a later opening.
-void addMissingKeyTriggers(QSqlDatabase& db)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ('%1', '%2')")
-                        .arg(kFileKeyInsertTrigger, kFileKeyUpdateTrigger))
-        || !query.next() || query.value(0).toInt() == 2)
-        return;
-    query.finish();
-    for (const QString& statement : fileKeyTriggers())
-        query.exec(statement);
-}
-
 sqlite3* nativeHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
@@ -322,7 +310,7 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
     } catch (const AppError&) {
         // A catalogue that cannot be written opens without it; fingerprints are optional.
     }
-    addMissingKeyTriggers(db);
+    upgradeFileKeyRule(db);
     if (sqlite3* handle = nativeHandle(db))
         database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
     const FileId id = fileIdOf(path);
@@ -429,8 +417,8 @@ void Database::close()
     if (m_connectionName.isEmpty())
         return;
     // A connection with a statement left is not closed by SQLite (and keeps the file).
-    for (const auto& [sql, statement] : m_statements)
-        sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : m_statements)
+        sqlite3_finalize(statement); // a null one is a no-op
     m_statements.clear();
     // The checkpoint thread's connection goes first, so that the writing one is the
     // last to close and takes the WAL back into the file as before.
@@ -475,15 +463,14 @@ void Database::execute(const QString& sql) const
         throw storeError(query.lastError());
 }
 
-sqlite3_stmt* Database::preparedStatement(const QString& sql) const
+sqlite3_stmt* Database::preparedStatement(const KeptStatement& kept) const
 {
-    const auto found = m_statements.find(sql);
-    if (found != m_statements.end())
-        return found->second;
+    if (kept.id() < m_statements.size() && m_statements[kept.id()])
+        return m_statements[kept.id()];
     if (!isOpen())
         throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
     sqlite3* db = sqliteHandle(connection());
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = kept.sql().toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(
             db, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
@@ -492,7 +479,9 @@ sqlite3_stmt* Database::preparedStatement(const QString& sql) const
         sqlite3_finalize(statement);
         throw error;
     }
-    m_statements.emplace(sql, statement);
+    if (m_statements.size() <= kept.id())
+        m_statements.resize(kept.id() + 1, nullptr);
+    m_statements[kept.id()] = statement;
     return statement;
 }
 

@@ -6,13 +6,14 @@
 #include <QStringList>
 
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 class QSqlQuery;
 struct sqlite3_stmt;
 
 namespace sdx::catalogue {
 
+class KeptStatement;
 class WalCheckpointer;
 
 // One open catalogue file (SQLite, WAL journal). Every update is committed when it
@@ -71,7 +72,7 @@ public:
     // bind and run it straight on the SQLite handle. close() finalizes it first, since
     // SQLite keeps a connection and its file open while a statement of it exists.
     // Valid until close(); run it with runPrepared. Throws AppError like exec().
-    sqlite3_stmt* preparedStatement(const QString& sql) const;
+    sqlite3_stmt* preparedStatement(const KeptStatement& kept) const;
     // Steps a statement from preparedStatement to its end, then resets it and clears
     // its bound values, so that it holds no lock between uses; a failure throws the
     // same AppError as exec() would for the statement (3022 for a duplicate key).
@@ -85,7 +86,7 @@ private:
     quint64 m_inode = 0;
     QString m_connectionName;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
-    mutable std::unordered_map<QString, sqlite3_stmt*> m_statements;
+    mutable std::vector<sqlite3_stmt*> m_statements; // by KeptStatement::id, null when not prepared
 };
 
 } // namespace sdx::catalogue

@@ -1,6 +1,10 @@
 #include "catalogue/FingerprintTable.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/KeptStatement.h"
+#include "catalogue/Schema.h"
+#include "catalogue/StoredRecord.h"
+#include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QSqlDatabase>
@@ -11,6 +15,8 @@
 
 namespace sdx::catalogue {
 namespace {
+
+constexpr int kInvalidArgument = 3001;
 
 AppError storeRefused(const QSqlQuery& query)
 {
@@ -74,24 +80,47 @@ void ensureFingerprintTable(QSqlDatabase& db)
     }
 }
 
-void storeFingerprint(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint)
+namespace {
+
+void bindHashes(sqlite3_stmt* statement, const QByteArray& hash, const StoredFingerprint& fingerprint)
 {
-    // Run once for every record a scan adds: prepared once per connection.
-    sqlite3_stmt* statement = db.preparedStatement(QStringLiteral(
-        "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
-        "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?, ?, ?, \"FileSize\", \"LastDate\" FROM \"tabData\" "
-        "WHERE \"RecordKey\" = ?"));
-    const QByteArray hash = fingerprint.contentHash.toUtf8();
     if (hash.isNull())
-        sqlite3_bind_null(statement, 1);
-    else
-        sqlite3_bind_text(statement, 1, hash.constData(), static_cast<int>(hash.size()), SQLITE_STATIC);
-    if (fingerprint.musicHash)
-        sqlite3_bind_int64(statement, 2, *fingerprint.musicHash);
-    else
         sqlite3_bind_null(statement, 2);
-    sqlite3_bind_int64(statement, 3, fingerprint.musicNotes);
-    sqlite3_bind_int64(statement, 4, recordKey);
+    else
+        sqlite3_bind_text(statement, 2, hash.constData(), static_cast<int>(hash.size()), SQLITE_STATIC);
+    if (fingerprint.musicHash)
+        sqlite3_bind_int64(statement, 3, *fingerprint.musicHash);
+    else
+        sqlite3_bind_null(statement, 3);
+    sqlite3_bind_int64(statement, 4, fingerprint.musicNotes);
+}
+
+} // namespace
+
+void storeFingerprint(
+    const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord* asStored)
+{
+    // Run once for every record a scan adds: prepared once per connection. An INSERT ...
+    // SELECT makes SQLite keep a statement journal for each run; one with VALUES does not.
+    static const KeptStatement kWithReadBack(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+        "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?2, ?3, ?4, \"FileSize\", \"LastDate\" FROM \"tabData\" "
+        "WHERE \"RecordKey\" = ?1"));
+    static const KeptStatement kWithValues(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+        "\"FileSize\", \"LastDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    if (asStored && &asStored->source() != &tabData())
+        throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    sqlite3_stmt* statement = db.preparedStatement(asStored ? kWithValues : kWithReadBack);
+    const QByteArray hash = fingerprint.contentHash.toUtf8();
+    sqlite3_bind_int64(statement, 1, recordKey);
+    bindHashes(statement, hash, fingerprint);
+    if (asStored) {
+        static const int fileSize = fieldIndexOf(tabData(), QStringLiteral("FileSize"));
+        static const int lastDate = fieldIndexOf(tabData(), QStringLiteral("LastDate"));
+        bindStoredValue(statement, 5, asStored->value(fileSize));
+        bindStoredValue(statement, 6, asStored->value(lastDate));
+    }
     Database::runPrepared(statement);
 }
 

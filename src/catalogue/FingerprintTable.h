@@ -10,6 +10,7 @@ class QSqlDatabase;
 namespace sdx::catalogue {
 
 class Database;
+class StoredRecord;
 
 // The fingerprints of catalogued files, in a table of their own beside tabData:
 // "tabFingerprint", one row per record ("RecordKey"), removed with the record by a
@@ -34,7 +35,11 @@ void ensureFingerprintTable(QSqlDatabase& db);
 
 // Stores (or replaces) the fingerprints of one record, with the record's present
 // FileSize and LastDate. A record that does not exist stores nothing. Throws AppError.
-void storeFingerprint(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint);
+// asStored: the record exactly as it has just been stored under recordKey
+// (Recordset::addStored); its FileSize and LastDate are then written as they were bound
+// instead of read back, which spares a scan's store a statement journal per file.
+void storeFingerprint(
+    const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord* asStored = nullptr);
 
 // The condition on "f" (tabFingerprint) and "d" (tabData) that a row is fresh: written
 // for the record as it is now.

@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/FieldValue.h"
 #include "catalogue/FilterCompiler.h"
+#include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SortOrder.h"
 #include "catalogue/SortedKeys.h"
@@ -87,7 +88,7 @@ struct Recordset::Impl
     std::map<quint64, QSqlQuery> updateQueries;
     std::optional<QSqlQuery> deleteQuery;
     // The INSERT text per set of fields for addStored; the statement is the database's.
-    std::map<quint64, QString> storedInsertSql;
+    std::map<quint64, KeptStatement> storedInserts;
 
     int editMode = dbEditNone;
     QVariantList buffer; // stored form
@@ -530,32 +531,14 @@ void Recordset::addStored(const StoredRecord& record)
         throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
     addNew();
     const quint64 set = record.fieldsSet();
-    auto sql = d->storedInsertSql.find(set);
-    if (sql == d->storedInsertSql.end())
-        sql = d->storedInsertSql.emplace(set, d->writeSql(true, set)).first;
-    sqlite3_stmt* statement = d->db->preparedStatement(sql->second);
+    auto insert = d->storedInserts.find(set);
+    if (insert == d->storedInserts.end())
+        insert = d->storedInserts.emplace(set, KeptStatement(d->writeSql(true, set))).first;
+    sqlite3_stmt* statement = d->db->preparedStatement(insert->second);
     int place = 0;
     for (int i = 0; i < d->def->fields.size(); ++i) {
-        if (!(set & (quint64 { 1 } << i)))
-            continue;
-        const StoredRecord::Value& value = record.value(i);
-        ++place;
-        switch (value.kind) {
-        case StoredRecord::Value::Kind::Null:
-            sqlite3_bind_null(statement, place);
-            break;
-        case StoredRecord::Value::Kind::Integer:
-            sqlite3_bind_int64(statement, place, value.integer);
-            break;
-        case StoredRecord::Value::Kind::Real:
-            sqlite3_bind_double(statement, place, value.real);
-            break;
-        case StoredRecord::Value::Kind::Text:
-            // A pointer even for '', which a null pointer would turn into NULL.
-            sqlite3_bind_text(statement, place, value.text.isEmpty() ? "" : value.text.constData(),
-                static_cast<int>(value.text.size()), SQLITE_STATIC);
-            break;
-        }
+        if (set & (quint64 { 1 } << i))
+            bindStoredValue(statement, ++place, record.value(i));
     }
     // A refused record leaves the add in progress, as a failed update() does.
     Database::runPrepared(statement);

@@ -1,5 +1,6 @@
 #include "catalogue/Schema.h"
 
+#include "catalogue/FileKeyRule.h"
 #include "catalogue/TextWidth.h"
 
 namespace sdx::catalogue {
@@ -177,28 +178,8 @@ QStringList schemaStatements()
         // One record per catalogued file: a path on a given volume. Paths compare exactly,
         // as the file system does.
         QStringLiteral("CREATE UNIQUE INDEX \"idxFile\" ON \"tabData\" (\"LongName\", \"DiskVolume\")"),
-    }
-    + fileKeyTriggers();
-}
-
-QStringList fileKeyTriggers()
-{
-    // SQLite's unique index takes nulls as all different, so it would let a path twice
-    // onto a volume without a label (or a record without a path twice onto one volume).
-    // These refuse such a second record the way the index refuses the others ("IS"
-    // compares nulls as equal); they only look when a key field is null.
-    const QString refuse
-        = QStringLiteral("SELECT RAISE(ABORT, 'UNIQUE constraint failed: tabData.LongName, tabData.DiskVolume') "
-                         "WHERE EXISTS (SELECT 1 FROM \"tabData\" WHERE \"LongName\" IS NEW.\"LongName\" "
-                         "AND \"DiskVolume\" IS NEW.\"DiskVolume\"%1)");
-    const QString whenNull = QStringLiteral("WHEN NEW.\"LongName\" IS NULL OR NEW.\"DiskVolume\" IS NULL");
-    return {
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1\" BEFORE INSERT ON \"tabData\" %2 BEGIN %3; END")
-            .arg(kFileKeyInsertTrigger, whenNull, refuse.arg(QString())),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1\" BEFORE UPDATE OF \"LongName\", \"DiskVolume\" ON "
-                       "\"tabData\" %2 BEGIN %3; END")
-            .arg(
-                kFileKeyUpdateTrigger, whenNull, refuse.arg(QStringLiteral(" AND \"RecordKey\" <> NEW.\"RecordKey\""))),
+        // The same for records with a null key field.
+        fileKeyNullIndexStatement(),
     };
 }
 

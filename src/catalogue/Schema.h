@@ -25,12 +25,7 @@ const TableDef* baseTableOf(const QString& sourceName);
 QString keyColumn(const TableDef& table);
 // Declared SQL column type of a field ("TEXT", "INTEGER", "REAL").
 QString sqlType(FieldType type);
-// The statements that create an empty catalogue (tables, indexes, triggers).
+// The statements that create an empty catalogue's tables and indexes.
 QStringList schemaStatements();
-// The triggers that make the file key (LongName, DiskVolume) hold when a field of it
-// is null; they may be added to a catalogue made before they existed.
-QStringList fileKeyTriggers();
-inline const QString kFileKeyInsertTrigger = QStringLiteral("trgFileKeyInsert");
-inline const QString kFileKeyUpdateTrigger = QStringLiteral("trgFileKeyUpdate");
 
 } // namespace sdx::catalogue

@@ -4,6 +4,8 @@
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
+#include <sqlite3.h>
+
 namespace sdx::catalogue {
 namespace {
 
@@ -74,6 +76,26 @@ void StoredRecord::setValue(const QString& field, const QVariant& value)
         throw AppError(kFieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(def.name));
     m_values[static_cast<std::size_t>(i)] = boundForm(toStorage(def, value));
     m_set |= quint64 { 1 } << i;
+}
+
+void bindStoredValue(sqlite3_stmt* statement, int place, const StoredRecord::Value& value)
+{
+    switch (value.kind) {
+    case StoredRecord::Value::Kind::Null:
+        sqlite3_bind_null(statement, place);
+        break;
+    case StoredRecord::Value::Kind::Integer:
+        sqlite3_bind_int64(statement, place, value.integer);
+        break;
+    case StoredRecord::Value::Kind::Real:
+        sqlite3_bind_double(statement, place, value.real);
+        break;
+    case StoredRecord::Value::Kind::Text:
+        // A pointer even for '', which a null pointer would turn into NULL.
+        sqlite3_bind_text(statement, place, value.text.isEmpty() ? "" : value.text.constData(),
+            static_cast<int>(value.text.size()), SQLITE_STATIC);
+        break;
+    }
 }
 
 } // namespace sdx::catalogue

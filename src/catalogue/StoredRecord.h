@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace sdx::catalogue {
 
 // The position of a field in a source, as a record set finds it: the exact spelling
@@ -46,5 +48,9 @@ private:
     quint64 m_set = 0;
     std::vector<Value> m_values;
 };
+
+// Binds a value of a stored record to parameter `place` of a statement; a text is
+// bound as it is held (SQLITE_STATIC), so the record must outlive the statement's run.
+void bindStoredValue(sqlite3_stmt* statement, int place, const StoredRecord::Value& value);
 
 } // namespace sdx::catalogue

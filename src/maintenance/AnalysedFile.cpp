@@ -91,9 +91,11 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
             appendLogEntry(kLogOpenNoMidi, file.path);
 
         storing = true;
+        const catalogue::StoredRecord* stored = nullptr;
         if (file.record && tabData.takesStored(*file.record)) {
             begun = true;
             tabData.addStored(*file.record);
+            stored = &*file.record;
         } else {
             tabData.addNew();
             begun = true;
@@ -106,7 +108,7 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
         // A store that refuses them is not an error of the file (see keepFingerprints).
         if (const std::shared_ptr<catalogue::Database> db = tabData.database(); db && file.fingerprints) {
             try {
-                catalogue::storeFingerprint(*db, tabData.lastModified(), *file.fingerprints);
+                catalogue::storeFingerprint(*db, tabData.lastModified(), *file.fingerprints, stored);
             } catch (const std::exception&) {
             }
         }

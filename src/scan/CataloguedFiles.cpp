@@ -1,6 +1,7 @@
 #include "scan/CataloguedFiles.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/KeptStatement.h"
 #include "platform/AppError.h"
 
 #include <sqlite3.h>
@@ -20,8 +21,9 @@ bool CataloguedFiles::contains(const QString& longName, const QString& diskVolum
     try {
         // Asked for every file of a scan: the statement is kept by the connection.
         // The fields and comparison of the unique index idxFile (LongName, DiskVolume).
-        statement = m_database->preparedStatement(
+        static const catalogue::KeptStatement kContains(
             QStringLiteral("SELECT 1 FROM tabData WHERE LongName = ? AND DiskVolume = ? LIMIT 1"));
+        statement = m_database->preparedStatement(kContains);
     } catch (const AppError&) {
         return false;
     }

@@ -186,7 +186,7 @@ TEST_F(StoredRecordTest, ADuplicateIsRefusedAloneAndTheNextRecordIsAdded)
     EXPECT_EQ(set->lastModified(), firstKey);
     EXPECT_EQ(set->recordCount(), 1);
 
-    // A null volume is refused by the trigger as the index refuses the others.
+    // A null volume is refused as well (nulls count as equal in the file key).
     const Values noVolume { { "LongName", QStringLiteral("/n.mid") }, { "DiskVolume", QVariant() } };
     set->addStored(storedRecord(noVolume));
     EXPECT_EQ(errorNumberOf([&] { set->addStored(storedRecord(noVolume)); }), err::DuplicateKey);
@@ -204,6 +204,79 @@ TEST_F(StoredRecordTest, ARecordFormedForAnotherSourceIsRefused)
     EXPECT_FALSE(set->takesStored(style));
     EXPECT_EQ(errorNumberOf([&] { set->addStored(style); }), 3001);
     EXPECT_EQ(set->editMode(), dbEditNone);
+}
+
+// Every fingerprint row of a catalogue with each value as SQL writes it.
+QStringList quotedFingerprints(const Database& database)
+{
+    QSqlQuery query(database.connection());
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT quote(RecordKey), quote(ContentHash), quote(MusicHash), "
+                                          "quote(MusicNotes), quote(FileSize), quote(LastDate) FROM tabFingerprint "
+                                          "ORDER BY RecordKey")));
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < 6; ++i)
+            values << query.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+int freshFingerprints(const Database& database)
+{
+    QSqlQuery query(database.connection());
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint f JOIN tabData d ON d.RecordKey = "
+                                          "f.RecordKey WHERE %1")
+                               .arg(freshFingerprintCondition())));
+    EXPECT_TRUE(query.next());
+    return query.value(0).toInt();
+}
+
+// A scan writes a record's fingerprints with the FileSize and LastDate the record was
+// bound with instead of reading them back: the row must be the one reading back gives
+// (the same kind of value, or it would not count as fresh).
+TEST_F(StoredRecordTest, FingerprintsWrittenWithTheRecordAsStoredEqualThoseReadBack)
+{
+    const QString otherPath = m_dir.filePath(QStringLiteral("Other.mdb"));
+    Database::createEmpty(otherPath);
+    auto other = Database::open(otherPath);
+    auto readBack = open();
+    auto asBound = Recordset::open(other, QStringLiteral("tabData"));
+
+    QList<Values> records = kRecords;
+    // Null size and date; a size given as text and a date as a date number.
+    records << Values { { "LongName", QStringLiteral("/midi/e.mid") }, { "FileSize", QVariant() },
+        { "LastDate", QVariant() } }
+            << Values { { "LongName", QStringLiteral("/midi/f.mid") }, { "FileSize", QStringLiteral("24000") },
+                   { "LastDate", 35855.25 } };
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        StoredFingerprint fingerprint { QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')), std::nullopt, 0 };
+        if (i % 2 == 0)
+            fingerprint = { QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('f')), -7 * i, 30 + i };
+        addFieldByField(*readBack, records[i]);
+        storeFingerprint(*m_db, readBack->lastModified(), fingerprint);
+        const StoredRecord record = storedRecord(records[i]);
+        asBound->addStored(record);
+        storeFingerprint(*other, asBound->lastModified(), fingerprint, &record);
+    }
+    EXPECT_EQ(quotedFingerprints(*other), quotedFingerprints(*m_db));
+    EXPECT_EQ(freshFingerprints(*other), records.size());
+
+    // Stored again, the record's row is replaced, not doubled.
+    const StoredRecord last = storedRecord(records.back());
+    const StoredFingerprint again { QStringLiteral("a").repeated(32), 5, 1 };
+    storeFingerprint(*other, asBound->lastModified(), again, &last);
+    const QStringList rows = quotedFingerprints(*other);
+    EXPECT_EQ(rows.size(), records.size());
+    EXPECT_TRUE(rows.back().startsWith(
+        QStringLiteral("%1|'%2'|5|1|24000|").arg(asBound->lastModified()).arg(again.contentHash)))
+        << rows.back().toStdString();
+
+    // Only a record of tabData has fingerprints.
+    const StoredRecord style = storedRecord({ { "Style", QStringLiteral("Pop") } }, *sourceDef("tabStyle"));
+    EXPECT_EQ(errorNumberOf([&] { storeFingerprint(*other, 1, again, &style); }), 3001);
 }
 
 // The statements kept for the next record belong to the connection: closing every
