@@ -52,10 +52,7 @@ void ScanPipeline::folderAhead(const FolderListing& listing)
     dropAhead();
     if (m_batch && m_batch->due())
         commit();
-    const QString prefix = FolderListing::prefixOf(listing.folder());
-    m_folderPaths.reserve(listing.fileNames().size());
-    for (const QString& name : listing.fileNames())
-        m_folderPaths << prefix + name;
+    m_folderPaths = listing.filePaths();
     m_folderLyrics = listing.lyricsFiles();
     topUp();
 }
