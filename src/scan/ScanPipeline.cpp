@@ -56,6 +56,11 @@ void ScanPipeline::folderAhead(const FolderListing& listing)
         commit();
     m_folderPaths = listing.filePaths();
     m_folderLyrics = listing.lyricsFiles();
+    if (m_workers.runAhead()) {
+        if (catalogue::Recordset* records = m_tabData())
+            m_folderNoneCatalogued
+                = catalogued(*records).noneBelow(FolderListing::prefixOf(listing.folder()), gsDiskVolume);
+    }
     topUp();
 }
 
@@ -77,7 +82,9 @@ void ScanPipeline::topUp()
     while (m_ahead.size() < window && m_workers.room() > 0 && m_nextToSend < m_folderPaths.size()) {
         Ahead ahead;
         ahead.path = m_folderPaths[m_nextToSend++];
-        ahead.duplicate = catalogued(*records, ahead.path);
+        // A record stored meanwhile by another program is refused by the store: a
+        // duplicate all the same, only read in vain.
+        ahead.duplicate = !m_folderNoneCatalogued && catalogued(*records, ahead.path);
         if (!ahead.duplicate) {
             m_workers.put({ ahead.path, m_folderLyrics, gsDiskVolume });
             if (++put % kGroup == 0)
@@ -95,13 +102,19 @@ void ScanPipeline::dropAhead()
     m_folderPaths.clear();
     m_nextToSend = 0;
     m_folderLyrics.reset();
+    m_folderNoneCatalogued = false;
+}
+
+CataloguedFiles& ScanPipeline::catalogued(catalogue::Recordset& records)
+{
+    if (!m_catalogued || m_catalogued->database() != records.database())
+        m_catalogued = std::make_unique<CataloguedFiles>(records.database());
+    return *m_catalogued;
 }
 
 bool ScanPipeline::catalogued(catalogue::Recordset& records, const QString& path)
 {
-    if (!m_catalogued || m_catalogued->database() != records.database())
-        m_catalogued = std::make_unique<CataloguedFiles>(records.database());
-    return m_catalogued->contains(path, gsDiskVolume);
+    return catalogued(records).contains(path, gsDiskVolume);
 }
 
 void ScanPipeline::add(const QString& path)

@@ -81,6 +81,7 @@ private:
 
     void topUp();
     void dropAhead();
+    CataloguedFiles& catalogued(catalogue::Recordset& records);
     bool catalogued(catalogue::Recordset& records, const QString& path);
     void store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed);
     void settle(const QString& path, maintenance::AddOutcome outcome);
@@ -97,6 +98,7 @@ private:
     QStringList m_folderPaths;
     qsizetype m_nextToSend = 0;
     std::shared_ptr<const midi::FolderLyricsFiles> m_folderLyrics;
+    bool m_folderNoneCatalogued = false; // nothing below the folder under the volume label
     std::deque<Ahead> m_ahead;
 
     std::unique_ptr<CataloguedFiles> m_catalogued;
