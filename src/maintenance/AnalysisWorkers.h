@@ -12,11 +12,11 @@
 
 namespace sdx::maintenance {
 
-// Worker threads that read and analyse files ahead of the thread that stores them (a
-// scan, the update run). A job only reads: it touches neither the catalogue nor the
-// toolkit. Jobs start in the order they were handed over; each one's result (or what
-// it threw) arrives through its future, so the storing thread takes them in its own
-// order, whatever order they finish in.
+// Worker threads that read and analyse files ahead of the thread that stores them (the
+// update run; a scan, whose jobs are all of one kind, uses AnalysisRing). A job only
+// reads: it touches neither the catalogue nor the toolkit. Jobs start in the order they
+// were handed over; each one's result (or what it threw) arrives through its future,
+// so the storing thread takes them in its own order, whatever order they finish in.
 class AnalysisWorkers
 {
 public:

@@ -21,6 +21,11 @@ public:
     explicit CataloguedFiles(std::shared_ptr<catalogue::Database> database);
 
     bool contains(const QString& longName, const QString& diskVolume);
+    // True when nothing is catalogued under this volume label below the folder
+    // (folderPrefix ends in "/"), so that none of its files needs to be asked about;
+    // false also when the question cannot be asked. One look-up for a whole folder of
+    // a first scan instead of one for each of its files.
+    bool noneBelow(const QString& folderPrefix, const QString& diskVolume);
     const std::shared_ptr<catalogue::Database>& database() const { return m_database; }
 
 private:

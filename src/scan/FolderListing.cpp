@@ -123,8 +123,11 @@ FolderListing FolderListing::read(const QString& folder, const FilePattern& patt
     for (const Named& named : folders)
         listing.m_subfolders.push_back({ prefix + platform::decodePath(named.name.c_str()), named.id });
     listing.m_fileNames.reserve(static_cast<qsizetype>(files.size()));
-    for (const std::string& name : files)
+    listing.m_filePaths.reserve(static_cast<qsizetype>(files.size()));
+    for (const std::string& name : files) {
         listing.m_fileNames << platform::decodePath(name.c_str());
+        listing.m_filePaths << prefix + listing.m_fileNames.back();
+    }
     return listing;
 }
 

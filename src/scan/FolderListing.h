@@ -53,6 +53,8 @@ public:
     const QString& folder() const { return m_folder; }
     const std::vector<Subfolder>& subfolders() const { return m_subfolders; }
     const QStringList& fileNames() const { return m_fileNames; }
+    // The same files with the folder before each name.
+    const QStringList& filePaths() const { return m_filePaths; }
     // The folder's lyrics text files (plain files, whatever the pattern), shared with
     // the analysis of its MIDI files.
     const std::shared_ptr<const midi::FolderLyricsFiles>& lyricsFiles() const { return m_lyricsFiles; }
@@ -61,6 +63,7 @@ private:
     QString m_folder;
     std::vector<Subfolder> m_subfolders;
     QStringList m_fileNames;
+    QStringList m_filePaths;
     std::shared_ptr<const midi::FolderLyricsFiles> m_lyricsFiles;
 };
 

@@ -6,7 +6,10 @@
 #include "scan/FoundFiles.h"
 #include "scan/WalkObserver.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <system_error>
 
 namespace sdx::scan {
 namespace {
@@ -50,6 +53,17 @@ bool FolderWalk::onWayDown(const FolderId& id) const
 
 bool FolderWalk::DirDiver(const QString& psFolder, int piFolderCount, const QString& psParentPath)
 {
+    const bool outermost = m_wayDown.empty();
+    if (m_listAhead && outermost) {
+        try {
+            m_ahead = std::make_unique<FoldersAhead>(psFolder, m_searchFolder, m_pattern);
+        } catch (const std::system_error&) { // no thread to be had: the walk lists each folder itself
+        }
+    }
+    const auto stopAhead = qScopeGuard([this, outermost] {
+        if (outermost)
+            m_ahead.reset();
+    });
     try {
         return dive(
             psFolder, m_wayDown.empty() ? m_searchFolder : FolderListing::idOf(psFolder), piFolderCount, psParentPath);
@@ -71,7 +85,7 @@ bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderC
         if (!gbRunning)
             return true;
 
-        const FolderListing listing = FolderListing::read(psFolder, m_pattern);
+        const FolderListing listing = m_ahead ? m_ahead->take(psFolder) : FolderListing::read(psFolder, m_pattern);
         const WayDownEntry entry(m_wayDown, id);
         m_observer.walkListsFolder(listing);
 
@@ -90,14 +104,13 @@ bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderC
             m_observer.walkListsFolder(listing);
         }
 
-        const QStringList& names = listing.fileNames();
-        if (!names.isEmpty()) {
-            const QString prefix = FolderListing::prefixOf(psFolder);
+        const QStringList& paths = listing.filePaths();
+        if (!paths.isEmpty()) {
             if (m_filesAhead)
                 m_filesAhead(listing);
-            m_observer.walkStartsFiles(static_cast<int>(names.size()));
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                const QString path = prefix + names[i];
+            m_observer.walkStartsFiles(static_cast<int>(paths.size()));
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QString& path = paths[i];
                 m_found.add(path);
                 m_observer.walkFoundFile(path, static_cast<int>(i + 1), m_found.size());
                 m_observer.walkYields();

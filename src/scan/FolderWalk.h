@@ -2,10 +2,12 @@
 
 #include "scan/FilePattern.h"
 #include "scan/FolderListing.h"
+#include "scan/FoldersAhead.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sdx::scan {
@@ -41,6 +43,9 @@ public:
     // Called with a folder's listing just before its files are catalogued one by one.
     using FilesAhead = std::function<void(const FolderListing& listing)>;
     void setFilesAhead(FilesAhead filesAhead) { m_filesAhead = std::move(filesAhead); }
+    // Lists the folders on a thread of their own ahead of the walk (FoldersAhead); the
+    // walk goes and shows exactly as without.
+    void setListAhead(bool listAhead) { m_listAhead = listAhead; }
 
     // Walks psFolder; gives back the abandon flag, true when the whole walk is to
     // stop. piFolderCount is handed on unchanged; psParentPath is the folder of the
@@ -61,6 +66,8 @@ private:
     CatalogueFile m_catalogue;
     LeaveOutFolder m_leaveOut;
     FilesAhead m_filesAhead;
+    bool m_listAhead = false;
+    std::unique_ptr<FoldersAhead> m_ahead; // while the walk of the search folder runs
     std::vector<FolderId> m_wayDown; // the folders being walked, outermost first
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "maintenance/AnalysisWorkers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "scan/CataloguedFiles.h"
@@ -35,7 +36,8 @@ ScanPipeline::ScanPipeline(TabData tabData, int workers, int batchRecords)
     : m_tabData(std::move(tabData))
     , m_workerCount(std::max(workers, 1))
     , m_batchRecords(batchRecords > 0 ? batchRecords : catalogue::BatchCommit::kMaxRecords)
-    , m_workers(m_workerCount, "sdx-scan-read")
+    , m_workers(m_workerCount, "sdx-scan-read",
+          [](const Job& job) { return maintenance::analyseMidiFile(job.path, job.diskVolume, job.lyrics.get()); })
 {
 }
 
@@ -52,48 +54,67 @@ void ScanPipeline::folderAhead(const FolderListing& listing)
     dropAhead();
     if (m_batch && m_batch->due())
         commit();
-    const QString prefix = FolderListing::prefixOf(listing.folder());
-    m_folderPaths.reserve(listing.fileNames().size());
-    for (const QString& name : listing.fileNames())
-        m_folderPaths << prefix + name;
+    m_folderPaths = listing.filePaths();
     m_folderLyrics = listing.lyricsFiles();
+    if (m_workers.runAhead()) {
+        if (catalogue::Recordset* records = m_tabData())
+            m_folderNoneCatalogued
+                = catalogued(*records).noneBelow(FolderListing::prefixOf(listing.folder()), gsDiskVolume);
+    }
     topUp();
 }
 
 void ScanPipeline::topUp()
 {
-    if (m_workerCount == 1)
+    if (m_workerCount == 1 || !m_workers.runAhead() || m_nextToSend >= m_folderPaths.size())
+        return;
+    // Refilled a group at a time, so that the workers are woken once for the group
+    // rather than for every file; the first fill of a folder finds the whole ring free.
+    constexpr std::size_t kGroup = 8;
+    const std::size_t window = m_workers.capacity();
+    if (!m_ahead.empty() && m_ahead.size() + kGroup > window)
         return;
     catalogue::Recordset* records = m_tabData();
     if (!records)
         return;
-    const std::size_t window = m_workers.window();
-    while (m_ahead.size() < window && m_nextToSend < m_folderPaths.size()) {
+    std::size_t put = 0;
+    // The ring may still hold the job of the file being stored: room() counts it.
+    while (m_ahead.size() < window && m_workers.room() > 0 && m_nextToSend < m_folderPaths.size()) {
         Ahead ahead;
         ahead.path = m_folderPaths[m_nextToSend++];
-        ahead.duplicate = catalogued(*records, ahead.path);
-        if (!ahead.duplicate)
-            ahead.result = m_workers.submit([path = ahead.path, lyrics = m_folderLyrics, volume = gsDiskVolume] {
-                return maintenance::analyseMidiFile(path, volume, lyrics.get());
-            });
+        // A record stored meanwhile by another program is refused by the store: a
+        // duplicate all the same, only read in vain.
+        ahead.duplicate = !m_folderNoneCatalogued && catalogued(*records, ahead.path);
+        if (!ahead.duplicate) {
+            m_workers.put({ ahead.path, m_folderLyrics, gsDiskVolume });
+            if (++put % kGroup == 0)
+                m_workers.handOver();
+        }
         m_ahead.push_back(std::move(ahead));
     }
+    m_workers.handOver();
 }
 
 void ScanPipeline::dropAhead()
 {
-    m_workers.forgetQueued();
+    m_workers.forget();
     m_ahead.clear();
     m_folderPaths.clear();
     m_nextToSend = 0;
     m_folderLyrics.reset();
+    m_folderNoneCatalogued = false;
+}
+
+CataloguedFiles& ScanPipeline::catalogued(catalogue::Recordset& records)
+{
+    if (!m_catalogued || m_catalogued->database() != records.database())
+        m_catalogued = std::make_unique<CataloguedFiles>(records.database());
+    return *m_catalogued;
 }
 
 bool ScanPipeline::catalogued(catalogue::Recordset& records, const QString& path)
 {
-    if (!m_catalogued || m_catalogued->database() != records.database())
-        m_catalogued = std::make_unique<CataloguedFiles>(records.database());
-    return m_catalogued->contains(path, gsDiskVolume);
+    return catalogued(records).contains(path, gsDiskVolume);
 }
 
 void ScanPipeline::add(const QString& path)
@@ -113,7 +134,7 @@ void ScanPipeline::add(const QString& path)
         if (ahead.duplicate)
             settle(path, maintenance::AddOutcome::Duplicate);
         else
-            store(*records, path, ahead.result.get());
+            store(*records, path, m_workers.take());
         return;
     }
 

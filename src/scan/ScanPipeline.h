@@ -1,14 +1,13 @@
 #pragma once
 
 #include "maintenance/AnalysedFile.h"
-#include "maintenance/AnalysisWorkers.h"
+#include "maintenance/AnalysisRing.h"
 #include "maintenance/FileToRecord.h"
 
 #include <QString>
 
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,8 +65,13 @@ private:
     struct Ahead
     {
         QString path;
-        bool duplicate = false;
-        std::future<maintenance::AnalysedFile> result;
+        bool duplicate = false; // not handed to the workers
+    };
+    struct Job
+    {
+        QString path;
+        std::shared_ptr<const midi::FolderLyricsFiles> lyrics;
+        QString diskVolume;
     };
     struct Pending
     {
@@ -77,6 +81,7 @@ private:
 
     void topUp();
     void dropAhead();
+    CataloguedFiles& catalogued(catalogue::Recordset& records);
     bool catalogued(catalogue::Recordset& records, const QString& path);
     void store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed);
     void settle(const QString& path, maintenance::AddOutcome outcome);
@@ -93,13 +98,14 @@ private:
     QStringList m_folderPaths;
     qsizetype m_nextToSend = 0;
     std::shared_ptr<const midi::FolderLyricsFiles> m_folderLyrics;
+    bool m_folderNoneCatalogued = false; // nothing below the folder under the volume label
     std::deque<Ahead> m_ahead;
 
     std::unique_ptr<CataloguedFiles> m_catalogued;
     std::unique_ptr<catalogue::BatchCommit> m_batch;
     std::vector<Pending> m_pending; // outcomes waiting for their batch's commit
 
-    maintenance::AnalysisWorkers m_workers; // last: its threads end before the rest goes
+    maintenance::AnalysisRing<Job, maintenance::AnalysedFile> m_workers; // last: its threads end before the rest goes
 };
 
 } // namespace sdx::scan

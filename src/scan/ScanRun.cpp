@@ -93,6 +93,7 @@ bool ScanRun::walk()
             m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
             [this](const QString& path) { catalogue(path); }, [this](const QString& folder) { leaveOut(folder); });
         walker.onFolderFailed = [this] { ++m_counts.foldersFailed; };
+        walker.setListAhead(m_listAhead.value_or(m_pipeline && m_pipeline->workers() > 1));
         if (m_pipeline)
             walker.setFilesAhead([this](const FolderListing& listing) { m_pipeline->folderAhead(listing); });
         abandoned = walker.DirDiver(m_searchFolder, m_subfolderCount, QString());

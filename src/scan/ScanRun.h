@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sdx::catalogue {
 class Recordset;
@@ -53,6 +54,10 @@ public:
     // Adds the files through the pipeline (workers ahead of the walk, batched commits)
     // instead of the AddFile function.
     void usePipeline(std::unique_ptr<ScanPipeline> pipeline);
+    // Whether the folders are listed ahead of the walk on a thread of their own (the
+    // walk goes and shows the same either way); by default only when the pipeline
+    // runs ahead.
+    void setListAhead(bool listAhead) { m_listAhead = listAhead; }
     bool hasAddFile() const { return static_cast<bool>(m_addFile); }
     // Receives every file's final outcome in walk order (an added file once it is
     // committed).
@@ -89,6 +94,7 @@ private:
     std::unique_ptr<ScanPipeline> m_pipeline;
     Outcome m_outcome;
     std::function<bool()> m_passOver;
+    std::optional<bool> m_listAhead;
     FoundFiles m_found;
     ScanCounts m_counts;
     QString m_searchFolder;

@@ -23,7 +23,9 @@ using test::RecordingObserver;
 using test::ScanTestTree;
 using test::ScriptedToolkit;
 
-class FolderWalkTest : public ::testing::Test
+// Every walk runs with the folders listed on entry and listed ahead on a thread of
+// their own: the walk must go and show the same.
+class FolderWalkTest : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override { resetGlobals(); }
@@ -33,6 +35,7 @@ protected:
     bool scan(int capacity = FoundFiles::kCapacity)
     {
         run = std::make_unique<ScanRun>(observer, observer.addFile(), capacity);
+        run->setListAhead(GetParam());
         EXPECT_TRUE(run->prepare(tree.root()));
         return run->walk();
     }
@@ -43,7 +46,7 @@ protected:
     std::unique_ptr<ScanRun> run;
 };
 
-TEST_F(FolderWalkTest, ExampleTreeIsWalkedDepthFirstSubfoldersLastToFirstFilesAfterwards)
+TEST_P(FolderWalkTest, ExampleTreeIsWalkedDepthFirstSubfoldersLastToFirstFilesAfterwards)
 {
     tree.exampleTree();
 
@@ -94,7 +97,7 @@ TEST_F(FolderWalkTest, ExampleTreeIsWalkedDepthFirstSubfoldersLastToFirstFilesAf
     EXPECT_EQ(gsPattern, QStringLiteral("*.mid;*.rmi"));
 }
 
-TEST_F(FolderWalkTest, NamesSortInByteOrderHiddenEntriesAndFolderLinksAreLeftOut)
+TEST_P(FolderWalkTest, NamesSortInByteOrderHiddenEntriesAndFolderLinksAreLeftOut)
 {
     for (const char* name :
         { "b.mid", "B.MID", "a.Rmi", "_x.mid", "song.midi", "notes.txt", ".hidden.mid", "mid", "mid.mid.txt" })
@@ -115,7 +118,7 @@ TEST_F(FolderWalkTest, NamesSortInByteOrderHiddenEntriesAndFolderLinksAreLeftOut
     EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
 
-TEST_F(FolderWalkTest, CancelDuringAFoldersFilesFinishesItAndTheFoldersAboveButEntersNoOtherSubfolder)
+TEST_P(FolderWalkTest, CancelDuringAFoldersFilesFinishesItAndTheFoldersAboveButEntersNoOtherSubfolder)
 {
     for (const char* name : { "r.mid", "A/a.mid", "B/b.mid", "B/B2/p.mid", "B/B2/q.mid", "B/B2/s.mid", "B/B1/x.mid" })
         tree.file(QString::fromLatin1(name));
@@ -134,7 +137,7 @@ TEST_F(FolderWalkTest, CancelDuringAFoldersFilesFinishesItAndTheFoldersAboveButE
     EXPECT_FALSE(gbRunning);
 }
 
-TEST_F(FolderWalkTest, CancelNoticedOnEnteringAFolderEndsTheWholeWalk)
+TEST_P(FolderWalkTest, CancelNoticedOnEnteringAFolderEndsTheWholeWalk)
 {
     for (const char* name : { "r.mid", "A/a.mid", "B/b.mid", "B/B2/p.mid", "B/B2/q.mid", "B/B1/x.mid" })
         tree.file(QString::fromLatin1(name));
@@ -152,7 +155,7 @@ TEST_F(FolderWalkTest, CancelNoticedOnEnteringAFolderEndsTheWholeWalk)
     EXPECT_EQ(observer.events.mid(observer.events.size() - 3), QStringList({ "enter B/B1", "yield", "Files" }));
 }
 
-TEST_F(FolderWalkTest, TheWalkSetsRunningOnEnteringSoAnEarlierCancelDoesNotStopIt)
+TEST_P(FolderWalkTest, TheWalkSetsRunningOnEnteringSoAnEarlierCancelDoesNotStopIt)
 {
     tree.exampleTree();
     gbRunning = false;
@@ -163,7 +166,7 @@ TEST_F(FolderWalkTest, TheWalkSetsRunningOnEnteringSoAnEarlierCancelDoesNotStopI
     EXPECT_TRUE(gbRunning);
 }
 
-TEST_F(FolderWalkTest, AnEmptyFolderEndsAtOnceWithNothingCounted)
+TEST_P(FolderWalkTest, AnEmptyFolderEndsAtOnceWithNothingCounted)
 {
     EXPECT_FALSE(scan());
 
@@ -171,7 +174,7 @@ TEST_F(FolderWalkTest, AnEmptyFolderEndsAtOnceWithNothingCounted)
     EXPECT_EQ(run->counts().found, 0);
 }
 
-TEST_F(FolderWalkTest, AFullFoundListShowsListfieldFullAndEndsTheWalk)
+TEST_P(FolderWalkTest, AFullFoundListShowsListfieldFullAndEndsTheWalk)
 {
     tree.exampleTree();
 
@@ -185,7 +188,7 @@ TEST_F(FolderWalkTest, AFullFoundListShowsListfieldFullAndEndsTheWalk)
     EXPECT_EQ(toolkit.boxes()[0].title, kAppTitle);
 }
 
-TEST_F(FolderWalkTest, AFolderThatCannotBeListedIsReportedAndTheEnclosingFolderGoesOn)
+TEST_P(FolderWalkTest, AFolderThatCannotBeListedIsReportedAndTheEnclosingFolderGoesOn)
 {
     tree.exampleTree();
     observer.answer = [&](const QString& path) {
@@ -200,7 +203,7 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedIsReportedAndTheEnclosingFolderG
     EXPECT_EQ(toolkit.boxTexts(), QStringList({ "No such file or directory( frmWinSeek.(Allgemein)_DirDiver)" }));
 }
 
-TEST_F(FolderWalkTest, OutcomesAreCountedAndDuplicatesShowNothing)
+TEST_P(FolderWalkTest, OutcomesAreCountedAndDuplicatesShowNothing)
 {
     tree.exampleTree();
     observer.answer = [](const QString& path) {
@@ -220,7 +223,7 @@ TEST_F(FolderWalkTest, OutcomesAreCountedAndDuplicatesShowNothing)
     EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
 
-TEST_F(FolderWalkTest, ResetEmptiesTheFoundListAndTheCounts)
+TEST_P(FolderWalkTest, ResetEmptiesTheFoundListAndTheCounts)
 {
     tree.exampleTree();
     scan();
@@ -233,6 +236,31 @@ TEST_F(FolderWalkTest, ResetEmptiesTheFoundListAndTheCounts)
     EXPECT_FALSE(run->walk());
     EXPECT_EQ(run->found().size(), 4);
 }
+
+TEST_P(FolderWalkTest, AFolderChangedAfterItsParentWasListedIsWalkedAsItIsWhenEntered)
+{
+    tree.exampleTree();
+    observer.answer = [&](const QString& path) {
+        if (path.endsWith(QLatin1String("B/b.mid"))) { // A was listed ahead by now, if at all
+            tree.file(QStringLiteral("A/new.mid"));
+            QDir(tree.path("A/A1")).removeRecursively();
+            tree.file(QStringLiteral("A/A2/y.mid"));
+        }
+        return maintenance::AddOutcome::Added;
+    };
+
+    EXPECT_FALSE(scan());
+
+    EXPECT_EQ(observer.added(), QStringList({ "B/b.mid", "A/A2/y.mid", "A/a.mid", "A/new.mid", "r.mid" }));
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+std::string listingName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "ListedAhead" : "ListedOnEntry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Listing, FolderWalkTest, ::testing::Bool(), listingName);
 
 TEST(FolderPrefixTest, TheRootAlreadyEndsInTheSeparator)
 {
@@ -302,7 +330,7 @@ protected:
     test::TestMounts mounts; // after the tree: unmounted before the tree is removed
 };
 
-TEST_F(MountedWalkTest, TheWalkStaysOnItsFileSystemAndNeverReentersAFolder)
+TEST_P(MountedWalkTest, TheWalkStaysOnItsFileSystemAndNeverReentersAFolder)
 {
     tree.exampleTree();
     if (!mount({ "-t", "tmpfs", "tmpfs" }, tree.path("M")))
@@ -316,7 +344,7 @@ TEST_F(MountedWalkTest, TheWalkStaysOnItsFileSystemAndNeverReentersAFolder)
     EXPECT_EQ(observer.added(), QStringList({ "B/b.mid", "A/A1/x.mid", "A/a.mid", "r.mid" }));
 }
 
-TEST_F(MountedWalkTest, FoldersOnAnotherVolumeAreCountedToldAndLogged)
+TEST_P(MountedWalkTest, FoldersOnAnotherVolumeAreCountedToldAndLogged)
 {
     tree.exampleTree();
     if (!mount({ "-t", "tmpfs", "tmpfs" }, tree.path("M")) || !mount({ "-t", "tmpfs", "tmpfs" }, tree.path("A/N")))
@@ -336,6 +364,8 @@ TEST_F(MountedWalkTest, FoldersOnAnotherVolumeAreCountedToldAndLogged)
     EXPECT_TRUE(text.contains(", " + tree.path("A/N") + "\"\r\n")) << text.toStdString();
     EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Listing, MountedWalkTest, ::testing::Bool(), listingName);
 
 } // namespace
 } // namespace sdx::scan

@@ -1,0 +1,157 @@
+#include "maintenance/AnalysisRing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace sdx::maintenance {
+namespace {
+
+using Ring = AnalysisRing<int, std::string>;
+
+// A gate jobs wait at until it is opened, and a count of jobs that reached it.
+class Gate
+{
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void waitForWaiting(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting >= count; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_open = false;
+};
+
+// The jobs that ran, from any worker.
+class Ran
+{
+public:
+    void add(int job)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.insert(job);
+    }
+    std::set<int> jobs()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_jobs;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<int> m_jobs;
+};
+
+TEST(AnalysisRingTest, ResultsComeInTheOrderPutWhateverOrderTheJobsFinishAndAThrowInItsTurn)
+{
+    constexpr int kJobs = 12;
+    std::atomic<int> finished { 0 };
+    Gate lastOthers;
+    Ring ring(4, "test-ring", [&](const int& job) {
+        if (job == 0) // the first finishes last
+            lastOthers.pass();
+        if (++finished == kJobs - 1)
+            lastOthers.open();
+        if (job == 5)
+            throw std::runtime_error("five");
+        return std::to_string(job);
+    });
+    ASSERT_TRUE(ring.runAhead());
+    ASSERT_GE(ring.capacity(), static_cast<std::size_t>(kJobs));
+
+    for (int job = 0; job < kJobs; ++job)
+        ring.put(job);
+    for (int job = 0; job < kJobs; ++job) {
+        if (job == 5)
+            EXPECT_THROW(ring.take(), std::runtime_error);
+        else
+            EXPECT_EQ(ring.take(), std::to_string(job));
+    }
+    EXPECT_EQ(ring.room(), ring.capacity());
+}
+
+TEST(AnalysisRingTest, ForgottenJobsNotBegunNeverRunAndTheRingGoesOnOverTheSlotsOfThoseStillRunning)
+{
+    Gate gate;
+    Ran ran;
+    Ring ring(2, "test-ring", [&](const int& job) {
+        if (job < 2)
+            gate.pass();
+        ran.add(job);
+        return std::to_string(job);
+    });
+    for (int job = 0; job < 10; ++job)
+        ring.put(job);
+    ring.handOver();
+    gate.waitForWaiting(2); // both workers hold a job
+    ring.forget();
+    EXPECT_EQ(ring.room(), ring.capacity());
+    gate.open();
+
+    // Twice round the ring: the first round meets the slots of the two running jobs.
+    for (int round = 0; round < 2; ++round) {
+        const int first = 100 + round * 1000;
+        const int count = static_cast<int>(ring.capacity());
+        for (int job = first; job < first + count; ++job)
+            ring.put(job);
+        for (int job = first; job < first + count; ++job)
+            ASSERT_EQ(ring.take(), std::to_string(job));
+    }
+    const std::set<int> jobs = ran.jobs();
+    for (int job = 2; job < 10; ++job)
+        EXPECT_FALSE(jobs.count(job)) << job;
+    EXPECT_TRUE(jobs.count(0) && jobs.count(1));
+}
+
+TEST(AnalysisRingTest, TheEndWithJobsQueuedAndRunningLeavesTheQueuedAndWaitsForTheRunning)
+{
+    Gate gate;
+    Ran ran;
+    {
+        Ring ring(3, "test-ring", [&](const int& job) {
+            gate.pass();
+            ran.add(job);
+            return std::string();
+        });
+        for (int job = 0; job < 20; ++job)
+            ring.put(job);
+        ring.handOver();
+        gate.waitForWaiting(3);
+        gate.open();
+    } // ends with jobs still queued
+    EXPECT_GE(ran.jobs().size(), 3U); // the running ones were finished
+}
+
+TEST(AnalysisRingTest, OneWorkerRunsNothingAhead)
+{
+    for (const int workers : { 1, 0 }) {
+        const Ring ring(workers, "test-ring", [](const int&) { return std::string(); });
+        EXPECT_FALSE(ring.runAhead());
+        EXPECT_EQ(ring.capacity(), 0U);
+    }
+}
+
+} // namespace
+} // namespace sdx::maintenance
