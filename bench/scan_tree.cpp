@@ -359,15 +359,13 @@ void BM_FirstScanToReadRatio(benchmark::State& state)
     scan::ScanCounts counts;
     double readMs = 0;
     double scanMs = 0;
-    double ownerCpuMs = 0;
+    ScanStages stages;
     for (auto _ : state) {
         state.PauseTiming();
         auto catalogue = std::make_unique<BenchCatalogue>();
         state.ResumeTiming();
         readMs += millisecondsOf([] { benchmark::DoNotOptimize(readEverySong()); });
-        const double cpuBefore = threadCpuMilliseconds();
-        scanMs += millisecondsOf([&] { counts = cliScan(catalogue->path(), workers); });
-        ownerCpuMs += threadCpuMilliseconds() - cpuBefore;
+        scanMs += millisecondsOf([&] { counts = cliScan(catalogue->path(), workers, gsSearchPath, &stages); });
         state.PauseTiming();
         catalogue.reset();
         state.ResumeTiming();
@@ -378,7 +376,11 @@ void BM_FirstScanToReadRatio(benchmark::State& state)
     state.counters["ratio"] = scanMs / readMs;
     // The walk's own thread: it stores every record, so it bounds the scan however
     // many workers read ahead.
-    state.counters["owner_cpu_us/file"] = ownerCpuMs * 1e3 / n / kFiles;
+    state.counters["owner_cpu_us/file"] = stages.ownerCpuMs * 1e3 / n / kFiles;
+    // Where the scan's time goes besides the walk: opening, and closing (the checkpoint).
+    state.counters["open_ms"] = stages.openMs / n;
+    state.counters["walk_ms"] = stages.walkMs / n;
+    state.counters["close_ms"] = stages.closeMs / n;
     report(state, counts, toolkit);
 }
 
