@@ -26,55 +26,51 @@ void bindText(sqlite3_stmt* statement, int place, const QByteArray& text)
 
 } // namespace
 
-bool CataloguedFiles::noneBelow(const QString& folderPrefix, const QString& diskVolume)
+std::optional<bool> CataloguedFiles::hasRow(
+    const catalogue::KeptStatement& query, std::initializer_list<QByteArray> texts) const
 {
-    if (!folderPrefix.endsWith(QLatin1Char('/')) || diskVolume.isNull() || !m_database || !m_database->isOpen())
-        return false;
+    if (!m_database || !m_database->isOpen())
+        return std::nullopt;
     sqlite3_stmt* statement = nullptr;
     try {
-        // Every name below the folder lies from "folder/" up to "folder0" in the byte
-        // order of the index's comparison ("0" follows "/").
-        static const catalogue::KeptStatement kNoneBelow(
-            QStringLiteral("SELECT 1 FROM tabData WHERE LongName >= ? AND LongName < ? AND DiskVolume = ? LIMIT 1"));
-        statement = m_database->preparedStatement(kNoneBelow);
+        statement = m_database->preparedStatement(query);
     } catch (const AppError&) {
-        return false;
+        return std::nullopt;
     }
+    int place = 0;
+    for (const QByteArray& text : texts)
+        bindText(statement, ++place, text);
+    const int step = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (step == SQLITE_ROW)
+        return true;
+    if (step == SQLITE_DONE)
+        return false;
+    return std::nullopt;
+}
+
+bool CataloguedFiles::noneBelow(const QString& folderPrefix, const QString& diskVolume)
+{
+    if (!folderPrefix.endsWith(QLatin1Char('/')) || diskVolume.isNull())
+        return false;
+    // Every name below the folder lies from "folder/" up to "folder0" in the byte
+    // order of the index's comparison ("0" follows "/").
+    static const catalogue::KeptStatement kNoneBelow(
+        QStringLiteral("SELECT 1 FROM tabData WHERE LongName >= ? AND LongName < ? AND DiskVolume = ? LIMIT 1"));
     const QByteArray from = folderPrefix.toUtf8();
     QByteArray to = from;
     to.back() = '0';
-    const QByteArray volume = diskVolume.toUtf8();
-    bindText(statement, 1, from);
-    bindText(statement, 2, to);
-    bindText(statement, 3, volume);
-    const bool none = sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return none;
+    return hasRow(kNoneBelow, { from, to, diskVolume.toUtf8() }) == false;
 }
 
 bool CataloguedFiles::contains(const QString& longName, const QString& diskVolume)
 {
-    if (!m_database || !m_database->isOpen())
-        return false;
-    sqlite3_stmt* statement = nullptr;
-    try {
-        // Asked for every file of a scan: the statement is kept by the connection.
-        // The fields and comparison of the unique index idxFile (LongName, DiskVolume).
-        static const catalogue::KeptStatement kContains(
-            QStringLiteral("SELECT 1 FROM tabData WHERE LongName = ? AND DiskVolume = ? LIMIT 1"));
-        statement = m_database->preparedStatement(kContains);
-    } catch (const AppError&) {
-        return false;
-    }
-    const QByteArray name = longName.toUtf8();
-    const QByteArray volume = diskVolume.toUtf8();
-    bindText(statement, 1, name);
-    bindText(statement, 2, volume);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return found;
+    // Asked for every file of a scan: the statement is kept by the connection.
+    // The fields and comparison of the unique index idxFile (LongName, DiskVolume).
+    static const catalogue::KeptStatement kContains(
+        QStringLiteral("SELECT 1 FROM tabData WHERE LongName = ? AND DiskVolume = ? LIMIT 1"));
+    return hasRow(kContains, { longName.toUtf8(), diskVolume.toUtf8() }) == true;
 }
 
 } // namespace sdx::scan

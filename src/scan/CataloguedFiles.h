@@ -2,11 +2,16 @@
 
 #include <QString>
 
+#include <QByteArray>
+
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace sdx::catalogue {
 class Database;
-}
+class KeptStatement;
+} // namespace sdx::catalogue
 
 namespace sdx::scan {
 
@@ -29,6 +34,10 @@ public:
     const std::shared_ptr<catalogue::Database>& database() const { return m_database; }
 
 private:
+    // Whether the look-up, its places bound with the texts in order, finds a row;
+    // nothing when it cannot be asked.
+    std::optional<bool> hasRow(const catalogue::KeptStatement& query, std::initializer_list<QByteArray> texts) const;
+
     std::shared_ptr<catalogue::Database> m_database;
 };
 
