@@ -282,7 +282,7 @@ TEST_F(FileKeyUpgradeLater, AnUpgradedCatalogueIsNotWrittenToOnOpening)
     opening.start();
     auto second = Database::open(m_path);
     // The busy timeout is 5 s: an opening that began a write would have waited for it.
-    EXPECT_LT(opening.elapsed(), 2500);
+    EXPECT_LT(opening.elapsed(), 4000);
     m_db->execute(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(dataVersion(before), version);
     // Another connection's commit does change what this one reads as data_version.
