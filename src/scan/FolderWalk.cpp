@@ -16,21 +16,30 @@ namespace {
 
 const QString kDirDiverTag = QStringLiteral("( frmWinSeek.(Allgemein)_DirDiver)");
 
-// Keeps a folder on the way down while its walk runs, also when it throws.
+// Keeps a folder and its listing on the way down while its walk runs, also when it
+// throws.
 class WayDownEntry
 {
 public:
-    WayDownEntry(std::vector<FolderId>& wayDown, const FolderId& id)
+    WayDownEntry(std::vector<FolderId>& wayDown, std::vector<const FolderListing*>& listings, const FolderId& id,
+        const FolderListing& listing)
         : m_wayDown(wayDown)
+        , m_listings(listings)
     {
         m_wayDown.push_back(id);
+        m_listings.push_back(&listing);
     }
-    ~WayDownEntry() { m_wayDown.pop_back(); }
+    ~WayDownEntry()
+    {
+        m_listings.pop_back();
+        m_wayDown.pop_back();
+    }
     WayDownEntry(const WayDownEntry&) = delete;
     WayDownEntry& operator=(const WayDownEntry&) = delete;
 
 private:
     std::vector<FolderId>& m_wayDown;
+    std::vector<const FolderListing*>& m_listings;
 };
 
 } // namespace
@@ -51,12 +60,46 @@ bool FolderWalk::onWayDown(const FolderId& id) const
     return std::find(m_wayDown.begin(), m_wayDown.end(), id) != m_wayDown.end();
 }
 
+std::vector<FolderListing> FolderWalk::foldersNext() const
+{
+    std::vector<FolderListing> next;
+    if (!m_ahead || m_listingsDown.empty())
+        return next;
+    bool complete = false;
+    std::vector<FoldersAhead::Ready> ready = m_ahead->ready(complete);
+    // The files of a folder come once the walk has left everything below it: when
+    // the next folder entered lies no deeper than it, or no folder follows. The
+    // folders above the one being catalogued are still open; their depths count from 1.
+    struct Open
+    {
+        std::size_t depth;
+        const FolderListing* listing;
+    };
+    std::vector<Open> open;
+    for (std::size_t i = 0; i + 1 < m_listingsDown.size(); ++i)
+        open.push_back({ i + 1, m_listingsDown[i] });
+    const auto leaveDownTo = [&](std::size_t depth) {
+        while (!open.empty() && open.back().depth >= depth) {
+            if (!open.back().listing->filePaths().isEmpty())
+                next.push_back(*open.back().listing);
+            open.pop_back();
+        }
+    };
+    for (const FoldersAhead::Ready& folder : ready) {
+        leaveDownTo(folder.depth);
+        open.push_back({ folder.depth, &folder.listing });
+    }
+    if (complete)
+        leaveDownTo(0);
+    return next;
+}
+
 bool FolderWalk::DirDiver(const QString& psFolder, int piFolderCount, const QString& psParentPath)
 {
     const bool outermost = m_wayDown.empty();
     if (m_listAhead && outermost) {
         try {
-            m_ahead = std::make_unique<FoldersAhead>(psFolder, m_searchFolder, m_pattern);
+            m_ahead = std::make_unique<FoldersAhead>(psFolder, m_searchFolder, m_pattern, m_settled);
         } catch (const std::system_error&) { // no thread to be had: the walk lists each folder itself
         }
     }
@@ -86,7 +129,7 @@ bool FolderWalk::dive(const QString& psFolder, const FolderId& id, int piFolderC
             return true;
 
         const FolderListing listing = m_ahead ? m_ahead->take(psFolder) : FolderListing::read(psFolder, m_pattern);
-        const WayDownEntry entry(m_wayDown, id);
+        const WayDownEntry entry(m_wayDown, m_listingsDown, id, listing);
         m_observer.walkListsFolder(listing);
 
         const auto& subfolders = listing.subfolders();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,7 +46,18 @@ public:
     void setFilesAhead(FilesAhead filesAhead) { m_filesAhead = std::move(filesAhead); }
     // Lists the folders on a thread of their own ahead of the walk (FoldersAhead); the
     // walk goes and shows exactly as without.
-    void setListAhead(bool listAhead) { m_listAhead = listAhead; }
+    // settled: see FoldersAhead.
+    void setListAhead(bool listAhead, std::chrono::milliseconds settled = FoldersAhead::kSettled)
+    {
+        m_listAhead = listAhead;
+        m_settled = settled;
+    }
+
+    // While a folder's files are catalogued: the listings of the folders whose files
+    // the walk catalogues next, in that order, as far as the folders listed ahead tell
+    // (none without them), only those with files. The walk may yet list any of them
+    // anew on entry, or never reach it (Cancel, a failure).
+    std::vector<FolderListing> foldersNext() const;
 
     // Walks psFolder; gives back the abandon flag, true when the whole walk is to
     // stop. piFolderCount is handed on unchanged; psParentPath is the folder of the
@@ -67,8 +79,10 @@ private:
     LeaveOutFolder m_leaveOut;
     FilesAhead m_filesAhead;
     bool m_listAhead = false;
+    std::chrono::milliseconds m_settled = FoldersAhead::kSettled;
     std::unique_ptr<FoldersAhead> m_ahead; // while the walk of the search folder runs
     std::vector<FolderId> m_wayDown; // the folders being walked, outermost first
+    std::vector<const FolderListing*> m_listingsDown; // their listings
 };
 
 } // namespace sdx::scan

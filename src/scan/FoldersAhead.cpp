@@ -97,18 +97,20 @@ FoldersAhead::Listed FoldersAhead::listOne(const QString& folder) const
 
 void FoldersAhead::list(QString searchFolder, FolderId searchId)
 {
+    bool complete = false;
     try {
-        listInOrder(std::move(searchFolder), searchId);
+        complete = listInOrder(std::move(searchFolder), searchId);
     } catch (...) { // out of memory: the walk lists the rest itself
     }
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;
+        m_complete = complete;
     }
     m_changed.notify_all();
 }
 
-void FoldersAhead::listInOrder(QString searchFolder, FolderId searchId)
+bool FoldersAhead::listInOrder(QString searchFolder, FolderId searchId)
 {
     struct ToList
     {
@@ -124,9 +126,10 @@ void FoldersAhead::listInOrder(QString searchFolder, FolderId searchId)
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < kDepth; });
             if (m_stopping)
-                break;
+                return false;
         }
         Listed listed = listOne(next.folder);
+        listed.depth = next.wayDown.size();
         if (listed.listing) {
             // Pushed first to last, so that the last is listed first, as the walk goes.
             for (const FolderListing::Subfolder& subfolder : listed.listing->subfolders()) {
@@ -141,11 +144,28 @@ void FoldersAhead::listInOrder(QString searchFolder, FolderId searchId)
         {
             const std::lock_guard lock(m_mutex);
             if (m_stopping)
-                break;
+                return false;
             m_ready.push_back(std::move(listed));
         }
         m_changed.notify_all();
     }
+    return true;
+}
+
+std::vector<FoldersAhead::Ready> FoldersAhead::ready(bool& complete)
+{
+    std::vector<Ready> ready;
+    const std::lock_guard lock(m_mutex);
+    complete = false;
+    if (m_stopping)
+        return ready;
+    for (const Listed& listed : m_ready) {
+        if (!listed.listing || !listed.state)
+            return ready;
+        ready.push_back({ listed.depth, *listed.listing });
+    }
+    complete = m_complete;
+    return ready;
 }
 
 void FoldersAhead::waitUntilReady(std::size_t count)

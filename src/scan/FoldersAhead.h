@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace sdx::scan {
 
@@ -50,6 +51,18 @@ public:
     // (throws AppError as that does).
     FolderListing take(const QString& folder);
 
+    // A listing made ahead that was trusted when made, and its depth below the search
+    // folder (the search folder's is 1).
+    struct Ready
+    {
+        std::size_t depth = 0;
+        FolderListing listing;
+    };
+    // The listings ready for the next folders the walk enters, in its order, up to the
+    // first not trusted (still compared with the folder on entry). complete: the walk
+    // enters no further folder after them.
+    std::vector<Ready> ready(bool& complete);
+
     // How many listings made ahead were given as they were.
     int reused() const { return m_reused; }
     // Waits until `count` listings are ready or the listing thread has ended (tests
@@ -72,12 +85,14 @@ private:
     struct Listed
     {
         QString folder;
+        std::size_t depth = 0;
         std::optional<FolderListing> listing; // none: it could not be listed
         std::optional<State> state; // as it was throughout the listing; none: not trusted
     };
 
     void list(QString searchFolder, FolderId searchId);
-    void listInOrder(QString searchFolder, FolderId searchId);
+    // Gives true when every folder of the walk was listed.
+    bool listInOrder(QString searchFolder, FolderId searchId);
     Listed listOne(const QString& folder) const;
     void stopListing();
 
@@ -88,6 +103,7 @@ private:
     std::deque<Listed> m_ready;
     bool m_stopping = false;
     bool m_ended = false;
+    bool m_complete = false; // every folder listed
     int m_reused = 0; // the walk's thread only
     std::thread m_thread; // last: it starts once the rest is made
 };

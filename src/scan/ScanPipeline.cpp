@@ -51,22 +51,27 @@ ScanPipeline::~ScanPipeline()
 
 void ScanPipeline::folderAhead(const FolderListing& listing)
 {
-    dropAhead();
+    // Its files handed out already from this very listing: the work goes on.
+    const bool handedOut = !m_ahead.empty() && m_ahead.front().listing == listing.lyricsFiles();
+    if (handedOut) {
+        ++m_foldersReadAhead;
+        while (m_folders.front().lyrics != listing.lyricsFiles()) {
+            m_folders.pop_front();
+            --m_sending;
+        }
+    } else {
+        dropAhead();
+    }
     if (m_batch && m_batch->due())
         commit();
-    m_folderPaths = listing.filePaths();
-    m_folderLyrics = listing.lyricsFiles();
-    if (m_workers.runAhead()) {
-        if (catalogue::Recordset* records = m_tabData())
-            m_folderNoneCatalogued
-                = catalogued(*records).noneBelow(FolderListing::prefixOf(listing.folder()), gsDiskVolume);
-    }
+    if (!handedOut)
+        m_folders.push_back({ listing.folder(), listing.filePaths(), listing.lyricsFiles() });
     topUp();
 }
 
 void ScanPipeline::topUp()
 {
-    if (m_workerCount == 1 || !m_workers.runAhead() || m_nextToSend >= m_folderPaths.size())
+    if (m_workerCount == 1 || !m_workers.runAhead())
         return;
     // Refilled a group at a time, so that the workers are woken once for the group
     // rather than for every file; the first fill of a folder finds the whole ring free.
@@ -79,14 +84,19 @@ void ScanPipeline::topUp()
         return;
     std::size_t put = 0;
     // The ring may still hold the job of the file being stored: room() counts it.
-    while (m_ahead.size() < window && m_workers.room() > 0 && m_nextToSend < m_folderPaths.size()) {
+    while (m_ahead.size() < window && m_workers.room() > 0 && moreToSend()) {
+        Folder& folder = m_folders[m_sending];
+        if (m_nextToSend == 0)
+            folder.noneCatalogued
+                = catalogued(*records).noneBelow(FolderListing::prefixOf(folder.folder), gsDiskVolume);
         Ahead ahead;
-        ahead.path = m_folderPaths[m_nextToSend++];
+        ahead.path = folder.paths[m_nextToSend++];
+        ahead.listing = folder.lyrics;
         // A record stored meanwhile by another program is refused by the store: a
         // duplicate all the same, only read in vain.
-        ahead.duplicate = !m_folderNoneCatalogued && catalogued(*records, ahead.path);
+        ahead.duplicate = !folder.noneCatalogued && catalogued(*records, ahead.path);
         if (!ahead.duplicate) {
-            m_workers.put({ ahead.path, m_folderLyrics, gsDiskVolume });
+            m_workers.put({ ahead.path, folder.lyrics, gsDiskVolume });
             if (++put % kGroup == 0)
                 m_workers.handOver();
         }
@@ -95,14 +105,42 @@ void ScanPipeline::topUp()
     m_workers.handOver();
 }
 
+bool ScanPipeline::moreToSend()
+{
+    while (m_sending < m_folders.size() && m_nextToSend >= m_folders[m_sending].paths.size()) {
+        if (m_sending + 1 == m_folders.size())
+            learnFoldersNext();
+        if (m_sending + 1 == m_folders.size())
+            return false;
+        ++m_sending;
+        m_nextToSend = 0;
+    }
+    return m_sending < m_folders.size();
+}
+
+void ScanPipeline::learnFoldersNext()
+{
+    if (!m_foldersNext || m_folders.empty())
+        return;
+    const std::vector<FolderListing> next = m_foldersNext();
+    // next[i] follows m_folders[i]; those known already must be the same listings.
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (i + 1 < m_folders.size()) {
+            if (m_folders[i + 1].lyrics != next[i].lyricsFiles())
+                return;
+            continue;
+        }
+        m_folders.push_back({ next[i].folder(), next[i].filePaths(), next[i].lyricsFiles() });
+    }
+}
+
 void ScanPipeline::dropAhead()
 {
     m_workers.forget();
     m_ahead.clear();
-    m_folderPaths.clear();
+    m_folders.clear();
+    m_sending = 0;
     m_nextToSend = 0;
-    m_folderLyrics.reset();
-    m_folderNoneCatalogued = false;
 }
 
 CataloguedFiles& ScanPipeline::catalogued(catalogue::Recordset& records)
@@ -127,7 +165,7 @@ void ScanPipeline::add(const QString& path)
     if (m_batch && (m_batch->database() != records->database() || m_batch->due()))
         commit();
 
-    if (!m_ahead.empty() && m_ahead.front().path == path) {
+    if (!m_ahead.empty() && m_ahead.front().path == path && m_ahead.front().listing == m_folders.front().lyrics) {
         Ahead ahead = std::move(m_ahead.front());
         m_ahead.pop_front();
         topUp();
@@ -140,9 +178,10 @@ void ScanPipeline::add(const QString& path)
 
     // Read and analysed here and now: one worker, or a file not announced.
     std::shared_ptr<const midi::FolderLyricsFiles> lyrics;
-    if (m_ahead.empty() && m_nextToSend < m_folderPaths.size() && m_folderPaths[m_nextToSend] == path) {
+    if (m_ahead.empty() && m_sending == 0 && !m_folders.empty() && m_nextToSend < m_folders.front().paths.size()
+        && m_folders.front().paths[m_nextToSend] == path) {
         ++m_nextToSend;
-        lyrics = m_folderLyrics;
+        lyrics = m_folders.front().lyrics;
     } else {
         dropAhead();
     }

@@ -23,7 +23,8 @@ class CataloguedFiles;
 class FolderListing;
 
 // Adding the files of a scan at the speed of the disk. Worker threads read and
-// analyse the files of the folder being catalogued ahead of the walk (they only
+// analyse the files of the folder being catalogued, and then those of the folders the
+// walk catalogues next as far as they are known, ahead of the walk (they only
 // read: no catalogue, no toolkit); the walk's own thread, which owns the catalogue
 // and the toolkit, takes the results in walk order and stores them, showing each
 // file's failures as it stores that file, exactly as adding the file alone would.
@@ -50,11 +51,20 @@ public:
     ScanPipeline& operator=(const ScanPipeline&) = delete;
 
     int workers() const { return m_workerCount; }
+    // How many folders were announced whose files had been handed out before, from the
+    // same listing, and were used.
+    int foldersReadAhead() const { return m_foldersReadAhead; }
     // Receives every file's outcome in walk order once it is final.
     void setOutcome(Outcome outcome) { m_outcome = std::move(outcome); }
 
     // The files of this folder are about to be added in the listing's order.
     void folderAhead(const FolderListing& listing);
+    // Gives the listings of the folders whose files are added next, after those of the
+    // folder announced, in that order (as far as known). Their files are read ahead
+    // too; what was read ahead is used only for a folder announced with the very same
+    // listing, and only in its order.
+    using FoldersNext = std::function<std::vector<FolderListing>()>;
+    void setFoldersNext(FoldersNext foldersNext) { m_foldersNext = std::move(foldersNext); }
     // Adds one file (the next of the folder announced, or any other file). Throws
     // AppError 91 when there is no record set.
     void add(const QString& path);
@@ -62,9 +72,19 @@ public:
     void finish();
 
 private:
+    // A folder whose files are added or handed to the workers.
+    struct Folder
+    {
+        QString folder;
+        QStringList paths;
+        // Tells the listing apart: another listing of the same folder has its own.
+        std::shared_ptr<const midi::FolderLyricsFiles> lyrics;
+        bool noneCatalogued = false; // nothing below the folder under the volume label
+    };
     struct Ahead
     {
         QString path;
+        std::shared_ptr<const midi::FolderLyricsFiles> listing; // of its folder
         bool duplicate = false; // not handed to the workers
     };
     struct Job
@@ -80,6 +100,8 @@ private:
     };
 
     void topUp();
+    bool moreToSend();
+    void learnFoldersNext();
     void dropAhead();
     CataloguedFiles& catalogued(catalogue::Recordset& records);
     bool catalogued(catalogue::Recordset& records, const QString& path);
@@ -93,13 +115,15 @@ private:
     int m_workerCount;
     int m_batchRecords;
     Outcome m_outcome;
+    FoldersNext m_foldersNext;
 
-    // The folder announced: its files not yet handed to the workers.
-    QStringList m_folderPaths;
+    // The folder announced first, then the folders expected next whose files are
+    // handed out; m_sending's files are being handed out, from m_nextToSend on.
+    std::deque<Folder> m_folders;
+    std::size_t m_sending = 0;
     qsizetype m_nextToSend = 0;
-    std::shared_ptr<const midi::FolderLyricsFiles> m_folderLyrics;
-    bool m_folderNoneCatalogued = false; // nothing below the folder under the volume label
-    std::deque<Ahead> m_ahead;
+    std::deque<Ahead> m_ahead; // handed out and not yet added, in walk order
+    int m_foldersReadAhead = 0;
 
     std::unique_ptr<CataloguedFiles> m_catalogued;
     std::unique_ptr<catalogue::BatchCommit> m_batch;

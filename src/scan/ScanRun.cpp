@@ -12,6 +12,8 @@
 #include "scan/ScanPipeline.h"
 #include "scan/WalkObserver.h"
 
+#include <QScopeGuard>
+
 #include <limits>
 #include <memory>
 #include <optional>
@@ -93,9 +95,16 @@ bool ScanRun::walk()
             m_searchFolder, FilePattern(gsPattern), m_found, m_observer,
             [this](const QString& path) { catalogue(path); }, [this](const QString& folder) { leaveOut(folder); });
         walker.onFolderFailed = [this] { ++m_counts.foldersFailed; };
-        walker.setListAhead(m_listAhead.value_or(m_pipeline && m_pipeline->workers() > 1));
-        if (m_pipeline)
+        walker.setListAhead(m_listAhead.value_or(m_pipeline && m_pipeline->workers() > 1),
+            m_listSettled.value_or(FoldersAhead::kSettled));
+        if (m_pipeline) {
             walker.setFilesAhead([this](const FolderListing& listing) { m_pipeline->folderAhead(listing); });
+            m_pipeline->setFoldersNext([&walker] { return walker.foldersNext(); });
+        }
+        const auto forgetWalker = qScopeGuard([this] {
+            if (m_pipeline)
+                m_pipeline->setFoldersNext({});
+        });
         abandoned = walker.DirDiver(m_searchFolder, m_subfolderCount, QString());
     } catch (const CatalogueStopsTheRun&) {
         m_stoppedByCatalogue = true;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,8 +57,12 @@ public:
     void usePipeline(std::unique_ptr<ScanPipeline> pipeline);
     // Whether the folders are listed ahead of the walk on a thread of their own (the
     // walk goes and shows the same either way); by default only when the pipeline
-    // runs ahead.
-    void setListAhead(bool listAhead) { m_listAhead = listAhead; }
+    // runs ahead. settled: see FoldersAhead (its own by default).
+    void setListAhead(bool listAhead, std::optional<std::chrono::milliseconds> settled = {})
+    {
+        m_listAhead = listAhead;
+        m_listSettled = settled;
+    }
     bool hasAddFile() const { return static_cast<bool>(m_addFile); }
     // Receives every file's final outcome in walk order (an added file once it is
     // committed).
@@ -95,6 +100,7 @@ private:
     Outcome m_outcome;
     std::function<bool()> m_passOver;
     std::optional<bool> m_listAhead;
+    std::optional<std::chrono::milliseconds> m_listSettled;
     FoundFiles m_found;
     ScanCounts m_counts;
     QString m_searchFolder;

@@ -7,6 +7,8 @@
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "scan/FolderListing.h"
+#include "scan/FolderWalk.h"
+#include "scan/FoundFiles.h"
 #include "scan/ScanRun.h"
 #include "support/ScriptedToolkit.h"
 
@@ -15,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace sdx::scan {
 namespace {
@@ -261,6 +266,56 @@ std::string listingName(const ::testing::TestParamInfo<bool>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Listing, FolderWalkTest, ::testing::Bool(), listingName);
+
+// While a folder's files are catalogued, the walk foresees the folders whose files
+// come next from the folders listed ahead: files after everything below their folder,
+// folders without files passed over, the folders above it included.
+TEST(FoldersNextTest, TheFoldersForeseenAreThoseWhoseFilesTheWalkCataloguesNextInItsOrder)
+{
+    resetGlobals();
+    ScanTestTree tree;
+    for (const char* file : { "a.mid", "A/a.mid", "A/B/b.mid", "A/B/C/c.mid", "A/D/d.mid", "A/E/words.txt",
+             "F/G/H/h.mid", "F/f.mid", "I/i.mid", "I/J/K/k.mid" })
+        tree.file(QString::fromUtf8(file));
+    const QStringList order { "I/J/K", "I", "F/G/H", "F", "A/D", "A/B/C", "A/B", "A", "." };
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the file clock past the tree's making
+
+    const auto relative = [&](const QString& folder) {
+        return folder == tree.root() ? QStringLiteral(".") : folder.mid(tree.root().size() + 1);
+    };
+    FoundFiles found;
+    RecordingObserver observer(tree.root());
+    FolderWalk walk(tree.root(), FilePattern(QStringLiteral("*.mid")), found, observer, [](const QString&) {});
+    walk.setListAhead(true, std::chrono::milliseconds(0));
+    QStringList catalogued;
+    walk.setFilesAhead([&](const FolderListing& listing) {
+        catalogued << relative(listing.folder());
+        const QStringList rest = order.mid(catalogued.size());
+        QStringList foreseen;
+        // The lister soon has every folder (fewer than it keeps ready).
+        for (int tries = 0; tries < 500 && foreseen.size() < rest.size(); ++tries) {
+            if (tries > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            foreseen.clear();
+            for (const FolderListing& next : walk.foldersNext())
+                foreseen << relative(next.folder());
+        }
+        EXPECT_EQ(foreseen, rest) << catalogued.last().toStdString();
+    });
+    EXPECT_FALSE(walk.DirDiver(tree.root(), 0, QString()));
+    EXPECT_EQ(catalogued, order);
+
+    // Without listing ahead nothing is foreseen.
+    FolderWalk onEntry(tree.root(), FilePattern(QStringLiteral("*.mid")), found, observer, [](const QString&) {});
+    int told = 0;
+    onEntry.setFilesAhead([&](const FolderListing&) {
+        EXPECT_TRUE(onEntry.foldersNext().empty());
+        ++told;
+    });
+    EXPECT_FALSE(onEntry.DirDiver(tree.root(), 0, QString()));
+    EXPECT_EQ(told, order.size());
+    resetGlobals();
+}
 
 TEST(FolderPrefixTest, TheRootAlreadyEndsInTheSeparator)
 {

@@ -15,6 +15,7 @@
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
@@ -22,6 +23,10 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace sdx::scan {
 namespace {
@@ -51,6 +56,7 @@ struct ScanResult
     int added = 0;
     int duplicates = 0;
     int failed = 0;
+    int foldersReadAhead = 0; // not compared: how the pipeline went about it
 };
 
 // The adding step of a run: today's one file at a time (0), the same with every
@@ -121,10 +127,19 @@ protected:
         for (int i = 0; i < 200; ++i)
             toolkit.answerBox(answer::Ok);
         FakeMainHost host(catalogue.path());
+        const ScanPipeline* pipeline = nullptr;
         auto adding = [&](ScanRun& run) {
-            if (workers > 0)
-                run.usePipeline(
-                    std::make_unique<ScanPipeline>([&host] { return host.dattabData().recordset(); }, workers));
+            if (workers > 0) {
+                auto made = std::make_unique<ScanPipeline>([&host] { return host.dattabData().recordset(); }, workers);
+                pipeline = made.get();
+                run.usePipeline(std::move(made));
+            }
+            if (trustListings) {
+                // Every folder listed ahead counts as settled once the file clock has
+                // moved past the tree's making; a folder changed during the walk not.
+                run.setListAhead(workers > 1, std::chrono::milliseconds(0));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         };
         {
             RecordingObserver preObserver(tree.root());
@@ -159,12 +174,12 @@ protected:
                 EXPECT_EQ(query.value(0).toInt(), 1) << path.toStdString();
             }
         });
-        if (!cancelAt.isEmpty()) {
-            observer.onEvent = [&](const QString& event) {
-                if (event.startsWith(QStringLiteral("found ") + cancelAt + QLatin1Char(' ')))
-                    gbRunning = false;
-            };
-        }
+        observer.onEvent = [&](const QString& event) {
+            if (!cancelAt.isEmpty() && event.startsWith(QStringLiteral("found ") + cancelAt + QLatin1Char(' ')))
+                gbRunning = false;
+            if (duringWalk)
+                duringWalk(event);
+        };
         EXPECT_TRUE(run.prepare(tree.root()));
         run.walk();
         gbRunning = false;
@@ -189,6 +204,8 @@ protected:
         result.added = run.counts().added;
         result.duplicates = run.counts().duplicates;
         result.failed = run.counts().failed;
+        if (pipeline)
+            result.foldersReadAhead = pipeline->foldersReadAhead();
         return result;
     }
 
@@ -231,6 +248,11 @@ protected:
     }
 
     ScanTestTree tree;
+    // Listings made ahead are trusted at once (the walk still compares each folder on
+    // entry), so that the workers read ahead across folders in a test's short time.
+    bool trustListings = false;
+    // Told of every event the walk shows, before the walk goes on.
+    std::function<void(const QString& event)> duringWalk;
 };
 
 void expectSameScan(const ScanResult& expected, const ScanResult& actual, const std::string& what)
@@ -268,6 +290,77 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
         SCOPED_TRACE(workers);
         expectSameScan(expected, scan(workers), "workers " + std::to_string(workers));
     }
+
+    // The workers read ahead into the folders entered next.
+    trustListings = true;
+    for (const int workers : { 2, 8 }) {
+        SCOPED_TRACE(workers);
+        const ScanResult ahead = scan(workers);
+        expectSameScan(expected, ahead, "across folders, workers " + std::to_string(workers));
+        EXPECT_GE(ahead.foldersReadAhead, 5);
+    }
+}
+
+// The walk reaches a folder whose files were handed out ahead from its listing, after
+// the folder changed: the walk lists it again, and what was read from the listing
+// made ahead is forgotten.
+TEST_F(ScanPipelineTest, AFolderChangedAfterItsFilesWereReadAheadIsAddedAsListedOnEntry)
+{
+    hostileTree();
+    // Made and made again with the same date, which each record carries.
+    const auto file = [&](const char* relative, const QByteArray& bytes = {}) {
+        const QString name = QString::fromUtf8(relative);
+        if (bytes.isEmpty())
+            tree.file(name);
+        else
+            tree.file(name, bytes);
+        QFile made(tree.path(name));
+        ASSERT_TRUE(made.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(made.setFileTime(QDateTime(QDate(2020, 5, 4), QTime(3, 2, 1)), QFileDevice::FileModificationTime));
+    };
+    file("F3/gone.mid");
+    struct Case
+    {
+        const char* name;
+        const char* at; // the "found" event (the file's relative path)
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "lyrics and a file added", "F4/text.MID",
+            [&] {
+                file("F3/song05.TXT", "la la");
+                file("F3/added.mid");
+            } },
+        { "a file removed", "F4/song30.mid", [&] { ASSERT_TRUE(QFile::remove(tree.path("F3/gone.mid"))); } },
+        { "lyrics removed", "F4/text.MID", [&] { ASSERT_TRUE(QFile::remove(tree.path("F3/song07.Txt"))); } },
+        // Listed by the walk on entry, before its subfolder: the change is not seen.
+        { "the enclosing folder", "F2/sub/it's \"quoted\" & ünïcödé.rmi", [&] { file("F2/song05.txt", "la la"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = QStringLiteral("found ") + QString::fromUtf8(c.at) + QLatin1Char(' ');
+        const auto restore = [&] {
+            QFile::remove(tree.path("F3/song05.TXT"));
+            QFile::remove(tree.path("F3/added.mid"));
+            QFile::remove(tree.path("F2/song05.txt"));
+            file("F3/gone.mid");
+            file("F3/song07.Txt", "la la la");
+        };
+        duringWalk = [&](const QString& event) {
+            if (event.startsWith(at))
+                c.change();
+        };
+        // One worker reads each file at its turn, with its folder's listing on entry.
+        trustListings = false;
+        const ScanResult expected = scan(1);
+        restore();
+        trustListings = true;
+        const ScanResult actual = scan(8);
+        restore();
+        expectSameScan(expected, actual, c.name);
+        EXPECT_GE(actual.foldersReadAhead, 4);
+    }
+    duringWalk = {};
 }
 
 TEST_F(ScanPipelineTest, LyricsBesideAFileAreFoundInAnyCaseOfTheExtensionOnly)
@@ -292,9 +385,17 @@ TEST_F(ScanPipelineTest, CancelWithEightWorkersStoresAPrefixOfTheWalkOrderAndRep
     for (const QString& row : full.rows)
         walkOrder << row.section(QLatin1Char('|'), 0);
 
-    for (const QString& cancelAt : { QStringLiteral("F5/song03.mid"), QStringLiteral("F2/song39.mid") }) {
+    // Also with the files of the folders entered next read ahead: those of a folder
+    // not entered are forgotten, those of the enclosing folder (catalogued on the way
+    // back up) stored.
+    for (const auto& [cancelAt, across] :
+        { std::pair { QStringLiteral("F5/song03.mid"), false }, std::pair { QStringLiteral("F2/song39.mid"), false },
+            std::pair { QStringLiteral("F4/song39.mid"), true }, std::pair { QStringLiteral("F5/text.MID"), true },
+            std::pair { QStringLiteral("F2/sub/it's \"quoted\" & ünïcödé.rmi"), true } }) {
         SCOPED_TRACE(cancelAt.toStdString());
+        trustListings = false;
         const ScanResult expected = scan(kOneAtATime, cancelAt);
+        trustListings = across;
         const ScanResult actual = scan(8, cancelAt);
         expectSameScan(expected, actual, "cancelled at " + cancelAt.toStdString());
 
