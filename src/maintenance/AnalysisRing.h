@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/WorkerThreads.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,14 +39,7 @@ public:
     {
         if (workers > 1) {
             m_slots = std::vector<Slot>(16 * static_cast<std::size_t>(workers));
-            m_threads.reserve(static_cast<std::size_t>(workers));
-            for (int i = 0; i < workers; ++i) {
-                try {
-                    m_threads.emplace_back([this, threadName] { work(threadName); });
-                } catch (const std::system_error&) {
-                    break; // no more threads to be had: those started do the work
-                }
-            }
+            m_threads = startWorkerThreads(workers, [this, threadName] { work(threadName); });
             if (m_threads.empty())
                 m_slots.clear();
         }

@@ -1,8 +1,9 @@
 #include "maintenance/AnalysisWorkers.h"
 
+#include "maintenance/WorkerThreads.h"
+
 #include <algorithm>
 #include <pthread.h>
-#include <system_error>
 
 namespace sdx::maintenance {
 
@@ -15,14 +16,7 @@ AnalysisWorkers::AnalysisWorkers(int workers, const char* threadName)
     : m_workerCount(std::max(workers, 1))
 {
     if (m_workerCount > 1) {
-        m_threads.reserve(static_cast<std::size_t>(m_workerCount));
-        for (int i = 0; i < m_workerCount; ++i) {
-            try {
-                m_threads.emplace_back([this, threadName] { work(threadName); });
-            } catch (const std::system_error&) {
-                break; // no more threads to be had: those started do the work
-            }
-        }
+        m_threads = startWorkerThreads(m_workerCount, [this, threadName] { work(threadName); });
     }
 }
 
