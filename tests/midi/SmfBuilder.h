@@ -3,6 +3,8 @@
 // Builds MIDI file bytes for tests, benchmarks and fuzz seeds: Standard MIDI Files
 // track by track, RIFF RMID wrappers, and file prefixes with bytes at given positions.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -25,7 +27,11 @@ inline Bytes vlq(std::uint32_t value)
 
 inline void append(Bytes& to, const Bytes& more)
 {
-    to.insert(to.end(), more.begin(), more.end());
+    // Grown and copied rather than vector::insert, which GCC 12 at -O3 takes for an
+    // out-of-bounds copy (a false -Warray-bounds) once the sizes are known.
+    const std::size_t at = to.size();
+    to.resize(at + more.size());
+    std::copy(more.begin(), more.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 inline Bytes text(const std::string& s)
