@@ -2,9 +2,9 @@
 
 #include "maintenance/FileToRecord.h"
 #include "maintenance/UpdateRun.h"
+#include "support/QueryRows.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -123,14 +123,7 @@ protected:
         const auto reader = m_catalogue.open(); // another connection: what is committed
         QSqlQuery query(reader->connection());
         EXPECT_TRUE(query.exec(select));
-        QStringList rows;
-        while (query.next()) {
-            QStringList values;
-            for (int i = 0; i < query.record().count(); ++i)
-                values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return test::rowsOf(query);
     }
 
     std::unique_ptr<catalogue::Recordset> m_set;

@@ -12,6 +12,7 @@
 #include "scan/CataloguedFiles.h"
 #include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
+#include "support/QueryRows.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
 
@@ -237,14 +238,7 @@ protected:
         QSqlQuery query(database.connection());
         EXPECT_TRUE(query.exec(
             QStringLiteral("SELECT LongName, %1 FROM tabData ORDER BY rowid").arg(quoted.join(QLatin1Char(',')))));
-        QStringList rows;
-        while (query.next()) {
-            QStringList values;
-            for (int i = 0; i < query.record().count(); ++i)
-                values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return test::rowsOf(query);
     }
 
     ScanTestTree tree;
