@@ -3,6 +3,7 @@
 // replaced: catalogues keep the values that walk gave, so every file must still give
 // exactly those.
 #include "midi/MusicFingerprintReference.h"
+#include "midi/SequenceMeasureCheck.h"
 #include "midi/SmfBuilder.h"
 
 #include "midi/MusicFingerprint.h"
@@ -30,11 +31,7 @@ void expectFingerprintKept(const Bytes& file, const std::string& what)
     const SequenceMeasure withNotes = measureSequence(file, 120, music);
     const SequenceMeasure plain = measureSequence(file, 120);
     EXPECT_EQ(music.hash, before.hash);
-    EXPECT_EQ(withNotes.sixteenths, plain.sixteenths);
-    EXPECT_EQ(withNotes.ticks, plain.ticks);
-    EXPECT_EQ(withNotes.tracksRead, plain.tracksRead);
-    EXPECT_EQ(withNotes.error, plain.error);
-    EXPECT_EQ(withNotes.errorOffset, plain.errorOffset);
+    expectSameMeasure(withNotes, plain);
 }
 
 // A track of note-ons and note-offs only, long enough to be read in pieces.

@@ -1,5 +1,6 @@
 // The fast reading of the event stream (blocks without bounds checks, several tracks
 // side by side) against the plain byte-by-byte walk, over generated and damaged files.
+#include "midi/SequenceMeasureCheck.h"
 #include "midi/SmfBuilder.h"
 
 #include "midi/SequenceLength.h"
@@ -18,15 +19,8 @@ void expectSameAsCareful(const Bytes& file, const std::string& what)
 {
     SCOPED_TRACE(what);
     const SequenceMeasure careful = detail::measureSequenceCarefully(file, 120);
-    for (const SequenceMeasure& m : { measureSequence(file, 120), detail::measureSequenceTrackByTrack(file, 120) }) {
-        EXPECT_EQ(m.sixteenths, careful.sixteenths);
-        EXPECT_EQ(m.ticks, careful.ticks);
-        EXPECT_EQ(m.format, careful.format);
-        EXPECT_EQ(m.declaredTracks, careful.declaredTracks);
-        EXPECT_EQ(m.tracksRead, careful.tracksRead);
-        EXPECT_EQ(m.error, careful.error);
-        EXPECT_EQ(m.errorOffset, careful.errorOffset);
-    }
+    for (const SequenceMeasure& m : { measureSequence(file, 120), detail::measureSequenceTrackByTrack(file, 120) })
+        expectSameMeasure(m, careful);
 }
 
 TEST(SequenceLengthFastPathTest, GeneratedFilesMeasureAsTheCarefulWalk)

@@ -1,3 +1,4 @@
+#include "midi/SequenceMeasureCheck.h"
 #include "midi/SmfBuilder.h"
 
 #include "midi/SequenceLength.h"
@@ -130,15 +131,6 @@ std::vector<LengthCase> lengthCases()
         { "ShortHeader", Bytes { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, 0, SequenceError::BadHeader },
         { "RiffWithoutData", concat({ text("RIFF"), Bytes { 4, 0, 0, 0 }, text("RMID") }), 0, SequenceError::NoHeader },
     };
-}
-
-void expectSameMeasure(const SequenceMeasure& a, const SequenceMeasure& b)
-{
-    EXPECT_EQ(a.sixteenths, b.sixteenths);
-    EXPECT_EQ(a.ticks, b.ticks);
-    EXPECT_EQ(a.tracksRead, b.tracksRead);
-    EXPECT_EQ(a.error, b.error);
-    EXPECT_EQ(a.errorOffset, b.errorOffset);
 }
 
 TEST_P(SequenceLengthTable, Sixteenths)
