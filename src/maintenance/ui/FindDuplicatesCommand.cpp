@@ -17,18 +17,18 @@ namespace {
 const QString kTitle = QStringLiteral("Sonduvex32 Find duplicates");
 const QString kTag = QStringLiteral("( frmtabData.FindDuplicates)");
 
-// The progress of reading files, with its Cancel button; the main window waits
-// behind it. The label shows the file at most every few hundredths of a second.
+// The progress of reading files, with its Cancel button, in a window of its own while
+// the main window is busy. The label shows the file at most every few hundredths of a
+// second. The reading stops at Cancel and when the program is ending (gbRunning
+// cleared by the main window's unload).
 class FingerprintProgressDialog
 {
 public:
-    FingerprintProgressDialog(QWidget* parent, int total)
-        : m_dialog(
-            QStringLiteral("Reading files for their fingerprints..."), QStringLiteral("&Cancel"), 0, total, parent)
+    explicit FingerprintProgressDialog(int total)
+        : m_dialog(QStringLiteral("Reading files for their fingerprints..."), QStringLiteral("&Cancel"), 0, total)
     {
         m_dialog.setObjectName(QStringLiteral("frmFingerprints"));
         m_dialog.setWindowTitle(kTitle);
-        m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(0);
         m_dialog.setAutoReset(false);
         m_shown.start();
@@ -41,12 +41,36 @@ public:
             m_shown.restart();
         }
         toolkit().doEvents();
-        return !m_dialog.wasCanceled();
+        return gbRunning && !m_dialog.wasCanceled();
     }
 
 private:
     QProgressDialog m_dialog;
     QElapsedTimer m_shown;
+};
+
+// The busy rule for the time of the reading, as for the scan and the runs: the main
+// window minimised with its toolbar and menus disabled, so that a close asks and is
+// refused and the system's end of the program stops the reading.
+class BusyReading
+{
+public:
+    explicit BusyReading(catalogue::MainHost& host)
+        : m_host(host)
+    {
+        gbRunning = true;
+        m_host.setBusy(true);
+    }
+    ~BusyReading()
+    {
+        gbRunning = false;
+        m_host.setBusy(false);
+    }
+    BusyReading(const BusyReading&) = delete;
+    BusyReading& operator=(const BusyReading&) = delete;
+
+private:
+    catalogue::MainHost& m_host;
 };
 
 QString leftOutText(int leftOut)
@@ -82,10 +106,19 @@ void FindDuplicates(catalogue::MainHost& host)
                 : QStringLiteral("%1 records have no fingerprints yet. Read the files that are present now?").arg(n);
             const int read = toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle);
             if (read == answer::Yes) {
-                FingerprintProgressDialog dialog(host.mainWindow(), n);
-                leftOut = readMissingFingerprints(*db, unprinted, [&dialog](int done, int, const QString& path) {
-                    return dialog.step(done, path);
-                }).leftOut;
+                bool ending = false;
+                {
+                    BusyReading busy(host);
+                    FingerprintProgressDialog dialog(n);
+                    leftOut = readMissingFingerprints(*db, unprinted, [&dialog](int done, int, const QString& path) {
+                        return dialog.step(done, path);
+                    }).leftOut;
+                    ending = !gbRunning;
+                }
+                // The program is ending: every fingerprint read is stored, nothing more
+                // is written or shown.
+                if (ending)
+                    return;
             } else {
                 leftOut = n;
             }

@@ -5,14 +5,18 @@
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
 #include "records/ui/RecordPage.h"
+#include "shell/ClosePolicy.h"
 #include "support/FakeVolumeLabels.h"
 #include "support/GuiMainWindowFixture.h"
+#include "support/GuiWait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <functional>
 
 using namespace sdx;
 using sdx::test::Bytes;
@@ -65,6 +69,27 @@ protected:
                     + rs->value(QStringLiteral("DuplicateTitle")).toString();
         rs->moveFirst();
         return out;
+    }
+
+    int count(const QString& sql)
+    {
+        const std::shared_ptr<catalogue::Database> db = catalogue.open();
+        QSqlQuery query(db->connection());
+        EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
+        return query.value(0).toInt();
+    }
+    // Calls step at the given yield of the reading, with the progress window.
+    void atYield(int yield, std::function<void(QWidget* progress)> step)
+    {
+        toolkit.onDoEvents = [this, yield, step, yields = 0]() mutable {
+            if (++yields != yield)
+                return;
+            QWidget* progress = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("frmFingerprints"))
+                    progress = w;
+            step(progress);
+        };
     }
 
     test::FakeVolumeLabels labels;
@@ -163,6 +188,81 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
     EXPECT_EQ(toolkit.boxes().value(1).text,
         QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
+}
+
+TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefused)
+{
+    for (const char* name : { "a.mid", "b.mid", "c.mid" })
+        add(QString::fromLatin1(name), tune(1));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    shell::frmtabData& w = openMainWindow();
+
+    bool busy = false;
+    bool minimized = false;
+    bool commandOffered = true;
+    bool progressShown = false;
+    atYield(2, [&](QWidget* progress) {
+        busy = gbBusy;
+        minimized = test::waitUntil([&] { return w.isMinimized(); });
+        commandOffered = clickMenuItem(216);
+        progressShown = progress && progress->isVisible();
+        EXPECT_FALSE(w.requestClose(shell::closeReason::User));
+    });
+    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerBox(answer::Yes); // read the files
+    toolkit.answerBox(answer::Yes); // "Exit Sonduvex32?"
+    toolkit.answerBox(answer::Ok); // refused while busy
+    ASSERT_TRUE(clickMenuItem(216));
+    toolkit.onDoEvents = nullptr;
+
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(minimized);
+    EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the files are read";
+    EXPECT_TRUE(progressShown);
+    ASSERT_EQ(toolkit.boxes().size(), 4) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[2].text, QString::fromLatin1(shell::kExitQuestion));
+    EXPECT_EQ(toolkit.boxes()[3].text, QString::fromLatin1(shell::kBusyRefusal));
+    EXPECT_EQ(endProgramCalls(), 0);
+    EXPECT_FALSE(gbBusy);
+    EXPECT_FALSE(gbRunning);
+    EXPECT_TRUE(test::waitUntil([&] { return !w.isMinimized(); }));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 3) << "the reading went on";
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
+}
+
+TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsNothingMore)
+{
+    for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
+        SCOPED_TRACE(reason);
+        catalogue.open()->execute(QStringLiteral("DELETE FROM tabData"));
+        for (const char* name : { "a.mid", "b.mid", "c.mid", "d.mid", "e.mid" })
+            add(QString::fromLatin1(name), tune(1));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+        catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+        toolkit.clear();
+        shell::frmtabData& w = openMainWindow();
+        const int endsBefore = endProgramCalls();
+
+        bool progressHidden = false;
+        atYield(3, [&](QWidget* progress) {
+            EXPECT_TRUE(w.requestClose(reason));
+            progressHidden = progress && !progress->isVisible();
+        });
+        toolkit.answerBox(answer::Yes);
+        toolkit.answerBox(answer::Yes);
+        ASSERT_TRUE(clickMenuItem(216));
+        toolkit.onDoEvents = nullptr;
+
+        EXPECT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
+        EXPECT_EQ(endProgramCalls() - endsBefore, 1);
+        EXPECT_TRUE(w.programEnded());
+        EXPECT_TRUE(progressHidden) << "the progress window went with the main window";
+        EXPECT_FALSE(gbBusy);
+        EXPECT_FALSE(gbRunning);
+        // What was read before the end is stored; nothing was numbered afterwards.
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 5);
+    }
 }
 
 TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
