@@ -1,8 +1,9 @@
 // libFuzzer harness over the analysis of a file: every value of the prefix, the
-// sequence length and the play time. Run with SDX_FUZZ_SEEDS=<dir> set once to
-// write the generated seed files into <dir>; give -max_len=40000 or more so that
-// long tracks are tried.
+// sequence length, the play time and the music fingerprint. Run with
+// SDX_FUZZ_SEEDS=<dir> set once to write the generated seed files into <dir>; give
+// -max_len=40000 or more so that long tracks are tried.
 
+#include "midi/MusicFingerprintReference.h"
 #include "midi/SmfBuilder.h"
 
 #include "midi/HeaderValues.h"
@@ -123,10 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)ConvertTime(bpm, measure.sixteenths, sink);
 
-    // The notes' fingerprint: no fault on any input, none without notes, and the
-    // same bytes give the same fingerprint.
+    // The notes' fingerprint: no fault on any input, none without notes, the same
+    // bytes give the same fingerprint, and it is the one the walk of its own over the
+    // events gives (the value catalogues keep), also when collected while measuring.
     const MusicFingerprint music = musicFingerprint(bytes);
     if ((music.notes == 0) != (music.hash == 0) || musicFingerprint(bytes).hash != music.hash)
+        std::abort();
+    const MusicFingerprint kept = reference::musicFingerprint(bytes);
+    MusicFingerprint measured;
+    if (!sameMeasure(measureSequence(bytes, bpm, measured), measure))
+        std::abort();
+    if (music.hash != kept.hash || music.notes != kept.notes || measured.hash != kept.hash
+        || measured.notes != kept.notes)
         std::abort();
     return 0;
 }
