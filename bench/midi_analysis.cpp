@@ -7,8 +7,10 @@
 #include "midi/HeaderValues.h"
 #include "midi/MetaEvents.h"
 #include "midi/MusicFingerprint.h"
+#include "midi/NoteHash.h"
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
+#include "midi/TrackParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +156,41 @@ void BM_ContentHashOnly(benchmark::State& state)
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The least any fingerprint made in the same walk can cost, to hold the fingerprints'
+// share against: the content hash of a file the analysis has just read (so in the
+// cache, as in BM_AnalyseFileWithFingerprints), and the mix of as many notes as each
+// file holds with the notes already collected (no walk, no tick worked out).
+void BM_ContentHashInCache(benchmark::State& state)
+{
+    const Bytes& file = files(static_cast<std::size_t>(state.range(0))).front();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sdx::maintenance::contentHash(file));
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_NoteMixOnly(benchmark::State& state)
+{
+    const std::vector<Bytes>& list = files(static_cast<std::size_t>(state.range(0)));
+    std::vector<detail::TrackNotes> notes(4); // in the cache, as after the walk
+    std::uint64_t counted = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::uint32_t count = musicFingerprint(list[i]).notes;
+        for (std::uint32_t n = 0; n < count; ++n)
+            notes[i].add(std::uint64_t { n } * 61, (n * 37) & 0x7FF);
+        counted += count;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        detail::NoteHash hash(480);
+        hash.addTrack(notes[i++ % notes.size()], 0);
+        benchmark::DoNotOptimize(hash.result());
+    }
+    state.counters["notes"] = static_cast<double>(counted) / static_cast<double>(notes.size());
+    state.counters["files/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 // 30 KB (the goal's size), 5 KB, 200 KB, and 0 = a mix of 5 KB to 200 KB.
@@ -164,5 +201,7 @@ BENCHMARK(BM_AnalyseFileWithFingerprints)->Arg(30000)->Arg(0);
 BENCHMARK(BM_AnalyseFileWithMusicFingerprint)->Arg(30000)->Arg(0);
 BENCHMARK(BM_MusicFingerprintOnly)->Arg(30000)->Arg(0);
 BENCHMARK(BM_ContentHashOnly)->Arg(30000);
+BENCHMARK(BM_ContentHashInCache)->Arg(30000);
+BENCHMARK(BM_NoteMixOnly)->Arg(30000);
 
 BENCHMARK_MAIN();
