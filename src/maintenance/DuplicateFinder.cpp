@@ -122,7 +122,12 @@ private:
 
 std::vector<UnprintedRecord> recordsWithoutFingerprints(const catalogue::Database& db)
 {
-    QSqlQuery query(db.connection());
+    // A catalogue opened while another program held it locked may still lack the
+    // table (opening does not wait for it); it is made now, or the store's refusal
+    // is what the caller reports.
+    QSqlDatabase connection = db.connection();
+    catalogue::ensureFingerprintTable(connection);
+    QSqlQuery query(connection);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\" FROM \"tabData\" d "
                                  "LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\" "

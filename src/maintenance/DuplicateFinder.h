@@ -36,6 +36,8 @@ struct UnprintedRecord
     QString diskVolume;
 };
 
+// The records whose fingerprints are missing or older than the record, in key order;
+// makes the fingerprint table first when the catalogue has none. Throws AppError.
 std::vector<UnprintedRecord> recordsWithoutFingerprints(const catalogue::Database& db);
 
 // Reads the file of a record for its fingerprints when it is there: the path names a

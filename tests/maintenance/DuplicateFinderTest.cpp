@@ -174,6 +174,27 @@ TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesTh
     EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
 }
 
+TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsks)
+{
+    add(QStringLiteral("disk/a.mid"), tune(1));
+    add(QStringLiteral("disk/b.mid"), tune(1));
+    // As when another program held the catalogue locked while it was opened: the
+    // connection is open and the table is not there.
+    m_db->execute(QStringLiteral("DROP TABLE tabFingerprint"));
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tabFingerprint'")), 0);
+
+    const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
+    ASSERT_EQ(unprinted.size(), 2u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tabFingerprint'")), 1);
+    FingerprintReader reader(*m_db);
+    for (const UnprintedRecord& r : unprinted)
+        EXPECT_TRUE(reader.read(r));
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
+    // Deleting a record takes its row again (the table came with its trigger).
+    m_db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%/a.mid'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1);
+}
+
 TEST_F(DuplicateFinderTest, ChangedRecordCountsAsUnprintedAndDeletedRecordTakesItsRow)
 {
     add(QStringLiteral("disk/a.mid"), tune(1));
