@@ -456,6 +456,12 @@ void Database::exec(QSqlQuery& query)
         throw storeError(query.lastError());
 }
 
+void Database::prepare(QSqlQuery& query, const QString& sql)
+{
+    if (!query.prepare(sql))
+        throw storeError(query.lastError());
+}
+
 void Database::execute(const QString& sql) const
 {
     QSqlQuery query(connection());

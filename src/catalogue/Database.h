@@ -64,6 +64,10 @@ public:
     // Runs a prepared query; a failure throws AppError with the store's error number
     // (3022 for a unique index refusing a row).
     static void exec(QSqlQuery& query);
+    // Prepares a query; a statement the store refuses (a table missing, a syntax
+    // error) throws AppError with the store's own words. Running a query whose
+    // preparation failed would only say "No query".
+    static void prepare(QSqlQuery& query, const QString& sql);
     // Same for one statement without bound values.
     void execute(const QString& sql) const;
 

@@ -280,8 +280,7 @@ struct Recordset::Impl
         if (found != cache.end())
             return found->second;
         QSqlQuery query(db->connection());
-        if (!query.prepare(writeSql(adding, changed)))
-            Database::exec(query); // reports the preparation error
+        Database::prepare(query, writeSql(adding, changed));
         return cache.emplace(changed, std::move(query)).first->second;
     }
 
@@ -567,8 +566,8 @@ void Recordset::deleteCurrent()
         return; // a validate handler moved elsewhere: nothing to delete here
     if (!d->deleteQuery) {
         QSqlQuery query(d->db->connection());
-        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(d->table->name), quoted(d->key))))
-            Database::exec(query); // reports the preparation error
+        Database::prepare(
+            query, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(d->table->name), quoted(d->key)));
         d->deleteQuery = std::move(query);
     }
     d->deleteQuery->bindValue(0, k);
@@ -662,9 +661,9 @@ void Recordset::findFirst(const QString& criteria)
     } else {
         QSqlQuery query(d->db->connection());
         query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                               .arg(quoted(d->key), quoted(d->table->name), condition.sqlWhere)))
-            Database::exec(query);
+        Database::prepare(query,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                .arg(quoted(d->key), quoted(d->table->name), condition.sqlWhere));
         for (const QVariant& value : condition.bindings)
             query.addBindValue(value);
         Database::exec(query);

@@ -129,10 +129,11 @@ std::vector<UnprintedRecord> recordsWithoutFingerprints(const catalogue::Databas
     catalogue::ensureFingerprintTable(connection);
     QSqlQuery query(connection);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\" FROM \"tabData\" d "
-                                 "LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\" "
-                                 "WHERE f.\"RecordKey\" IS NULL OR NOT (%1) ORDER BY d.\"RecordKey\"")
-                      .arg(catalogue::freshFingerprintCondition()));
+    catalogue::Database::prepare(query,
+        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\" FROM \"tabData\" d "
+                       "LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\" "
+                       "WHERE f.\"RecordKey\" IS NULL OR NOT (%1) ORDER BY d.\"RecordKey\"")
+            .arg(catalogue::freshFingerprintCondition()));
     catalogue::Database::exec(query);
     std::vector<UnprintedRecord> out;
     while (query.next())
@@ -169,7 +170,8 @@ bool FingerprintReader::read(const UnprintedRecord& record)
         // The record's size and date must be those of the file read, or the row would
         // count as fresh for a file that has changed since it was catalogued.
         QSqlQuery query(m_db.connection());
-        query.prepare(QStringLiteral("SELECT \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
+        catalogue::Database::prepare(
+            query, QStringLiteral("SELECT \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
         query.addBindValue(record.recordKey);
         catalogue::Database::exec(query);
         if (!query.next() || query.value(0).toLongLong() != file.size)
@@ -264,7 +266,8 @@ void numberDuplicateTitles(const catalogue::Database& db, const std::vector<Dupl
     Transaction transaction(db);
     db.execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 0 WHERE \"DuplicateTitle\" IS NOT 0"));
     QSqlQuery query(db.connection());
-    query.prepare(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = ? WHERE \"RecordKey\" = ?"));
+    catalogue::Database::prepare(
+        query, QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = ? WHERE \"RecordKey\" = ?"));
     qint64 number = 0;
     for (const DuplicateGroup& group : groups) {
         ++number;

@@ -1,6 +1,7 @@
 #include "CatalogueFixture.h"
 
 #include "catalogue/Schema.h"
+#include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QDir>
@@ -236,6 +237,24 @@ TEST_F(DatabaseClose, EveryConnectionToOneFileClosesAtOnce)
     EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-wal")));
     // Opening again is the "reopen".
     EXPECT_TRUE(Database::open(m_path)->isOpen());
+}
+
+// A statement the store refuses is reported in the store's words, not as the "No
+// query" that running an unprepared query gives.
+TEST_F(DatabaseClose, APreparationTheStoreRefusesSaysWhy)
+{
+    QSqlQuery query(m_db->connection());
+    try {
+        Database::prepare(query, QStringLiteral("SELECT \"Title\" FROM \"tabNothing\" WHERE \"Title\" = ?"));
+        ADD_FAILURE() << "prepared";
+    } catch (const sdx::AppError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("no such table: tabNothing")))
+            << error.description().toStdString();
+    }
+    Database::prepare(query, QStringLiteral("SELECT \"Title\" FROM \"tabData\" WHERE \"Title\" = ?"));
+    query.addBindValue(QStringLiteral("A"));
+    Database::exec(query);
+    EXPECT_FALSE(query.next());
 }
 
 TEST_F(DatabaseIndexes, UnknownSourceCannotBeOpened)
