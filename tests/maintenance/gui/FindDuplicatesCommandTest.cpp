@@ -1,11 +1,14 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
 #include "maintenance/FileToRecord.h"
 #include "midi/SmfBuilder.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "records/RecordLine.h"
 #include "records/ui/RecordPage.h"
 #include "shell/ClosePolicy.h"
+#include "support/FakeLauncher.h"
 #include "support/FakeVolumeLabels.h"
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
@@ -14,7 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <functional>
 
@@ -129,6 +136,63 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     ASSERT_TRUE(clickMenuItem(215));
     EXPECT_FALSE(gbFindMode);
     EXPECT_EQ(window().recordPage().recordset()->recordCount(), 6);
+}
+
+// Compare, sort, copy and bulk delete, reached as the user reaches them, work on the
+// twins as on the records of any find; the files stay where they are.
+TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
+{
+    test::FakeLauncher launcher;
+    const QString a = add(QStringLiteral("a.mid"), tune(1));
+    const QString b = add(QStringLiteral("b.mid"), tune(1));
+    const QString gone = add(QStringLiteral("gone.mid"), tune(1));
+    add(QStringLiteral("single.mid"), tune(1, 70));
+    QFile::remove(gone); // its record keeps the fingerprint it was catalogued with
+    shell::frmtabData& w = openMainWindow();
+    toolkit.answerBox(answer::Yes);
+    ASSERT_TRUE(clickMenuItem(216));
+    ASSERT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
+
+    // Compare: the found twins, one of them missing.
+    ASSERT_TRUE(clickMenuItem(410));
+    QPointer<QWidget> compare;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("frmCompare") && top->isVisible())
+            compare = top;
+    ASSERT_TRUE(compare);
+    QTest::mouseClick(compare->findChild<QPushButton*>(QStringLiteral("cmdCompare")), Qt::LeftButton);
+    EXPECT_EQ(compare->windowTitle(), QStringLiteral("comparing done"));
+    QFile log(maintenance::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(logged.count(QStringLiteral("COMPARE - FILE NOT FOUND")), 1) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("gone.mid")));
+    QTest::mouseClick(compare->findChild<QPushButton*>(QStringLiteral("cmdCancelCompare")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return compare.isNull() && !gbBusy; }));
+    EXPECT_TRUE(gbFindMode);
+
+    // Sort by a label: the same found set in another order.
+    QTest::mouseDClick(window().recordPage().lblLabels(8), Qt::LeftButton); // "LongName:"
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
+    EXPECT_EQ(window().recordPage().navigationCaption(), QStringLiteral(" Record: 1 of 3 found records"));
+
+    // Copy: the current twin's record line.
+    ASSERT_TRUE(clickMenuItem(207));
+    EXPECT_EQ(toolkit.clipboard(), records::recordLine(*window().recordPage().recordset()));
+
+    // Bulk delete: the three records, not their files and not the other record.
+    toolkit.clear();
+    toolkit.answerBox(answer::Yes);
+    toolkit.answerBox(answer::Ok);
+    ASSERT_TRUE(clickMenuItem(214));
+    EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("Delete all selected 3 records, are You sure?"));
+    EXPECT_EQ(toolkit.boxes().value(1).text, QStringLiteral("3 records deleted"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1) << "their fingerprints went too";
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_FALSE(gbFindMode);
+    EXPECT_EQ(w.recordPage().recordset()->recordCount(), 1);
 }
 
 TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprints)
