@@ -138,8 +138,8 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     EXPECT_EQ(window().recordPage().recordset()->recordCount(), 6);
 }
 
-// Compare, sort, copy and bulk delete, reached as the user reaches them, work on the
-// twins as on the records of any find; the files stay where they are.
+// Compare, update, sort, copy and bulk delete, reached as the user reaches them, work
+// on the twins as on the records of any find; the files stay where they are.
 TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
 {
     test::FakeLauncher launcher;
@@ -153,23 +153,30 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     ASSERT_TRUE(clickMenuItem(216));
     ASSERT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
 
-    // Compare: the found twins, one of them missing.
-    ASSERT_TRUE(clickMenuItem(410));
-    QPointer<QWidget> compare;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QStringLiteral("frmCompare") && top->isVisible())
-            compare = top;
-    ASSERT_TRUE(compare);
-    QTest::mouseClick(compare->findChild<QPushButton*>(QStringLiteral("cmdCompare")), Qt::LeftButton);
-    EXPECT_EQ(compare->windowTitle(), QStringLiteral("comparing done"));
+    // Compare and update: each runs over exactly the found twins, one of them missing.
+    auto runOverTheFoundSet = [&](int command, const char* form, const char* start, const char* exit) {
+        ASSERT_TRUE(clickMenuItem(command));
+        QPointer<QWidget> run;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(form) && top->isVisible())
+                run = top;
+        ASSERT_TRUE(run) << form;
+        QTest::mouseClick(run->findChild<QPushButton*>(QLatin1String(start)), Qt::LeftButton);
+        EXPECT_TRUE(run->windowTitle().endsWith(QStringLiteral(" done"))) << run->windowTitle().toStdString();
+        QTest::mouseClick(run->findChild<QPushButton*>(QLatin1String(exit)), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return run.isNull() && !gbBusy; }));
+        EXPECT_TRUE(gbFindMode);
+        EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
+    };
+    runOverTheFoundSet(410, "frmCompare", "cmdCompare", "cmdCancelCompare");
+    runOverTheFoundSet(409, "frmUpdate", "cmdUpdate", "cmdCancelUpdate");
     QFile log(maintenance::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_EQ(logged.count(QStringLiteral("COMPARE - FILE NOT FOUND")), 1) << logged.toStdString();
-    EXPECT_TRUE(logged.contains(QStringLiteral("gone.mid")));
-    QTest::mouseClick(compare->findChild<QPushButton*>(QStringLiteral("cmdCancelCompare")), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return compare.isNull() && !gbBusy; }));
-    EXPECT_TRUE(gbFindMode);
+    EXPECT_EQ(logged.count(QStringLiteral("UPDATE - FILE NOT FOUND")), 1) << logged.toStdString();
+    EXPECT_EQ(logged.count(QStringLiteral("gone.mid")), 2);
+    EXPECT_EQ(launcher.starts.size(), 2) << "the log shown after each run";
 
     // Sort by a label: the same found set in another order.
     QTest::mouseDClick(window().recordPage().lblLabels(8), Qt::LeftButton); // "LongName:"
