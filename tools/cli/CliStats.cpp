@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QVariant>
@@ -49,8 +48,7 @@ QSqlQuery run(const sdx::catalogue::Database& database, const QString& sql)
 {
     QSqlQuery query(database.connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw sdx::AppError(3000, query.lastError().text());
+    sdx::catalogue::Database::prepare(query, sql);
     sdx::catalogue::Database::exec(query);
     return query;
 }
