@@ -36,6 +36,16 @@ protected:
             set->update();
         });
     }
+    // Edits the current record of set to the values given; the error number, 0 if none.
+    static int edit(Recordset& set, std::initializer_list<std::pair<QString, QVariant>> values)
+    {
+        return errorNumberOf([&] {
+            set.edit();
+            for (const auto& [field, value] : values)
+                set.setValue(field, value);
+            set.update();
+        });
+    }
     int count(const QString& sql = QStringLiteral("SELECT COUNT(*) FROM tabData"))
     {
         QSqlQuery query(m_db->connection());
@@ -92,19 +102,9 @@ TEST_F(FileKeyEdits, AnEditMayKeepItsKeyButNotTakeAnothers)
     ASSERT_EQ(add(kOther, kNull), 0);
     auto set = open();
     set->moveFirst();
-    EXPECT_EQ(errorNumberOf([&] {
-        set->edit();
-        set->setValue(QStringLiteral("Title"), QStringLiteral("kept"));
-        set->update();
-    }),
-        0);
+    EXPECT_EQ(edit(*set, { { QStringLiteral("Title"), QStringLiteral("kept") } }), 0);
     set->moveNext();
-    EXPECT_EQ(errorNumberOf([&] {
-        set->edit();
-        set->setValue(QStringLiteral("LongName"), kSong);
-        set->update();
-    }),
-        err::DuplicateKey);
+    EXPECT_EQ(edit(*set, { { QStringLiteral("LongName"), kSong } }), err::DuplicateKey);
 }
 
 // An edit that gives a record the key of another is refused and leaves it as it was.
@@ -127,12 +127,7 @@ TEST_P(FileKeyEdit, AnEditOfTheKeyIsRefusedOnlyForAnothersKey)
     ASSERT_EQ(add(kOther, kVol), 0);
     auto set = open();
     set->moveLast();
-    EXPECT_EQ(errorNumberOf([&] {
-        set->edit();
-        set->setValue(QStringLiteral("LongName"), c.longName);
-        set->setValue(QStringLiteral("DiskVolume"), c.volume);
-        set->update();
-    }),
+    EXPECT_EQ(edit(*set, { { QStringLiteral("LongName"), c.longName }, { QStringLiteral("DiskVolume"), c.volume } }),
         c.error);
     set->cancelUpdate();
     QSqlQuery query(m_db->connection());

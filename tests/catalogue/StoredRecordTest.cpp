@@ -70,6 +70,14 @@ int descriptorsOn(const QString& path)
 
 class StoredRecordTest : public sdx::test::CatalogueFixture
 {
+protected:
+    // A second, empty catalogue beside the fixture's, written the other way.
+    std::shared_ptr<Database> openOtherCatalogue()
+    {
+        const QString otherPath = m_dir.filePath(QStringLiteral("Other.mdb"));
+        Database::createEmpty(otherPath);
+        return Database::open(otherPath);
+    }
 };
 
 // Values of every kind the scan sets, and the conversions setValue makes.
@@ -94,9 +102,7 @@ const QList<Values> kRecords {
 
 TEST_F(StoredRecordTest, StoresTheSameRowsAndNotificationsAsSettingEachField)
 {
-    const QString otherPath = m_dir.filePath(QStringLiteral("Other.mdb"));
-    Database::createEmpty(otherPath);
-    auto other = Database::open(otherPath);
+    auto other = openOtherCatalogue();
 
     auto fieldByField = open();
     auto stored = Recordset::open(other, QStringLiteral("tabData"));
@@ -238,9 +244,7 @@ int freshFingerprints(const Database& database)
 // (the same kind of value, or it would not count as fresh).
 TEST_F(StoredRecordTest, FingerprintsWrittenWithTheRecordAsStoredEqualThoseReadBack)
 {
-    const QString otherPath = m_dir.filePath(QStringLiteral("Other.mdb"));
-    Database::createEmpty(otherPath);
-    auto other = Database::open(otherPath);
+    auto other = openOtherCatalogue();
     auto readBack = open();
     auto asBound = Recordset::open(other, QStringLiteral("tabData"));
 

@@ -127,10 +127,7 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     toolkit.answerBox(answer::Yes);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
-    const std::shared_ptr<catalogue::Database> db = catalogue.open();
-    QSqlQuery query(db->connection());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")) && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 2);
 
     // Leaving find mode shows the whole catalogue again.
     ASSERT_TRUE(clickMenuItem(215));
@@ -234,14 +231,10 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
     openMainWindow();
 
     // Cancel before the third file, as the progress window's button does.
-    int yields = 0;
-    toolkit.onDoEvents = [&] {
-        if (++yields == 3) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("frmFingerprints"))
-                    QMetaObject::invokeMethod(w, "cancel");
-        }
-    };
+    atYield(3, [](QWidget* progress) {
+        ASSERT_TRUE(progress);
+        QMetaObject::invokeMethod(progress, "cancel");
+    });
     toolkit.answerBox(answer::Yes);
     toolkit.answerBox(answer::Yes);
     toolkit.answerBox(answer::Ok);
