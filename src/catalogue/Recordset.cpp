@@ -373,6 +373,35 @@ std::unique_ptr<Recordset> Recordset::openRecordset() const
     return set;
 }
 
+std::unique_ptr<Recordset> Recordset::openOverSameRecords() const
+{
+    d->ensureOpen();
+    std::unique_ptr<Recordset> set = openWithoutRecords(d->db, d->sourceName);
+    Impl& n = *set->d;
+    n.where = d->where;
+    n.bindings = d->bindings;
+    n.sortTerms = d->sortTerms;
+    n.orderBy = d->orderBy;
+    n.filterText = d->filterText;
+    n.sortText = d->sortText;
+    n.keys = d->keys;
+    if (n.keys.empty()) {
+        n.at = Impl::At::BeforeFirst;
+        n.reached = 0;
+    } else {
+        n.at = Impl::At::Record;
+        n.pos = 0;
+        n.reached = 1;
+    }
+    return set;
+}
+
+std::vector<Bookmark> Recordset::keys() const
+{
+    d->ensureOpen();
+    return { d->keys.begin(), d->keys.end() };
+}
+
 QString Recordset::sourceName() const
 {
     return d->sourceName;

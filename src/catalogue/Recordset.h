@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <memory>
 
@@ -81,6 +82,16 @@ public:
 
     // A new record set from this one with filter() and sort() applied.
     std::unique_ptr<Recordset> openRecordset() const;
+
+    // A record set of its own over exactly the records this one holds now, in its
+    // order, without asking the store again: later changes by anyone (added records
+    // that match, edits that no longer match) neither add to it nor take from it. A
+    // record deleted meanwhile is still a place of the set; reading it throws 3021
+    // as for any record deleted under a set.
+    std::unique_ptr<Recordset> openOverSameRecords() const;
+
+    // The keys (bookmarks) of the records this set holds, in its order.
+    std::vector<Bookmark> keys() const;
 
     QString sourceName() const;
     std::shared_ptr<Database> database() const;

@@ -91,3 +91,30 @@ TEST_F(RecordsetFilter, FindFirstTakesTheFirstMatchInTheSetsOrder)
 }
 
 } // namespace
+
+TEST_F(RecordsetFilter, ASetOverTheSameRecordsKeepsThemWhateverTheStoreDoesMeanwhile)
+{
+    auto all = open();
+    auto found = narrowed(*all, QStringLiteral("[Tempo] = 120"), QStringLiteral("[Title]"));
+    auto own = found->openOverSameRecords();
+    EXPECT_EQ(own->keys(), found->keys());
+
+    // A record added that matches and a found record edited so that it no longer does.
+    BulkInsert insert(m_db, QStringLiteral("tabData"),
+        { QStringLiteral("Title"), QStringLiteral("Tempo"), QStringLiteral("LongName"), QStringLiteral("DiskVolume") });
+    insert.add({ QStringLiteral("Late"), 120, QStringLiteral("/midi/Late.mid"), QStringLiteral("V") });
+    insert.commit();
+    own->moveFirst();
+    own->edit();
+    own->setValue(QStringLiteral("Tempo"), 61);
+    own->update();
+
+    EXPECT_EQ(titlesFromHere(*own),
+        QStringList({ QStringLiteral("Hello"), QStringLiteral("Lobster"), QStringLiteral("Lola") }));
+    EXPECT_EQ(own->keys(), found->keys());
+
+    // Deleting through the set takes the record out of it.
+    own->moveFirst();
+    own->deleteCurrent();
+    EXPECT_EQ(own->keys().size(), found->keys().size() - 1);
+}
