@@ -1,24 +1,68 @@
 #include "external/FluidEngine.h"
 
+#include "external/FluidLog.h"
 #include "maintenance/FileExists.h"
 #include "platform/NativePath.h"
 
 #include <fluidsynth.h>
 
 namespace sdx::external {
+namespace {
+
+// The events of the file reader's check go nowhere.
+int dropEvent(void*, fluid_midi_event_t*)
+{
+    return FLUID_OK;
+}
+
+} // namespace
 
 FluidEngine::FluidEngine() = default;
 
 FluidEngine::~FluidEngine()
 {
-    // The soundfont load cannot be interrupted; it ends within its load time.
-    if (m_loader.joinable())
-        m_loader.join();
-    stop();
-    if (m_synth)
-        delete_fluid_synth(m_synth);
-    if (m_settings)
-        delete_fluid_settings(m_settings);
+    dropSynth();
+}
+
+QString FluidEngine::refusal(const QByteArray& midi)
+{
+    FluidLogCapture log;
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return {};
+    // Nothing is heard and no event reaches it: the least the synthesizer can be. The
+    // player runs on the clock of the rendered samples, so rendering a block here runs
+    // its first tick, where it reads the file.
+    fluid_settings_setint(settings, "synth.polyphony", 1);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_player_t* player = synth ? new_fluid_player(synth) : nullptr;
+    QString words;
+    if (player) {
+        fluid_player_set_playback_callback(player, dropEvent, nullptr);
+        if (fluid_player_add_mem(player, midi.constData(), static_cast<size_t>(midi.size())) != FLUID_OK
+            || fluid_player_play(player) != FLUID_OK) {
+            words = log.firstError(QStringLiteral("the player does not take it"));
+        } else {
+            constexpr int kFrames = 64;
+            float left[kFrames];
+            float right[kFrames];
+            for (int block = 0; block < 4 && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING
+                 && fluid_player_get_total_ticks(player) <= 0;
+                 ++block)
+                fluid_synth_write_float(synth, kFrames, left, 0, 1, right, 0, 1);
+            if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING)
+                words = log.firstError(QStringLiteral("the player stopped at once"));
+        }
+        fluid_player_stop(player);
+        delete_fluid_player(player);
+    }
+    if (synth)
+        delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return words;
 }
 
 bool FluidEngine::makeSynth()
@@ -34,29 +78,62 @@ bool FluidEngine::makeSynth()
         m_synth = new_fluid_synth(m_settings);
     }
     if (!m_synth)
-        m_error = QStringLiteral("the synthesizer could not be set up");
+        m_error = QStringLiteral("The synthesizer could not be set up.");
     return m_synth != nullptr;
+}
+
+// The soundfont load cannot be interrupted; it ends within its load time.
+void FluidEngine::dropSynth()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+    stop();
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    if (m_settings)
+        delete_fluid_settings(m_settings);
+    m_synth = nullptr;
+    m_settings = nullptr;
+    m_soundFontReady = false;
+    std::lock_guard lock(m_mutex);
+    m_soundFontError.clear();
 }
 
 _fluid_audio_driver_t* FluidEngine::openDriver(QString* error)
 {
+    QStringList reasons;
     for (const QString& name : m_drivers) {
+        FluidLogCapture log;
         fluid_settings_setstr(m_settings, "audio.driver", name.toLatin1().constData());
         if (fluid_audio_driver_t* driver = new_fluid_audio_driver(m_settings, m_synth))
             return driver;
+        reasons << name + QStringLiteral(": ") + log.firstError(QStringLiteral("did not open"));
     }
     if (error)
-        *error = QStringLiteral("no audio output could be opened (%1)").arg(m_drivers.join(QStringLiteral(", ")));
+        *error = QStringLiteral("No audio output could be opened (%1)").arg(reasons.join(QStringLiteral("; ")));
     return nullptr;
 }
 
 bool FluidEngine::play(const QByteArray& midi)
 {
     m_error.clear();
+    bool failedBefore = false;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_serial;
+        failedBefore = !m_soundFontError.isEmpty();
+    }
+    if (failedBefore)
+        dropSynth(); // the soundfont may have been mended or another one named since
     if (!m_loader.joinable()) {
         const QString path = soundFontPath();
-        if (path.isEmpty() || !maintenance::fFileExists(path)) {
-            m_error = QStringLiteral("no General MIDI soundfont found (%1)").arg(path);
+        if (path.isEmpty()) {
+            m_error = QStringLiteral("No General MIDI soundfont was found (the package fluid-soundfont-gm, or the "
+                                     "setting SoundFont).");
+            return false;
+        }
+        if (!maintenance::fFileExists(path)) {
+            m_error = QStringLiteral("The soundfont %1 does not exist.").arg(path);
             return false;
         }
         if (!makeSynth())
@@ -66,6 +143,10 @@ bool FluidEngine::play(const QByteArray& midi)
     std::lock_guard lock(m_mutex);
     dropPlayerLocked();
     m_pending = midi;
+    if (!m_soundFontError.isEmpty()) { // failed between the check above and now
+        m_error = m_soundFontError;
+        return false;
+    }
     if (m_soundFontReady)
         return startPlayerLocked(&m_error);
     // The soundfont is still loading: the output is tried now, so that a missing one
@@ -80,11 +161,31 @@ bool FluidEngine::play(const QByteArray& midi)
 
 void FluidEngine::loadSoundFont(const QString& path)
 {
-    fluid_synth_sfload(m_synth, platform::encodePath(path).constData(), 1);
-    std::lock_guard lock(m_mutex);
-    m_soundFontReady = true;
-    if (m_pendingPlay)
-        startPlayerLocked(nullptr); // a failure shows as the end of play
+    QString failure;
+    {
+        FluidLogCapture log;
+        if (fluid_synth_sfload(m_synth, platform::encodePath(path).constData(), 1) == FLUID_FAILED)
+            failure = QStringLiteral("The soundfont %1 could not be loaded: %2")
+                          .arg(path, log.firstError(QStringLiteral("FluidSynth gave no reason")));
+    }
+    QString late;
+    unsigned serial = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_soundFontError = failure;
+        m_soundFontReady = true;
+        if (m_pendingPlay) {
+            serial = m_serial;
+            if (!failure.isEmpty()) {
+                m_pendingPlay = false;
+                late = failure;
+            } else if (!startPlayerLocked(&late) && late.isEmpty()) {
+                late = QStringLiteral("The MIDI file player could not be started.");
+            }
+        }
+    }
+    if (!late.isEmpty() && m_lateFailure)
+        m_lateFailure(serial, late);
 }
 
 // Player first, output last: the synthesizer starts rendering the moment the output
@@ -95,7 +196,7 @@ bool FluidEngine::startPlayerLocked(QString* error)
     m_player = new_fluid_player(m_synth);
     if (!m_player) {
         if (error)
-            *error = QStringLiteral("the MIDI file player could not be set up");
+            *error = QStringLiteral("The MIDI file player could not be set up.");
         return false;
     }
     fluid_player_add_mem(m_player, m_pending.constData(), static_cast<size_t>(m_pending.size()));
@@ -126,7 +227,14 @@ void FluidEngine::dropPlayerLocked()
 void FluidEngine::stop()
 {
     std::lock_guard lock(m_mutex);
+    ++m_serial;
     dropPlayerLocked();
+}
+
+unsigned FluidEngine::serial() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serial;
 }
 
 bool FluidEngine::playing() const

@@ -36,8 +36,7 @@ QByteArray readWholeFile(const QString& path)
 
 // A Standard MIDI File, bare or in a RIFF "RMID" file, that holds a sequence: one the
 // catalogue's own parser measures as longer than 0 (the rule that logs "MAYBE NO
-// MIDIFILE" elsewhere). FluidSynth's player would refuse anything else only later,
-// on its own thread, where the failure could not be reported.
+// MIDIFILE" elsewhere).
 bool playableMidi(const QByteArray& bytes)
 {
     const bool smf = bytes.startsWith("MThd")
@@ -82,7 +81,7 @@ void MMControl::setCommand(const QString& command)
     else if (command == QStringLiteral("Close"))
         close();
     else
-        fail(mci::ErrDeviceNotOpen, QStringLiteral("unknown command"));
+        fail(mci::ErrDeviceNotOpen);
 }
 
 void MMControl::setUpdateInterval(int milliseconds)
@@ -115,28 +114,51 @@ void MMControl::open()
 {
     close();
     if (m_fileName.trimmed().isEmpty() || !maintenance::fFileExists(m_fileName)) {
-        fail(mci::ErrFileNotFound, QStringLiteral("file not found"));
+        fail(mci::ErrFileNotFound);
         return;
     }
     const QByteArray bytes = readWholeFile(m_fileName);
     if (!playableMidi(bytes)) {
-        fail(mci::ErrInvalidFile, QStringLiteral("not a MIDI file"));
+        fail(mci::ErrInvalidFile);
         return;
     }
     m_midi = standardMidiFile(bytes);
+    // FluidSynth's reader is stricter than ours: a track cut off before its End of
+    // Track passes our check, and FluidSynth would play nothing.
+    const QString refusal = FluidEngine::refusal(m_midi);
+    if (!refusal.isEmpty()) {
+        m_midi.clear();
+        fail(mci::ErrInvalidFile, QStringLiteral("FluidSynth cannot read this MIDI file: ") + refusal);
+        return;
+    }
     m_open = true;
 }
 
 void MMControl::play()
 {
     if (!m_open) {
-        fail(mci::ErrDeviceNotOpen, QStringLiteral("no file open"));
+        fail(mci::ErrDeviceNotOpen);
         return;
     }
-    if (!m_engine)
+    if (!m_engine) {
         m_engine = std::make_unique<FluidEngine>();
+        // From the loader thread; this control's thread takes it from here, and only
+        // while the play it belongs to is still the engine's last.
+        m_engine->setLateFailure([this](unsigned serial, const QString& reason) {
+            QMetaObject::invokeMethod(
+                this, [this, serial, reason] { lateFailure(serial, reason); }, Qt::QueuedConnection);
+        });
+    }
     if (!m_engine->play(m_midi))
         fail(mci::ErrNoOutput, m_engine->error());
+}
+
+void MMControl::lateFailure(unsigned serial, const QString& reason)
+{
+    if (!m_open || !m_engine || m_engine->serial() != serial)
+        return;
+    fail(mci::ErrNoOutput, reason);
+    emit PlayFailed();
 }
 
 void MMControl::stop()

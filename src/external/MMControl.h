@@ -48,19 +48,26 @@ public:
     int updateInterval() const;
     int mode() const;
     int error() const { return m_error; }
+    // What FluidSynth said about the error, for the user; empty when the code says it
+    // all (the control's own checks).
     QString errorText() const { return m_errorText; }
 
     FluidEngine* engine() const { return m_engine.get(); }
 
 signals:
     void StatusUpdate();
+    // A "Play" that had returned at once could not start after all (the soundfont
+    // loading meanwhile failed, or no output opened then); error() and errorText()
+    // say why.
+    void PlayFailed();
 
 private:
     void open();
     void play();
     void stop();
     void close();
-    void fail(int code, const QString& text);
+    void fail(int code, const QString& text = {});
+    void lateFailure(unsigned serial, const QString& reason);
 
     QString m_deviceType;
     QString m_fileName = QStringLiteral(" ");

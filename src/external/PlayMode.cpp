@@ -17,6 +17,12 @@ PlayMode::PlayMode(PlayHost& host, QObject* parent)
     , m_control(new MMControl(this))
 {
     connect(m_control, &MMControl::StatusUpdate, this, &PlayMode::MMControl1_StatusUpdate);
+    connect(m_control, &MMControl::PlayFailed, this, &PlayMode::MMControl1_PlayFailed);
+}
+
+QString mciErrorMessage(const QString& reason)
+{
+    return reason.isEmpty() ? kMciErrorText : kMciErrorText + QLatin1Char('\n') + reason;
 }
 
 PlayMode::~PlayMode()
@@ -62,15 +68,24 @@ void PlayMode::startPlay()
     if (openError == 0)
         m_control->setCommand(QStringLiteral("Play"));
     m_host.setWindowCaption(kAppTitle + QStringLiteral(", playing ") + m_host.currentTitle());
-    if (openError != 0 || m_control->error() != 0) {
-        toolkit().msgBox(kMciErrorText, mb::Critical, kMciErrorTitle);
-        m_control->setFileName(kNoFile);
-        m_control->setCommand(QStringLiteral("Stop"));
-        m_control->setCommand(QStringLiteral("Close"));
-        m_host.setWindowCaption(kAppTitle);
-        m_host.raisePlayButton();
-        MMControl1_StatusUpdate();
-    }
+    if (openError != 0 || m_control->error() != 0)
+        playFailed(m_control->errorText());
+}
+
+void PlayMode::playFailed(const QString& reason)
+{
+    toolkit().msgBox(mciErrorMessage(reason), mb::Critical, kMciErrorTitle);
+    m_control->setFileName(kNoFile);
+    m_control->setCommand(QStringLiteral("Stop"));
+    m_control->setCommand(QStringLiteral("Close"));
+    m_host.setWindowCaption(kAppTitle);
+    m_host.raisePlayButton();
+    MMControl1_StatusUpdate();
+}
+
+void PlayMode::MMControl1_PlayFailed()
+{
+    playFailed(m_control->errorText());
 }
 
 void PlayMode::endPlay()

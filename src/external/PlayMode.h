@@ -27,6 +27,9 @@ inline const QString kMciFileNotFound = QStringLiteral("File not found");
 inline const QString kMciErrorText = QStringLiteral("MCI Error, check filename and contents , possibly no midifile!");
 inline constexpr int kPlayStatusIntervalMs = 6000;
 
+// The MCI error message, with the reason FluidSynth gave (if any) as a second line.
+QString mciErrorMessage(const QString& reason);
+
 // Play mode of the main window: the media control MMControl1, EnablePlayMid, the file
 // to play and the status check that ends play mode at the end of the file.
 class PlayMode : public QObject
@@ -42,12 +45,16 @@ public:
     QString GetPlayFileName() const;
     // The status event: nothing while the device plays, else play mode ends.
     void MMControl1_StatusUpdate();
+    // A play that could not start after all: the MCI error message, and play mode ends
+    // as for an error right after "Play".
+    void MMControl1_PlayFailed();
 
     MMControl& MMControl1() const { return *m_control; }
 
 private:
     void startPlay();
     void endPlay();
+    void playFailed(const QString& reason);
 
     PlayHost& m_host;
     MMControl* m_control;

@@ -22,6 +22,22 @@ inline QByteArray organNotes(int quarters)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+// A format 0 file of organ notes whose track stops before its End of Track, its
+// length naming bytes that are not there: the end of a download that was cut off.
+// `endless` instead ends the track exactly at its length, still without End of Track.
+inline QByteArray cutOffTrack(int quarters, bool endless = false)
+{
+    TrackBuilder track;
+    track.tempo(0, 500000).raw(0, { 0xC0, 16 });
+    for (int i = 0; i < quarters; ++i)
+        track.noteOn(0, static_cast<std::uint8_t>(60 + i % 12), 100)
+            .noteOn(480, static_cast<std::uint8_t>(60 + i % 12), 0);
+    const auto length = static_cast<std::uint32_t>(track.events().size() + (endless ? 0 : 40));
+    Bytes bytes = headerChunk(0, 1, 480);
+    append(bytes, trackChunk(track.events(), length));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 inline QString writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

@@ -5,10 +5,14 @@
 
 #include "FakePlayHost.h"
 #include "MidiFixtures.h"
+#include "midi/SequenceLength.h"
+#include "support/GuiWait.h"
 #include "support/MemorySettings.h"
 #include "support/ScriptedToolkit.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -64,10 +68,24 @@ protected:
     }
 
     // The start failed: the message, then play mode off as the status check leaves it.
-    void expectStartFailed(const QString& text)
+    // With reason parts, the message has a second line holding them in this order;
+    // without, it is the one line.
+    void expectStartFailed(const QString& text, const QStringList& reasonParts = {})
     {
         ASSERT_EQ(toolkit.boxes().size(), 1);
-        EXPECT_EQ(toolkit.boxes()[0].text, text);
+        const QStringList lines = toolkit.boxes()[0].text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines[0], text);
+        if (reasonParts.isEmpty()) {
+            EXPECT_EQ(lines.size(), 1) << toolkit.boxes()[0].text.toStdString();
+        } else {
+            ASSERT_EQ(lines.size(), 2) << toolkit.boxes()[0].text.toStdString();
+            qsizetype at = 0;
+            for (const QString& part : reasonParts) {
+                const qsizetype found = lines[1].indexOf(part, at);
+                EXPECT_GE(found, 0) << part.toStdString() << " in " << lines[1].toStdString();
+                at = found < 0 ? at : found + part.size();
+            }
+        }
         EXPECT_EQ(toolkit.boxes()[0].icon(), mb::Critical);
         EXPECT_EQ(toolkit.boxes()[0].title, kMciErrorTitle);
         EXPECT_FALSE(host.buttonPressed);
@@ -154,17 +172,28 @@ TEST_F(PlaybackTest, StartFailuresShowTheirMessageAndEndPlayMode)
         AudioOutput output;
         QString soundFont;
         QString message;
+        QStringList reason; // what the second line holds, in order; none: no second line
     };
     const AudioOutput file { { QStringLiteral("file") }, m_wav };
+    const QString unwritable = m_dir.path() + QStringLiteral("/no such folder/out.wav");
     const Case cases[] = {
-        { "missing file", QString(), {}, file, {}, kMciFileNotFound },
-        { "text file named .mid", QStringLiteral("notes.mid"), "These are my notes.\n", file, {}, kMciErrorText },
+        { "missing file", QString(), {}, file, {}, kMciFileNotFound, {} },
+        { "text file named .mid", QStringLiteral("notes.mid"), "These are my notes.\n", file, {}, kMciErrorText, {} },
         { "header without a sequence", QStringLiteral("empty.mid"), QByteArray("MThd\0\0\0\6\0\0\0\1\1\xe0", 14), file,
-            {}, kMciErrorText },
-        { "no audio output", QStringLiteral("ok.mid"), test::organNotes(1),
-            { { QStringLiteral("no-such-driver") }, {} }, {}, kMciErrorText },
+            {}, kMciErrorText, {} },
+        { "track cut off before its End of Track", QStringLiteral("cut.mid"), test::cutOffTrack(4), file, {},
+            kMciErrorText,
+            { QStringLiteral("FluidSynth cannot read this MIDI file: "), QStringLiteral("Unexpected end of file") } },
+        { "an output that cannot open", QStringLiteral("ok.mid"), test::organNotes(1),
+            { { QStringLiteral("file") }, unwritable }, {}, kMciErrorText,
+            { QStringLiteral("No audio output could be opened"), QStringLiteral("file: "),
+                QStringLiteral("Failed to open audio file"), unwritable } },
+        { "no driver opens, each says why", QStringLiteral("ok1.mid"), test::organNotes(1),
+            { { QStringLiteral("no-such-driver"), QStringLiteral("file") }, unwritable }, {}, kMciErrorText,
+            { QStringLiteral("No audio output could be opened"), QStringLiteral("no-such-driver: "),
+                QStringLiteral("'no-such-driver'"), QStringLiteral("file: "), unwritable } },
         { "no soundfont", QStringLiteral("ok2.mid"), test::organNotes(1), file, QStringLiteral("/nonexistent/gm.sf2"),
-            kMciErrorText },
+            kMciErrorText, { QStringLiteral("The soundfont /nonexistent/gm.sf2 does not exist.") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,9 +206,72 @@ TEST_F(PlaybackTest, StartFailuresShowTheirMessageAndEndPlayMode)
         PlayMode mode(host);
         toolkit.answerBox(answer::Ok);
         host.press(mode);
-        expectStartFailed(c.message);
+        expectStartFailed(c.message, c.reason);
         EXPECT_EQ(mode.MMControl1().mode(), mci::ModeNotOpen);
         EXPECT_EQ(mode.MMControl1().updateInterval(), 0);
+    }
+}
+
+// Our own check measures the cut-off track as a sequence; FluidSynth's reader is the
+// one that refuses it, and only when the track really runs out mid-file.
+TEST_F(PlaybackTest, FluidSynthsReaderIsAskedAtOnce)
+{
+    const QByteArray cut = test::cutOffTrack(4);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(cut.constData());
+    ASSERT_GT(midi::GetTrackLength({ data, static_cast<std::size_t>(cut.size()) }, 120), 0);
+    EXPECT_EQ(FluidEngine::refusal(cut), QStringLiteral("Unexpected end of file"));
+    EXPECT_EQ(FluidEngine::refusal(test::cutOffTrack(4, true)), QString());
+    EXPECT_EQ(FluidEngine::refusal(test::organNotes(4)), QString());
+}
+
+// A soundfont that does not load: the message names it with the loader's words as soon
+// as the load has failed (not at the next status check, 6 s on), play mode ends, and
+// the next play loads again, here the system's soundfont, and sounds.
+TEST_F(PlaybackTest, ADamagedSoundFontIsReportedAndTheNextPlayLoadsAgain)
+{
+    QByteArray head;
+    {
+        QFile system(soundFontPath());
+        ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+        head = system.read(65536);
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+        QString words;
+    } cases[] = {
+        { "garbage bytes", QByteArray(4096, '\x5a'), QStringLiteral("Not a RIFF file") },
+        { "cut off after 64 KiB", head, QStringLiteral("SoundFont file size mismatch") },
+    };
+    host.longName = midiFile(QStringLiteral("two quarters.mid"), test::organNotes(2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit.clear();
+        host.rules.clear();
+        const QString broken = test::writeBytes(m_dir.path() + QStringLiteral("/My GM.sf2"), c.contents);
+        settings.setValue(key::SoundFont, broken);
+        PlayMode mode(host);
+        toolkit.answerBox(answer::Ok);
+        host.press(mode);
+        ASSERT_TRUE(test::waitUntil([&] { return !toolkit.boxes().isEmpty(); }, 10000));
+        expectStartFailed(kMciErrorText,
+            { QStringLiteral("The soundfont ") + broken + QStringLiteral(" could not be loaded: "), c.words });
+        EXPECT_EQ(mode.MMControl1().mode(), mci::ModeNotOpen);
+        EXPECT_EQ(mode.MMControl1().updateInterval(), 0);
+
+        toolkit.clear();
+        settings.setValue(key::SoundFont, QString());
+        QFile::remove(m_wav);
+        host.press(mode);
+        EXPECT_TRUE(toolkit.boxes().isEmpty());
+        EXPECT_EQ(mode.MMControl1().mode(), mci::ModePlay);
+        ASSERT_TRUE(waitWhileLoading(mode));
+        ASSERT_TRUE(waitWhilePlaying(mode, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(toolkit.boxes().isEmpty());
+        mode.MMControl1().setCommand(QStringLiteral("Close")); // the WAV file is complete
+        EXPECT_GT(test::readWav(m_wav).peak(), 1000);
     }
 }
 

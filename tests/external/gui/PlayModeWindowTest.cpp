@@ -2,6 +2,7 @@
 #include "external/PlayMode.h"
 
 #include "external/MidiFixtures.h"
+#include "platform/Settings.h"
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
 
@@ -116,6 +117,79 @@ TEST_F(PlayModeWindowTest, ADeletedFileShowsFileNotFoundAndLeavesEverythingEnabl
     EXPECT_FALSE(w.bMode());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sonduvex32"));
     expectCommandsEnabled(true);
+}
+
+// FluidSynth's refusals, each with its reason on a second line, and play mode over at
+// once, as for a file that is no MIDI file.
+TEST_F(PlayModeWindowTest, AFileOrOutputFluidSynthRefusesIsReportedWithTheReasonAndEndsPlayMode)
+{
+    const QString unwritable = m_dir.path() + QStringLiteral("/gone/out.wav");
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+        external::AudioOutput output;
+        QString reason;
+    } cases[] = {
+        { "track cut off", cutOffTrack(3), { { QStringLiteral("file") }, m_wav },
+            QStringLiteral("FluidSynth cannot read this MIDI file: Unexpected end of file") },
+        { "no output", organNotes(3), { { QStringLiteral("file") }, unwritable },
+            QStringLiteral("No audio output could be opened (file: Failed to open audio file '%1' for writing)")
+                .arg(unwritable) },
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        catalogue.addRecord({ { QStringLiteral("LongName"),
+                                  writeBytes(m_dir.path() + QStringLiteral("/%1.mid").arg(++row), c.contents) },
+            { QStringLiteral("Title"), QString::fromLatin1(c.name) } });
+    }
+    shell::frmtabData& w = openMainWindow();
+    QToolButton* next = w.findChild<QToolButton*>(QStringLiteral("cmdMoveNext"));
+    ASSERT_NE(next, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit.clear();
+        external::setAudioOutput(c.output);
+        toolkit.answerBox(answer::Ok);
+        clickPlayButton();
+        ASSERT_EQ(toolkit.boxes().size(), 1);
+        EXPECT_EQ(toolkit.boxes()[0].text, external::kMciErrorText + QLatin1Char('\n') + c.reason);
+        EXPECT_EQ(toolkit.boxes()[0].title, external::kMciErrorTitle);
+        EXPECT_FALSE(playButton()->isChecked());
+        EXPECT_FALSE(w.bMode());
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Sonduvex32"));
+        expectCommandsEnabled(true);
+        QTest::mouseClick(next, Qt::LeftButton);
+    }
+}
+
+// The soundfont loads on a thread of its own while the window goes on; its failure
+// comes in from there, long before the status check would see the silence.
+TEST_F(PlayModeWindowTest, ADamagedSoundFontIsReportedOnceItFailedAndTheNextPlayLoadsAgain)
+{
+    const QString broken = writeBytes(m_dir.path() + QStringLiteral("/broken.sf2"), QByteArray(2048, '\0'));
+    settings.setValue(key::SoundFont, broken);
+    catalogue.addRecord({ { QStringLiteral("LongName"), midiFile(QStringLiteral("song.mid"), 2) },
+        { QStringLiteral("Title"), QStringLiteral("Song") } });
+    shell::frmtabData& w = openMainWindow();
+    toolkit.answerBox(answer::Ok);
+    clickPlayButton();
+    ASSERT_TRUE(waitUntil([&] { return !toolkit.boxes().isEmpty(); }, external::kPlayStatusIntervalMs - 1000));
+    EXPECT_EQ(toolkit.boxes()[0].text,
+        external::kMciErrorText
+            + QStringLiteral("\nThe soundfont %1 could not be loaded: Not a RIFF file").arg(broken));
+    EXPECT_EQ(toolkit.boxes()[0].title, external::kMciErrorTitle);
+    EXPECT_FALSE(playButton()->isChecked());
+    EXPECT_FALSE(w.bMode());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Sonduvex32"));
+    expectCommandsEnabled(true);
+
+    settings.setValue(key::SoundFont, QString()); // the system's, which loads
+    clickPlayButton();
+    EXPECT_TRUE(w.bMode());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Sonduvex32, playing Song"));
+    ASSERT_TRUE(waitUntil([&] { return !playButton()->isChecked(); }, 15000));
+    EXPECT_EQ(toolkit.boxes().size(), 1);
 }
 
 TEST_F(PlayModeWindowTest, RaisingTheButtonStopsAndClosingTheWindowWhilePlayingIsSafe)
