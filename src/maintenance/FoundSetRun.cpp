@@ -121,8 +121,6 @@ void FoundSetRun::run(const std::function<void(catalogue::Recordset& records, in
     } catch (const AppError& error) {
         failure = error;
     }
-    m_observer.runWalks(nullptr);
-    own.reset();
     try {
         if (began)
             leaveMainSet(m_foundSet ? m_foundSet() : nullptr, started, startedAt);
@@ -136,6 +134,9 @@ void FoundSetRun::run(const std::function<void(catalogue::Recordset& records, in
         m_counts.runFailed = true;
         report(*failure);
     }
+    // Until the failure is shown, the record current in the run's set is the one the
+    // run stopped at.
+    m_observer.runWalks(nullptr);
 }
 
 void showDriveNotReady()

@@ -26,8 +26,9 @@ public:
     virtual void runProgress(int done) = 0;
     // Pending events are handed over (repaint, a Cancel click that clears gbRunning).
     virtual void runYields() = 0;
-    // The record set the run walks, from before its start until its end (then none):
-    // the record being handled is its current record.
+    // The record set the run walks, from before its start until its failure was shown
+    // (then none): the record being handled, or the one the run stopped at, is its
+    // current record.
     virtual void runWalks(const catalogue::Recordset* records) { (void)records; }
     // The finishing steps: "E&xit", progress 0, start button enabled, window restored,
     // the done caption. Called before a failure of the run is shown.
