@@ -33,9 +33,9 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
 // The update run of the update window and of `sonduvex-cli update`: UpdateMidi_Do for
 // every record of the found set, from its first record on, in the run's own set (see
 // FoundSetRun), yielding after each record, until the count is reached or gbRunning is
-// cleared. A record deleted meanwhile is counted and passed over. Worker threads read and analyse
-// the files of the records ahead; the records are written one after the other in the
-// run's order, each committed before its progress is shown.
+// cleared. A record deleted meanwhile is counted and passed over. Worker threads read
+// and analyse the files of the records ahead; the records are written one after the
+// other in the run's order, each committed before its progress is shown.
 class UpdateRun : public FoundSetRun
 {
 public:

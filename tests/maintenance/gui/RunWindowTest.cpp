@@ -233,6 +233,8 @@ TEST_F(RunWindowTest, CancelOnTheSecondOfTenStopsWithTheDoneCaption)
     EXPECT_EQ(form->run().counts().done, 2);
     EXPECT_EQ(progress->value(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("updating done"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lblUpdateCounts"))->text(),
+        QStringLiteral("2 of 10 records visited: 0 rewritten, 2 files not found, 0 failed"));
     EXPECT_EQ(logLines().size(), 2);
 }
 
