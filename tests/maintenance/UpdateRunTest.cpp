@@ -307,9 +307,11 @@ TEST_F(UpdateRunTest, TheUsersMovesDuringTheYieldsNeitherSkipNorRepeatRecords)
         const char* name;
         std::function<void(std::unique_ptr<catalogue::Recordset>& main)> atSecondYield;
         int endPosition; // of the main set; -1: it has none
+        int startPosition = 0;
     };
     const std::vector<Case> cases {
         { "nothing", [](auto&) {}, 0 },
+        { "nothing, started on the third", [](auto&) {}, 0, 2 },
         { "first", [](auto& main) { main->moveFirst(); }, 0 },
         { "last", [](auto& main) { main->moveLast(); }, 3 },
         { "previous after last", [](auto& main) { main->moveLast(), main->movePrevious(); }, 2 },
@@ -334,6 +336,7 @@ TEST_F(UpdateRunTest, TheUsersMovesDuringTheYieldsNeitherSkipNorRepeatRecords)
         ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
         m_observer.steps.clear();
         m_set = openFoundSet();
+        m_set->setAbsolutePosition(c.startPosition);
         m_observer.onYield = [&](int done) {
             if (done != 2)
                 return;
