@@ -11,23 +11,20 @@ namespace sdx::maintenance {
 
 void CompareRun::UpdCompare_Init()
 {
-    run([this](catalogue::Recordset&, int n) {
-        for (int i = 0;;) {
-            if (i == n) {
-                records().moveFirst();
-                break;
-            }
-            const QString path = records().value(QStringLiteral("LongName")).toString();
-            const bool exists = fFileExists(path);
+    run([this](catalogue::Recordset& set, int n) {
+        for (int i = 0; i != n;) {
+            // A record deleted meanwhile is passed over: it has no file to look for.
+            const std::optional<QString> path = longNameOfCurrent(set);
+            const bool exists = !path || fFileExists(*path);
             ++i;
             if (!exists) {
-                appendLogEntry(kLogCompareNotFound, path);
+                appendLogEntry(kLogCompareNotFound, *path);
                 ++m_counts.missing;
             }
             m_counts.done = i;
             m_observer.runProgress(i);
             m_observer.runYields();
-            records().moveNext();
+            set.moveNext();
             if (!gbRunning)
                 break;
         }

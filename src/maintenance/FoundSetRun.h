@@ -26,13 +26,17 @@ public:
     virtual void runProgress(int done) = 0;
     // Pending events are handed over (repaint, a Cancel click that clears gbRunning).
     virtual void runYields() = 0;
+    // The record set the run walks, from before its start until its failure was shown
+    // (then none): the record being handled, or the one the run stopped at, is its
+    // current record.
+    virtual void runWalks(const catalogue::Recordset* records) { (void)records; }
     // The finishing steps: "E&xit", progress 0, start button enabled, window restored,
     // the done caption. Called before a failure of the run is shown.
     virtual void runFinishes() = 0;
 };
 
 // The found set as a run reaches it: the record set the main window holds at the
-// moment (it owns the set and may replace it), or none.
+// moment (it owns the set and may move in it or replace it), or none.
 using FoundSet = std::function<catalogue::Recordset*()>;
 
 struct RunCounts
@@ -42,14 +46,22 @@ struct RunCounts
     int rewritten = 0; // update: records whose fields were written again
     int missing = 0; // records logged as "FILE NOT FOUND"
     int failed = 0; // update: records that could not be handled (a message was shown)
+    int deleted = 0; // records deleted meanwhile (by another program): passed over
     bool runFailed = false; // the run itself ended at a failure (a message was shown)
     bool cancelled() const { return !runFailed && done < records; }
     // Every record of the found set was handled as the run handles it.
     bool completed() const { return !runFailed && failed == 0 && done == records; }
 };
 
-// The frame both runs share: the found set looked up when the run starts and held
-// for its length, gbRunning, the observer's steps and the failure of the run.
+// What a finished run did, for its window: "3 of 3 records visited: 2 rewritten, 1 file
+// not found, 0 failed"; the compare run has no rewritten and failed counts. Records
+// deleted meanwhile are named only when there were some.
+QString countsText(const RunCounts& counts, bool rewrites);
+
+// The frame both runs share: a record set of its own over exactly the records of the
+// found set when the run starts, in its order, so that whatever the user does with the
+// main window's set meanwhile (moving, sorting, which replaces it) the run visits each
+// found record once. gbRunning, the observer's steps and the failure of the run.
 class FoundSetRun
 {
 public:
@@ -64,12 +76,13 @@ public:
     const RunCounts& counts() const { return m_counts; }
 
 protected:
-    // Runs the loop between the start and the finishing steps; a failure thrown by it
-    // ends the loop, the finishing steps are done, and then report() shows it.
+    // Runs the loop over the run's own set, its first record current, between the
+    // start and the finishing steps; a failure thrown by it ends the loop, the
+    // finishing steps are done, and then report() shows it.
     void run(const std::function<void(catalogue::Recordset& records, int recordCount)>& loop);
-    // The set the run started on. The main window may have replaced it meanwhile (a
-    // command handed over during a yield); the run must not go on with another set.
-    catalogue::Recordset& records() const;
+    // LongName of the current record of the run's set; none when the record was
+    // deleted since the run started (counted in deleted).
+    std::optional<QString> longNameOfCurrent(catalogue::Recordset& records);
     virtual void report(const AppError& failure) = 0;
 
     RunObserver& m_observer;
@@ -77,11 +90,13 @@ protected:
 
 private:
     FoundSet m_foundSet;
-    catalogue::Recordset* m_records = nullptr;
     bool m_running = false;
 };
 
 // The message of a failure numbered 68 to 71: "Drive not ready", critical stop icon.
 void showDriveNotReady();
+
+// The store's failure for a record deleted under a set that still holds its place.
+bool isRecordDeleted(const AppError& error);
 
 } // namespace sdx::maintenance

@@ -69,6 +69,9 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
             foundSet.cancelUpdate(); // an edit begun is not saved
         } catch (const AppError&) {
         }
+        // Deleted by another program after the run read it: nothing left to rewrite.
+        if (isRecordDeleted(error))
+            return UpdateOutcome::Deleted;
         if (isDeviceGroup(error.number()))
             showDriveNotReady();
         else
@@ -83,28 +86,32 @@ void UpdateRun::UpdateMidi_Init()
     run([this](catalogue::Recordset& set, int n) {
         UpdateLookAhead ahead(m_workers);
         for (int i = 0; i != n;) {
-            const QString path = records().value(QStringLiteral("LongName")).toString();
-            RecordFile file = ahead.reached(path, set);
-            const UpdateOutcome outcome = UpdateMidi_Do(path, set, file);
-            if (file.madeAhead())
-                ++m_recordsReadAhead;
-            switch (outcome) {
-            case UpdateOutcome::Rewritten:
-                ++m_counts.rewritten;
-                break;
-            case UpdateOutcome::NotFound:
-                ++m_counts.missing;
-                break;
-            case UpdateOutcome::Failed:
-                ++m_counts.failed;
-                break;
+            if (const std::optional<QString> path = longNameOfCurrent(set)) {
+                RecordFile file = ahead.reached(*path, set);
+                const UpdateOutcome outcome = UpdateMidi_Do(*path, set, file);
+                if (file.madeAhead())
+                    ++m_recordsReadAhead;
+                switch (outcome) {
+                case UpdateOutcome::Rewritten:
+                    ++m_counts.rewritten;
+                    break;
+                case UpdateOutcome::NotFound:
+                    ++m_counts.missing;
+                    break;
+                case UpdateOutcome::Failed:
+                    ++m_counts.failed;
+                    break;
+                case UpdateOutcome::Deleted:
+                    ++m_counts.deleted;
+                    break;
+                }
             }
             m_counts.done = ++i;
             m_observer.runProgress(i);
             m_observer.runYields();
             if (!gbRunning)
                 break;
-            records().moveNext();
+            set.moveNext();
         }
     });
 }

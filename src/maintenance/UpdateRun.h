@@ -15,6 +15,7 @@ enum class UpdateOutcome {
     Rewritten, // the eleven fields were read again and stored
     NotFound, // logged as "UPDATE - FILE NOT FOUND: "; the record is unchanged
     Failed, // a message was shown; the record keeps its old values
+    Deleted, // the record was deleted meanwhile (by another program); nothing shown
 };
 
 // Reads the file at the path again into the current record of the found set: FileSize,
@@ -22,17 +23,19 @@ enum class UpdateOutcome {
 // CopyrightNotice, LengthTime and Lyrics, with the values a new record would get, in
 // that order, and stored with one statement. LongName, DiskVolume and the descriptive
 // fields are never touched. A failure shows "Drive not ready" (68 to 71) or its text
-// with "( modSonduvex.UpdateMidi_Do)"; nothing of the record is then stored.
+// with "( modSonduvex.UpdateMidi_Do)"; nothing of the record is then stored. A record
+// another program deleted meanwhile is no failure: it is passed over.
 UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet);
 // The same with the reading a worker may have made ahead (UpdateLookAhead), used only
 // while the file on the disk is still the one it read.
 UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet, RecordFile& file);
 
 // The update run of the update window and of `sonduvex-cli update`: UpdateMidi_Do for
-// every record of the found set from the current one on, yielding after each record,
-// until the count is reached or gbRunning is cleared. Worker threads read and analyse
-// the files of the records ahead; the records are written one after the other in the
-// run's order, each committed before its progress is shown.
+// every record of the found set, from its first record on, in the run's own set (see
+// FoundSetRun), yielding after each record, until the count is reached or gbRunning is
+// cleared. A record deleted meanwhile is counted and passed over. Worker threads read
+// and analyse the files of the records ahead; the records are written one after the
+// other in the run's order, each committed before its progress is shown.
 class UpdateRun : public FoundSetRun
 {
 public:

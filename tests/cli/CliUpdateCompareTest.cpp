@@ -219,21 +219,39 @@ TEST_F(CliUpdateCompareTest, ARecordThatCannotBeHandledExitsWithOneAndNamesItsFi
 {
     const QString gone = missing(QStringLiteral("GONE.MID"));
     const QString here = midi(QStringLiteral("HERE.MID"));
+    const QString later = missing(QStringLiteral("LATER.MID")); // not the first record
     add(gone);
     add(here);
+    add(later);
     QDir().mkpath(m_catalogue.folder() + QStringLiteral("/Sonduvex.log")); // the log cannot be written
 
     const CliResult update = cli(withCatalogue({ QStringLiteral("update") }));
     EXPECT_EQ(update.exitCode, 1);
-    EXPECT_EQ(update.err, QStringLiteral("Sonduvex32: %1: Is a directory( modSonduvex.UpdateMidi_Do)\n").arg(gone));
-    EXPECT_TRUE(update.out.contains(QStringLiteral("rewritten:   1\nmissing:     0\nfailed:      1\n")))
+    EXPECT_EQ(update.err,
+        QStringLiteral("Sonduvex32: %1: Is a directory( modSonduvex.UpdateMidi_Do)\n"
+                       "Sonduvex32: %2: Is a directory( modSonduvex.UpdateMidi_Do)\n")
+            .arg(gone, later));
+    EXPECT_TRUE(update.out.contains(QStringLiteral("rewritten:   1\nmissing:     0\nfailed:      2\n")))
         << update.out.toStdString();
     EXPECT_EQ(lengths().value(gone), 1);
     EXPECT_EQ(lengths().value(here), 16); // the run went on
+    EXPECT_EQ(lengths().value(later), 1);
 
     const CliResult compare = cli(withCatalogue({ QStringLiteral("compare") }));
     EXPECT_EQ(compare.exitCode, 1);
     EXPECT_EQ(compare.err, QStringLiteral("Sonduvex32: %1: Is a directory( modSonduvex.UpdCompare_Init)\n").arg(gone));
+
+    // The run stops at a record after the first: its message, shown after the finishing
+    // steps, names that record's file.
+    const std::shared_ptr<catalogue::Database> db = m_catalogue.open();
+    QSqlQuery remove(db->connection());
+    ASSERT_TRUE(remove.prepare(QStringLiteral("DELETE FROM tabData WHERE LongName = ?")));
+    remove.addBindValue(gone);
+    ASSERT_TRUE(remove.exec());
+    const CliResult stopsLater = cli(withCatalogue({ QStringLiteral("compare") }));
+    EXPECT_EQ(stopsLater.exitCode, 1);
+    EXPECT_EQ(
+        stopsLater.err, QStringLiteral("Sonduvex32: %1: Is a directory( modSonduvex.UpdCompare_Init)\n").arg(later));
 }
 
 } // namespace

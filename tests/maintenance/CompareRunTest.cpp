@@ -106,6 +106,77 @@ TEST_F(CompareRunTest, EmptyFoundSetEndsAtOnce)
     EXPECT_TRUE(compare.counts().completed());
 }
 
+// Whatever the user does with the main window's set during the yields, every found
+// record is tested once: moves, and a sort, which replaces the set.
+TEST_F(CompareRunTest, TheUsersMovesDuringTheYieldsNeitherSkipNorRepeatRecords)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<catalogue::Recordset>& main)> atSecondYield;
+    };
+    const std::vector<Case> cases {
+        { "first", [](auto& main) { main->moveFirst(); } },
+        { "last", [](auto& main) { main->moveLast(); } },
+        { "sorted, which replaces the set",
+            [](auto& main) {
+                main->setSort(QStringLiteral("[LongName] Desc"));
+                main = main->openRecordset();
+            } },
+    };
+    QStringList entries;
+    for (int i = 0; i < 4; ++i) {
+        addStaleRecord(pathOf(QStringLiteral("GONE%1.MID").arg(i)));
+        entries << entry(kLogCompareNotFound, pathOf(QStringLiteral("GONE%1.MID").arg(i)));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(logFilePath());
+        m_set = openFoundSet();
+        m_observer.onYield = [&](int done) {
+            if (done == 2)
+                c.atSecondYield(m_set);
+        };
+
+        CompareRun compare = run();
+        compare.UpdCompare_Init();
+
+        EXPECT_TRUE(m_toolkit.boxes().isEmpty());
+        EXPECT_EQ(logLines(), entries);
+        EXPECT_TRUE(compare.counts().completed());
+    }
+}
+
+// A record deleted by another program before the run reads it is passed over: it has
+// no file to look for and nothing is logged for it. More records than the run reads at
+// a time, so that the deleted one is read after its deletion.
+TEST_F(CompareRunTest, ARecordDeletedMeanwhileIsPassedOverAndCounted)
+{
+    constexpr int kRecords = 300;
+    QStringList paths;
+    for (int i = 0; i < kRecords; ++i) {
+        paths << pathOf(QStringLiteral("GONE%1.MID").arg(i));
+        addStaleRecord(paths.last());
+    }
+    m_set = openFoundSet();
+    m_observer.onYield = [&](int done) {
+        if (done == 1)
+            deleteElsewhere(paths[kRecords - 2]);
+    };
+
+    CompareRun compare = run();
+    compare.UpdCompare_Init();
+
+    EXPECT_TRUE(m_toolkit.boxes().isEmpty());
+    EXPECT_EQ(compare.counts().done, kRecords);
+    EXPECT_EQ(compare.counts().deleted, 1);
+    EXPECT_EQ(compare.counts().missing, kRecords - 1);
+    EXPECT_TRUE(compare.counts().completed());
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.size(), kRecords - 1);
+    EXPECT_FALSE(lines.contains(entry(kLogCompareNotFound, paths[kRecords - 2])));
+}
+
 // A log that cannot be written stops the run at the first missing file; the message
 // comes after the finishing steps.
 TEST_F(CompareRunTest, LogThatCannotBeWrittenStopsTheRun)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -151,6 +152,17 @@ protected:
         }
         ADD_FAILURE() << "no record " << path.toStdString();
         return {};
+    }
+
+    // Another program deletes the record with this path (a connection of its own).
+    void deleteElsewhere(const QString& path) const
+    {
+        const std::shared_ptr<catalogue::Database> other = m_catalogue.open();
+        QSqlQuery query(other->connection());
+        ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM tabData WHERE LongName = ?")));
+        query.addBindValue(path);
+        ASSERT_TRUE(query.exec());
+        ASSERT_EQ(query.numRowsAffected(), 1);
     }
 
     // The log's lines without their dates: `"PREFIX path"`, and "" for a separator.

@@ -297,26 +297,127 @@ TEST_F(BlockedLogTest, LogOnADeviceThatIsNotReadyShowsDriveNotReady)
     }
 }
 
-TEST_F(UpdateRunTest, FoundSetReplacedDuringAYieldEndsTheRun)
+// What the user may do with the main window's set during a yield: the run goes over
+// its own set, so every found record is rewritten once, and the main set is left where
+// the user put it (untouched: on its first record, as every run ends).
+TEST_F(UpdateRunTest, TheUsersMovesDuringTheYieldsNeitherSkipNorRepeatRecords)
 {
-    for (int i = 0; i < 3; ++i) {
-        addStaleRecord(write(QStringLiteral("S%1.MID").arg(i), midiFile(300)));
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<catalogue::Recordset>& main)> atSecondYield;
+        int endPosition; // of the main set; -1: it has none
+        int startPosition = 0;
+    };
+    const std::vector<Case> cases {
+        { "nothing", [](auto&) {}, 0 },
+        { "nothing, started on the third", [](auto&) {}, 0, 2 },
+        { "first", [](auto& main) { main->moveFirst(); }, 0 },
+        { "last", [](auto& main) { main->moveLast(); }, 3 },
+        { "previous after last", [](auto& main) { main->moveLast(), main->movePrevious(); }, 2 },
+        { "sorted, which replaces the set",
+            [](auto& main) {
+                main->setSort(QStringLiteral("[LongName] Desc"));
+                std::unique_ptr<catalogue::Recordset> sorted = main->openRecordset();
+                sorted->moveNext();
+                main = std::move(sorted);
+            },
+            1 },
+        { "set closed", [](auto& main) { main.reset(); }, -1 },
+    };
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths << write(QStringLiteral("S%1.MID").arg(i), midiFile(300 + i));
+        addStaleRecord(paths.last());
+    }
+    QSqlQuery stale(m_db->connection());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
+        m_observer.steps.clear();
+        m_set = openFoundSet();
+        m_set->setAbsolutePosition(c.startPosition);
+        m_observer.onYield = [&](int done) {
+            if (done != 2)
+                return;
+            c.atSecondYield(m_set);
+            if (m_set && m_set->absolutePosition() >= 0)
+                (void)m_set->value(QStringLiteral("Length")); // the page shows the record
+        };
+        m_toolkit.onBox = [](const test::ScriptedToolkit::Box& box) { ADD_FAILURE() << box.text.toStdString(); };
+
+        UpdateRun update = run();
+        update.UpdateMidi_Init();
+
+        EXPECT_EQ(m_observer.steps,
+            QStringList({ "start 4", "progress 1", "progress 2", "progress 3", "progress 4", "finish" }));
+        EXPECT_EQ(update.counts().rewritten, 4);
+        EXPECT_TRUE(update.counts().completed());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(stored(paths[i]).value("Length").toInt(), 300 + i) << i;
+        if (c.endPosition < 0) {
+            EXPECT_FALSE(m_set);
+        } else {
+            ASSERT_TRUE(m_set);
+            EXPECT_EQ(m_set->absolutePosition(), c.endPosition);
+            // What the page shows is read again: the values the run wrote.
+            const qsizetype shown = paths.indexOf(m_set->value(QStringLiteral("LongName")).toString());
+            EXPECT_EQ(m_set->value(QStringLiteral("Length")).toInt(), 300 + shown);
+        }
+        m_toolkit.onBox = nullptr;
+    }
+}
+
+// Another program deletes a found record the run has not reached yet: the run passes
+// it over, counts it, shows nothing and goes on with the rest.
+TEST_F(UpdateRunTest, ARecordDeletedMeanwhileIsPassedOverAndCounted)
+{
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths << write(QStringLiteral("S%1.MID").arg(i), midiFile(300 + i));
+        addStaleRecord(paths.last());
     }
     m_set = openFoundSet();
-    m_observer.onYield = [this](int done) {
+    m_observer.onYield = [&](int done) {
         if (done == 1)
-            m_set = openFoundSet(); // the main window re-opened its record set
+            deleteElsewhere(paths[2]);
     };
 
     UpdateRun update = run();
     update.UpdateMidi_Init();
 
-    EXPECT_EQ(m_observer.steps, QStringList({ "start 3", "progress 1", "finish" }));
-    ASSERT_EQ(m_toolkit.boxes().size(), 1);
-    EXPECT_EQ(m_toolkit.boxes()[0].text,
-        QStringLiteral("Object variable or With block variable not set( modSonduvex.(Allgemein)_UpdateMidi_Init)"));
-    EXPECT_TRUE(update.counts().runFailed);
-    EXPECT_FALSE(update.running());
+    EXPECT_TRUE(m_toolkit.boxes().isEmpty());
+    EXPECT_EQ(
+        m_observer.steps, QStringList({ "start 4", "progress 1", "progress 2", "progress 3", "progress 4", "finish" }));
+    EXPECT_EQ(update.counts().rewritten, 3);
+    EXPECT_EQ(update.counts().deleted, 1);
+    EXPECT_TRUE(update.counts().completed());
+    for (int i : { 0, 1, 3 })
+        EXPECT_EQ(stored(paths[i]).value("Length").toInt(), 300 + i) << i;
+    EXPECT_FALSE(QFile::exists(logFilePath()));
+    EXPECT_EQ(countsText(update.counts(), true),
+        QStringLiteral("4 of 4 records visited: 3 rewritten, 0 files not found, 0 failed, 1 deleted meanwhile"));
+}
+
+TEST_F(UpdateRunTest, CountsTextSaysWhatTheRunDid)
+{
+    struct Case
+    {
+        RunCounts counts;
+        bool rewrites;
+        const char* text;
+    };
+    const std::vector<Case> cases {
+        { { .records = 3, .done = 3, .rewritten = 2, .missing = 1 }, true,
+            "3 of 3 records visited: 2 rewritten, 1 file not found, 0 failed" },
+        { { .records = 10, .done = 2, .rewritten = 1, .failed = 1 }, true,
+            "2 of 10 records visited: 1 rewritten, 0 files not found, 1 failed" },
+        { { .records = 4, .done = 4, .missing = 2, .deleted = 2 }, false,
+            "4 of 4 records visited: 2 files not found, 2 deleted meanwhile" },
+        { {}, false, "0 of 0 records visited: 0 files not found" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(countsText(c.counts, c.rewrites), QString::fromUtf8(c.text));
 }
 
 TEST_F(UpdateRunTest, NoFoundSetIsAFailureOfTheRun)

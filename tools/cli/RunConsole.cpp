@@ -26,7 +26,7 @@ extern "C" void onRunInterrupt(int)
 }
 
 // The path of the record being handled, or nothing when there is none.
-QString currentPath(sdx::catalogue::Recordset* records)
+QString currentPath(const sdx::catalogue::Recordset* records)
 {
     try {
         return records ? records->value(QStringLiteral("LongName")).toString() : QString();
@@ -52,11 +52,13 @@ public:
 class ConsoleRunObserver : public sdx::maintenance::RunObserver
 {
 public:
-    ConsoleRunObserver(ProgressLine& line, sdx::catalogue::Recordset* records)
+    explicit ConsoleRunObserver(ProgressLine& line)
         : m_line(line)
-        , m_records(records)
     {
     }
+    // The set the run walks: its current record is the one being handled.
+    const sdx::catalogue::Recordset* records() const { return m_records; }
+    void runWalks(const sdx::catalogue::Recordset* records) override { m_records = records; }
     void runStarts(int) override { }
     void runProgress(int done) override
     {
@@ -72,7 +74,7 @@ public:
 
 private:
     ProgressLine& m_line;
-    sdx::catalogue::Recordset* m_records;
+    const sdx::catalogue::Recordset* m_records = nullptr;
 };
 
 } // namespace
@@ -91,8 +93,8 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     RunConsoleToolkit console;
     console.beforeOutput = [&progress] { progress.clear(); };
     sdx::catalogue::Recordset* records = set->records();
-    console.currentFile = [records] { return currentPath(records); };
-    ConsoleRunObserver observer(progress, records);
+    ConsoleRunObserver observer(progress);
+    console.currentFile = [&observer] { return currentPath(observer.records()); };
 
     const int logBefore = sdx::maintenance::logEntriesWritten();
     QElapsedTimer elapsed;
@@ -114,6 +116,8 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     out << "missing:     " << counts.missing << '\n';
     if (command.rewrites)
         out << "failed:      " << counts.failed << '\n';
+    if (counts.deleted > 0)
+        out << "deleted:     " << counts.deleted << " (meanwhile, passed over)\n";
     out << "log entries: " << sdx::maintenance::logEntriesWritten() - logBefore << '\n'
         << "elapsed:     " << QString::number(elapsed.elapsed() / 1000.0, 'f', 2) << " s\n";
     if (counts.cancelled())

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -79,6 +80,11 @@ void RunWindow::buildControls()
     m_cancel->setGeometry(twipsRect(2815, 360, 800, 375));
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelClicked(); });
+
+    m_counts = new QLabel(m_frame);
+    m_counts->setObjectName(m_texts.countsName);
+    m_counts->setGeometry(twipsRect(120, 780, 5175, 240));
+    m_counts->setAlignment(Qt::AlignCenter);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(m_texts.progressName);
@@ -169,6 +175,7 @@ void RunWindow::runStarts(int recordCount)
 {
     m_progress->setRange(0, std::max(recordCount, 1));
     m_start->setEnabled(false);
+    m_counts->clear();
     m_cancel->setFocus();
     setCancelCaption(kCancelCaption);
 }
@@ -191,6 +198,7 @@ void RunWindow::runFinishes()
     if (isMinimized())
         showNormal();
     setWindowTitle(m_texts.doneCaption);
+    m_counts->setText(countsText(foundSetRun().counts(), m_texts.rewrites));
 }
 
 } // namespace sdx::maintenance

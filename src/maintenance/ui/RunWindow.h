@@ -8,6 +8,7 @@
 
 class QCloseEvent;
 class QGroupBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -29,6 +30,8 @@ struct RunWindowTexts
     QString progressName; // prgUpdate
     QString runningCaption; // "updating " (count and " records" follow)
     QString doneCaption; // "updating done"
+    QString countsName; // the label that says what the last run did
+    bool rewrites = false; // the run rewrites records (update)
 };
 
 // The small window of a run over the found set. Loading sets gbBusy, centres it over
@@ -37,7 +40,8 @@ struct RunWindowTexts
 // main toolbar and the menus File, Edit and Options. The start button runs the run
 // over the found set; the cancel button is "&Cancel" during a run (clears gbRunning)
 // and "E&xit" otherwise (closes). The close box and Escape are refused. Closing shows
-// the log when something was logged (ShowRunLog) and undoes the busy rule.
+// the log when something was logged (ShowRunLog) and undoes the busy rule. Beside the
+// done caption a label says what the run did (records visited and what came of them).
 class RunWindow : public QDialog, protected RunObserver
 {
     Q_OBJECT
@@ -86,6 +90,7 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_counts = nullptr;
 };
 
 } // namespace sdx::maintenance

@@ -15,6 +15,8 @@ RunWindowTexts compareTexts()
         QStringLiteral("prgCompare"),
         QStringLiteral("comparing "),
         QStringLiteral("comparing done"),
+        QStringLiteral("lblCompareCounts"),
+        false,
     };
 }
 

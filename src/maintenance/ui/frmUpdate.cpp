@@ -15,6 +15,8 @@ RunWindowTexts updateTexts()
         QStringLiteral("prgUpdate"),
         QStringLiteral("updating "),
         QStringLiteral("updating done"),
+        QStringLiteral("lblUpdateCounts"),
+        true,
     };
 }
 
