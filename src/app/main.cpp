@@ -1,23 +1,64 @@
 // Start-up of Sonduvex32: the toolkit and settings of the process, the splash, the
 // main window, and the two ways the system ends the program without asking.
 
+#include "platform/NativePath.h"
 #include "platform/Settings.h"
 #include "platform/TerminationSignal.h"
 #include "platform/Toolkit.h"
 #include "platform/ui/QtToolkit.h"
 #include "shell/ClosePolicy.h"
 #include "shell/PlatformChoice.h"
+#include "shell/ProgramArguments.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ProgramIcons.h"
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcessEnvironment>
+#include <QStringList>
+
+#include <cstdio>
 
 #include <cstdlib>
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << sdx::platform::decodePath(QByteArray(argv[i])); // names keep their exact bytes
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Answered before the toolkit starts, so that they work without a display.
+    using Action = sdx::shell::ProgramArguments::Action;
+    const sdx::shell::ProgramArguments arguments
+        = sdx::shell::parseProgramArguments(argumentsOf(argc, argv), QDir::currentPath());
+    switch (arguments.action) {
+    case Action::Help:
+        print(stdout, sdx::shell::programUsageText());
+        return 0;
+    case Action::Version:
+        print(stdout, sdx::shell::programVersionText());
+        return 0;
+    case Action::UsageError:
+        print(stderr, QStringLiteral("sonduvex32: %1\n").arg(arguments.error) + sdx::shell::programUsageText());
+        return 2;
+    case Action::Start:
+        break;
+    }
+
     const QByteArray platform = sdx::shell::preferredQtPlatform(QProcessEnvironment::systemEnvironment());
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);

@@ -69,6 +69,8 @@ TEST_F(InstalledTree, HoldsProgramHelpIconsDesktopEntryMetainfoAndManualPage)
         QStringLiteral("share/icons/hicolor/48x48/apps/sonduvex32.png"),
         QStringLiteral("share/icons/hicolor/256x256/apps/sonduvex32.png"),
         QStringLiteral("share/man/man1/sonduvex-cli.1"),
+        QStringLiteral("share/man/man1/sonduvex32.1"),
+        QStringLiteral("share/mime/packages/sonduvex32.xml"),
     };
     for (const QString& file : files)
         EXPECT_TRUE(QFileInfo(installed(file)).isFile()) << file.toStdString();
@@ -88,11 +90,49 @@ TEST_F(InstalledTree, DesktopEntryValidatesAndStartsTheInstalledProgram)
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + m_prefix + QStringLiteral("/sonduvex32\"\n")))
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + m_prefix + QStringLiteral("/sonduvex32\" %f\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nGenericName=MIDI File Catalogue\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=sonduvex32\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nCategories=AudioVideo;Audio;Midi;\n")));
+    // The file manager offers the program for MIDI files and hands over the one chosen.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=audio/midi;audio/x-midi;audio/x-rmi;\n")));
+}
+
+TEST_F(InstalledTree, MimePackageGivesRmiFilesATypeOfTheirOwn)
+{
+    const QString updater = toolPath("update-mime-database");
+    ASSERT_FALSE(updater.isEmpty()) << "update-mime-database (shared-mime-info) is missing";
+    const ProgramRun update = runProgram(updater, { QStringLiteral("-n"), installed(QStringLiteral("share/mime")) });
+    EXPECT_EQ(update.exitCode, 0) << update.output.toStdString();
+    QFile globs(installed(QStringLiteral("share/mime/globs2")));
+    ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(globs.readAll()).contains(QStringLiteral(":audio/x-rmi:*.rmi\n")));
+}
+
+TEST_F(InstalledTree, ProgramAnswersHelpAndVersionWithoutADisplay)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // A display back end that cannot start here: the answers must come before it.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(environment);
+    for (const QString& option : { QStringLiteral("--help"), QStringLiteral("--version") }) {
+        process.start(installed(QStringLiteral("sonduvex32")), { option });
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << option.toStdString();
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(output.startsWith(
+            option == QLatin1String("--help") ? QStringLiteral("Usage: sonduvex32") : QStringLiteral("sonduvex32 2.")))
+            << output.toStdString();
+    }
+    process.start(installed(QStringLiteral("sonduvex32")), { QStringLiteral("--bogus") });
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().startsWith("sonduvex32: unknown option '--bogus'\n"));
 }
 
 TEST_F(InstalledTree, MetainfoValidatesWithoutNetwork)
@@ -111,7 +151,8 @@ TEST_F(InstalledTree, ManualPageFormatsWithoutWarnings)
     ASSERT_FALSE(groff.isEmpty()) << "groff is missing";
     const ProgramRun format = runProgram(groff,
         { QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"), QStringLiteral("-z"),
-            installed(QStringLiteral("share/man/man1/sonduvex-cli.1")) });
+            installed(QStringLiteral("share/man/man1/sonduvex-cli.1")),
+            installed(QStringLiteral("share/man/man1/sonduvex32.1")) });
     EXPECT_EQ(format.exitCode, 0) << format.output.toStdString();
     EXPECT_TRUE(format.output.trimmed().isEmpty()) << format.output.toStdString();
 }
