@@ -57,6 +57,11 @@ foreach(_size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/tools/cli/sonduvex-cli.1 ${PROJECT_SOURCE_DIR}/data/desktop/sonduvex32.1
   DESTINATION ${SDX_MANDIR}/man1 COMPONENT desktop)
+# Shell completion of sonduvex-cli where bash-completion and Debian's zsh look for it.
+install(FILES ${PROJECT_SOURCE_DIR}/data/completion/sonduvex-cli.bash DESTINATION ${SDX_DATADIR}/bash-completion/completions
+  RENAME sonduvex-cli COMPONENT desktop)
+install(FILES ${PROJECT_SOURCE_DIR}/data/completion/_sonduvex-cli DESTINATION ${SDX_DATADIR}/zsh/vendor-completions
+  COMPONENT desktop)
 # .rmi files (MIDI in a RIFF wrapper) have no type in the shared MIME database.
 install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/sonduvex32-mime.xml DESTINATION ${SDX_DATADIR}/mime/packages
   RENAME sonduvex32.xml COMPONENT desktop)

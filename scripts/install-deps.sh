@@ -14,8 +14,9 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   # Tests also build a sanitizer configuration, make small file system images and
-  # validate the installed desktop entry, metainfo, MIME type and manual pages.
-  packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base shared-mime-info)
+  # validate the installed desktop entry, metainfo, MIME type, manual pages and shell
+  # completions.
+  packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base shared-mime-info bash-completion zsh)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   # Building the Debian package: its library dependencies and its check.

@@ -71,6 +71,8 @@ TEST_F(InstalledTree, HoldsProgramHelpIconsDesktopEntryMetainfoAndManualPage)
         QStringLiteral("share/man/man1/sonduvex-cli.1"),
         QStringLiteral("share/man/man1/sonduvex32.1"),
         QStringLiteral("share/mime/packages/sonduvex32.xml"),
+        QStringLiteral("share/bash-completion/completions/sonduvex-cli"),
+        QStringLiteral("share/zsh/vendor-completions/_sonduvex-cli"),
     };
     for (const QString& file : files)
         EXPECT_TRUE(QFileInfo(installed(file)).isFile()) << file.toStdString();
@@ -108,6 +110,42 @@ TEST_F(InstalledTree, MimePackageGivesRmiFilesATypeOfTheirOwn)
     QFile globs(installed(QStringLiteral("share/mime/globs2")));
     ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(globs.readAll()).contains(QStringLiteral(":audio/x-rmi:*.rmi\n")));
+}
+
+TEST_F(InstalledTree, ShellsCompleteCommandsOptionsFieldsAndFormats)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/share/bash-completion/bash_completion")))
+        << "bash-completion is missing";
+    const struct
+    {
+        const char* line;
+        const char* candidates;
+    } rows[] = {
+        { "sonduvex-cli ", "--help --version compare create-catalogue duplicates find info scan stats update" },
+        { "sonduvex-cli fi", "find" },
+        { "sonduvex-cli find --format ", "csv json json-array line" },
+        { "sonduvex-cli find Tem", "Tempo=" },
+        { "sonduvex-cli find --fields Title,Tem", "Title,Tempo" },
+        { "sonduvex-cli find --sort Tit", "Title" },
+        { "sonduvex-cli duplicates --by ", "bytes music" },
+        { "sonduvex-cli stats --format ", "json table" },
+        { "sonduvex-cli update --where Dis", "DiskVolume=" },
+    };
+    QStringList arguments { QStringLiteral(SDX_SOURCE_DIR "/tests/shell/complete_sonduvex_cli.sh"),
+        installed(QStringLiteral("share/bash-completion/completions/sonduvex-cli")) };
+    for (const auto& row : rows)
+        arguments << QString::fromLatin1(row.line);
+    const ProgramRun bash = runProgram(QStringLiteral("bash"), arguments);
+    ASSERT_EQ(bash.exitCode, 0) << bash.output.toStdString();
+    const QStringList lines = bash.output.split(QLatin1Char('\n'));
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(lines.value(static_cast<qsizetype>(i)).toStdString(), rows[i].candidates) << rows[i].line;
+
+    const QString zsh = toolPath("zsh");
+    ASSERT_FALSE(zsh.isEmpty()) << "zsh is missing";
+    const ProgramRun parse = runProgram(
+        zsh, { QStringLiteral("-n"), installed(QStringLiteral("share/zsh/vendor-completions/_sonduvex-cli")) });
+    EXPECT_EQ(parse.exitCode, 0) << parse.output.toStdString();
 }
 
 TEST_F(InstalledTree, ProgramAnswersHelpAndVersionWithoutADisplay)
