@@ -1,3 +1,6 @@
+#include "platform/FileHandoff.h"
+#include "support/GuiWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,6 +174,32 @@ TEST_F(InstalledTree, ProgramAnswersHelpAndVersionWithoutADisplay)
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().startsWith("sonduvex32: unknown option '--bogus'\n"));
+}
+
+// The file manager's "open with" while the program runs: the new start hands the file
+// over and ends, before (and so without) any display.
+TEST_F(InstalledTree, ASecondStartWithAFileHandsItToTheRunningCopy)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    sdx::FileHandoffListener running;
+    ASSERT_TRUE(running.listen(runtime.path() + QStringLiteral("/sonduvex32.socket")));
+    QStringList received;
+    QObject::connect(&running, &sdx::FileHandoffListener::fileReceived, [&](const QString& path) { received << path; });
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(m_dir.path());
+    second.start(installed(QStringLiteral("sonduvex32")), { QStringLiteral("Jazz/take five.mid") });
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 120000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(received, QStringList({ m_dir.path() + QStringLiteral("/Jazz/take five.mid") }));
 }
 
 TEST_F(InstalledTree, MetainfoValidatesWithoutNetwork)
