@@ -14,8 +14,13 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   # Tests also build a sanitizer configuration, make small file system images and
-  # validate the installed desktop entry, metainfo and manual page.
-  packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base)
+  # validate the installed desktop entry, metainfo, MIME type, manual pages and shell
+  # completions.
+  packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base shared-mime-info bash-completion zsh)
+fi
+if [[ "${1:-}" == "--package" ]]; then
+  # Building the Debian package: its library dependencies and its check.
+  packages+=(dpkg-dev fakeroot file lintian)
 fi
 
 missing=()

@@ -1,7 +1,12 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/NativePath.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace sdx {
 namespace {
@@ -18,6 +23,17 @@ QString programFolder()
 void setProgramFolder(const QString& folder)
 {
     g_programFolder = QDir::cleanPath(folder);
+}
+
+QString dataFolder()
+{
+    const QString program = programFolder();
+    if (::access(platform::encodePath(program).constData(), W_OK) == 0)
+        return program;
+    const QString data
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Sonduvex32");
+    QDir().mkpath(data);
+    return data;
 }
 
 } // namespace sdx

@@ -9,4 +9,10 @@ namespace sdx {
 QString programFolder();
 void setProgramFolder(const QString& folder);
 
+// The folder of the default catalogue and of the activity log: the program folder
+// while this user may write to it (a per-user installation), otherwise the user's
+// data folder $XDG_DATA_HOME/Sonduvex32 (~/.local/share/Sonduvex32; a system-wide
+// installation, whose program folder only root may write), made when missing.
+QString dataFolder();
+
 } // namespace sdx

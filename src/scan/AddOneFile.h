@@ -29,4 +29,9 @@ void AddOneFile(catalogue::MainHost& host);
 // The same with another way of turning the file into a record (tests).
 void AddOneFile(catalogue::MainHost& host, const AddFileTo& addFile);
 
+// The steps after the dialog, for a file chosen elsewhere (the file manager's "open
+// with"): the volume check, "Save new record?", the new record and the refresh. True
+// when the record was added.
+bool AddChosenFile(catalogue::MainHost& host, const QString& path, const AddFileTo& addFile);
+
 } // namespace sdx::scan
