@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 #include "platform/Toolkit.h"
 #include "platform/VolumeLabel.h"
+#include "platform/ui/AnnouncedText.h"
 #include "platform/ui/CenterForm.h"
 #include "platform/ui/ScreenTwips.h"
 #include "scan/FolderListing.h"
@@ -193,8 +194,8 @@ void frmWinSeek::p_Reset()
     m_run.reset();
     m_foundModel->cleared();
     m_progress = {};
-    lblCount->setText(QStringLiteral(" "));
-    lblFoundFiles->setText(QStringLiteral(" "));
+    setAnnouncedText(lblCount, QStringLiteral(" "));
+    setAnnouncedText(lblFoundFiles, QStringLiteral(" "));
     lblfound->setText(QStringLiteral(" "));
     lblOtherVolumes->clear();
     lblOtherVolumes->hide();
@@ -265,10 +266,10 @@ void frmWinSeek::walkFoundFile(const QString& path, int numberInFolder, int foun
 
 void frmWinSeek::showProgress()
 {
-    lblFoundFiles->setText(platform::readablePath(m_progress.path));
+    setAnnouncedText(lblFoundFiles, platform::readablePath(m_progress.path));
     prgSeek->setMaximum(m_progress.maximum);
     prgSeek->setValue(m_progress.number);
-    lblCount->setText(QLatin1Char(' ') + QString::number(m_progress.found));
+    setAnnouncedText(lblCount, QLatin1Char(' ') + QString::number(m_progress.found));
     m_progress.shown = true;
     m_sinceShown.start();
 }

@@ -12,6 +12,8 @@
 #include "support/TempCatalogue.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
@@ -155,6 +157,25 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     };
     EXPECT_EQ(items("dirList"), QStringList({ tree.path("A"), tree.path("B") }));
     EXPECT_EQ(items("filList"), QStringList({ "r.mid" }));
+}
+
+// A screen reader reads the name, which says what the label is for, and the
+// description, which is what it shows now.
+TEST_F(frmWinSeekTest, TheCountAndTheFileReachAScreenReaderBesideTheirNames)
+{
+    load();
+    const auto accessible = [&](const char* name, QAccessible::Text text) {
+        QWidget* control = form->findChild<QLabel*>(QString::fromLatin1(name));
+        return QAccessible::queryAccessibleInterface(control)->text(text);
+    };
+    QStringList described;
+    toolkit.onDoEvents = [&] { described << accessible("lblFoundFiles", QAccessible::Description); };
+    click("cmdSearch");
+    EXPECT_EQ(accessible("lblCount", QAccessible::Name), QStringLiteral("Files found"));
+    EXPECT_EQ(accessible("lblCount", QAccessible::Description), QStringLiteral("4"));
+    EXPECT_EQ(accessible("lblFoundFiles", QAccessible::Name), QStringLiteral("File being catalogued"));
+    EXPECT_EQ(accessible("lblFoundFiles", QAccessible::Description), tree.path("r.mid"));
+    EXPECT_TRUE(described.contains(tree.path("B/b.mid")));
 }
 
 TEST_F(frmWinSeekTest, ShowingFilesAtIntervalsStillEndsWithTheLastFileAndTheFullCount)
