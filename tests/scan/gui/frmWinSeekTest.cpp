@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -134,7 +135,14 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     EXPECT_EQ(seen[0], QStringLiteral("Searchpath %1|&Search|&Cancel|||0/1").arg(r)); // entering the search folder
     EXPECT_EQ(seen[1], QStringLiteral("...searching %1/B|&Search|&Cancel|||0/1").arg(r));
     EXPECT_EQ(seen[2], QStringLiteral("...searching %1/B|&Search|&Cancel| 1|%1/B/b.mid|1/1").arg(r));
-    EXPECT_EQ(seen.last(), QStringLiteral("...searching %1/A/A1|&Search|&Cancel| 4|%1/r.mid|1/1").arg(r));
+    // The caption names the folder of the file shown: the search folder's own files come last.
+    EXPECT_EQ(seen.last(), QStringLiteral("...searching %1|&Search|&Cancel| 4|%1/r.mid|1/1").arg(r));
+    for (const QString& step : seen) {
+        const QStringList parts = step.split(QLatin1Char('|'));
+        if (!parts[4].trimmed().isEmpty()) {
+            EXPECT_EQ(parts[0], QStringLiteral("...searching ") + QFileInfo(parts[4]).path()) << step.toStdString();
+        }
+    }
     EXPECT_EQ(form->state(), frmWinSeek::State::Done);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Searching done"));
     EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Reset"));
@@ -143,6 +151,7 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     EXPECT_EQ(progress()->value(), 0);
     EXPECT_EQ(label("lblfound"), QStringLiteral("Files"));
     EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    EXPECT_EQ(label("lblSummary"), QStringLiteral("4 added, 0 already catalogued, 0 failed"));
     ASSERT_EQ(foundList()->rowCount(), 4);
     EXPECT_EQ(foundList()->index(0, 0).data().toString(), tree.path("B/b.mid"));
     EXPECT_EQ(host.records().size(), 4);
@@ -279,6 +288,7 @@ TEST_F(frmWinSeekTest, ResetMakesItReadyAndASecondWalkAddsNothingAndShowsNothing
     EXPECT_EQ(label("lblCount"), QStringLiteral(" "));
     EXPECT_EQ(label("lblFoundFiles"), QStringLiteral(" "));
     EXPECT_EQ(label("lblfound"), QStringLiteral(" "));
+    EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("lblSummary"))->isVisibleTo(form));
     EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Search"));
     EXPECT_EQ(button("cmdExit")->text(), QStringLiteral("E&xit"));
     EXPECT_EQ(progress()->value(), 0);
@@ -290,6 +300,7 @@ TEST_F(frmWinSeekTest, ResetMakesItReadyAndASecondWalkAddsNothingAndShowsNothing
     EXPECT_EQ(form->state(), frmWinSeek::State::Done);
     EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
     EXPECT_EQ(form->run().counts().duplicates, 4);
+    EXPECT_EQ(label("lblSummary"), QStringLiteral("0 added, 4 already catalogued, 0 failed"));
     EXPECT_EQ(host.records().size(), 4);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
@@ -341,6 +352,8 @@ TEST_F(frmWinSeekTest, FoldersOnAnotherVolumeAreCountedInTheWindowUntilReset)
     EXPECT_TRUE(otherVolumes->isVisibleTo(form));
     EXPECT_EQ(otherVolumes->text(), QStringLiteral("Folders on another volume, left out: 2"));
     EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    EXPECT_EQ(label("lblSummary"),
+        QStringLiteral("4 added, 0 already catalogued, 0 failed, 2 folders on another volume left out"));
     click("cmdSearch"); // "&Reset"
     EXPECT_FALSE(otherVolumes->isVisibleTo(form));
 }
