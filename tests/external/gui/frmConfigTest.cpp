@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "support/MemorySettings.h"
 #include "support/ScriptedToolkit.h"
+#include "support/TextFitCheck.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -141,6 +142,14 @@ TEST_F(frmConfigTest, EveryRowFitsAndTheDesignedSizeIsTheLeast)
     }
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(window.optSeq(i)->text(), QString::number(i + 1));
+}
+
+TEST_F(frmConfigTest, NoTextIsCut)
+{
+    frmConfig window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
 }
 
 TEST_F(frmConfigTest, EveryKeystrokeIsStoredAndClearingABoxStoresEmpty)

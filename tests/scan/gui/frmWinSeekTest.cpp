@@ -10,6 +10,7 @@
 #include "support/GuiWait.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
+#include "support/TextFitCheck.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -185,6 +186,14 @@ TEST_F(frmWinSeekTest, TheCountAndTheFileReachAScreenReaderBesideTheirNames)
     EXPECT_EQ(accessible("lblFoundFiles", QAccessible::Name), QStringLiteral("File being catalogued"));
     EXPECT_EQ(accessible("lblFoundFiles", QAccessible::Description), tree.path("r.mid"));
     EXPECT_TRUE(described.contains(tree.path("B/b.mid")));
+}
+
+TEST_F(frmWinSeekTest, NoTextIsCutBeforeOrAfterAWalk)
+{
+    load();
+    EXPECT_EQ(test::clippedTexts(form), QStringList());
+    click("cmdSearch");
+    EXPECT_EQ(test::clippedTexts(form), QStringList());
 }
 
 TEST_F(frmWinSeekTest, ShowingFilesAtIntervalsStillEndsWithTheLastFileAndTheFullCount)
