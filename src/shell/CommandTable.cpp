@@ -71,7 +71,7 @@ QList<MenuDef> buildMenus()
             hidden(item(213, "Copy all/selected records to clipboard")),
             item(214, "Delete all/selected records", "", false),
             clicks(item(215, "Deac&tivate FindMode", "Ctrl+F3", false), "cmdSearchExit"),
-            hintedBy(item(216, "Find &duplicates"), "cmdFindDuplicates"),
+            hintedBy(item(216, "F&ind duplicates"), "cmdFindDuplicates"),
         } });
     menus.append({ 400, QStringLiteral("mnuOptions"), QStringLiteral("&Options"), QStringLiteral("mnuOptionsAction"),
         {

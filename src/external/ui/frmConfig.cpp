@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,7 +68,9 @@ void frmConfig::buildControls()
     setWindowTitle(QStringLiteral("Sonduvex32 Config"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(sizeToPixels(QSizeF(kWidthTwips, kHeightTwips), screenOf(parentWidget())));
+    // The designed size is the least; the window grows where the desktop's font needs
+    // more room, so that no row is cut.
+    setMinimumSize(sizeToPixels(QSizeF(kWidthTwips, kHeightTwips), screenOf(parentWidget())));
 
     auto* layout = new QVBoxLayout(this);
 
@@ -75,10 +78,18 @@ void frmConfig::buildControls()
     sequencers->setObjectName(QStringLiteral("fraSequencer"));
     auto* grid = new QGridLayout(sequencers);
     m_options = new QButtonGroup(this);
-    m_options->setExclusive(false); // "no option chosen" must be showable
+    m_options->setExclusive(true); // one active sequencer, however it is chosen
+    // What the two columns are for.
+    auto* activeHeader = new QLabel(QStringLiteral("Active"), sequencers);
+    activeHeader->setObjectName(QStringLiteral("lblActive"));
+    auto* programHeader = new QLabel(QStringLiteral("Program (path or command with options)"), sequencers);
+    programHeader->setObjectName(QStringLiteral("lblProgram"));
+    grid->addWidget(activeHeader, 0, 0);
+    grid->addWidget(programHeader, 0, 1, 1, 2);
     for (int i = 0; i < kSequencerSlots; ++i) {
         const QString slot = QString::number(i + 1);
-        m_optSeq[i] = new QRadioButton(sequencers);
+        m_optSeq[i] = new QRadioButton(slot, sequencers);
+        m_optSeq[i]->setToolTip(QStringLiteral("Load files into sequencer %1").arg(slot));
         m_optSeq[i]->setObjectName(QStringLiteral("optSeq_%1").arg(i));
         m_optSeq[i]->setAccessibleName(QStringLiteral("Active sequencer %1").arg(slot));
         m_options->addButton(m_optSeq[i], i);
@@ -86,12 +97,17 @@ void frmConfig::buildControls()
             = pathBox(QStringLiteral("txtSequenzer") + slot, QStringLiteral("Sequencer ") + slot, sequencers);
         m_cmdConfigSeq[i]
             = dotsButton(QStringLiteral("cmdConfigSeq") + slot, QStringLiteral("Choose sequencer ") + slot, sequencers);
-        grid->addWidget(m_optSeq[i], i, 0);
-        grid->addWidget(m_txtSequenzer[i], i, 1);
-        grid->addWidget(m_cmdConfigSeq[i], i, 2);
+        grid->addWidget(m_optSeq[i], i + 1, 0);
+        grid->addWidget(m_txtSequenzer[i], i + 1, 1);
+        grid->addWidget(m_cmdConfigSeq[i], i + 1, 2);
         connect(m_cmdConfigSeq[i], &QPushButton::clicked, this, [this, i] { cmdConfigSeq_Click(i + 1); });
     }
-    connect(m_options, &QButtonGroup::idClicked, this, &frmConfig::optSeq_Click);
+    // The choice is stored when the option becomes chosen, by a click, a key or an
+    // assistive tool's action alike (the latter never clicks).
+    connect(m_options, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked && !m_loading)
+            optSeq_Click(index);
+    });
     layout->addWidget(sequencers);
 
     auto addRow = [&](const QString& caption, const QString& frameName, QLineEdit*& box, const QString& boxName,
@@ -118,6 +134,7 @@ void frmConfig::buildControls()
     connect(m_btnOKextProg, &QPushButton::clicked, this, &QDialog::accept);
     layout->addStretch();
     layout->addWidget(m_btnOKextProg, 0, Qt::AlignHCenter);
+    resize(minimumSize().expandedTo(sizeHint()));
 }
 
 void frmConfig::load()
@@ -129,8 +146,13 @@ void frmConfig::load()
         bindBox(m_txtSequenzer[i], sequencerKey(i));
     bindBox(m_txtViewer, key::Viewer);
     const int chosen = activeOptionIndex(store.value(key::ActiveSequencer));
+    m_loading = true;
+    // An exclusive group cannot show "none chosen" by itself.
+    m_options->setExclusive(false);
     for (int i = 0; i < kSequencerSlots; ++i)
         m_optSeq[i]->setChecked(i == chosen);
+    m_options->setExclusive(true);
+    m_loading = false;
 }
 
 // Fills the box from its key; from then on every change of its text is stored.

@@ -49,6 +49,7 @@ private:
     QRadioButton* m_optSeq[4] {};
     QPushButton* m_cmdConfigSeq[4] {};
     QButtonGroup* m_options = nullptr;
+    bool m_loading = false;
     QLineEdit* m_txtMixer = nullptr;
     QLineEdit* m_txtViewer = nullptr;
     QPushButton* m_cmdConfigMixer = nullptr;

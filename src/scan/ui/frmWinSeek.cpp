@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 #include "platform/Toolkit.h"
 #include "platform/VolumeLabel.h"
+#include "platform/ui/AnnouncedText.h"
 #include "platform/ui/CenterForm.h"
 #include "platform/ui/ScreenTwips.h"
 #include "scan/FolderListing.h"
@@ -24,6 +25,22 @@
 #include <QPushButton>
 
 namespace sdx::scan {
+namespace {
+
+QString summaryText(const ScanCounts& counts)
+{
+    QString text = QStringLiteral("%1 added, %2 already catalogued, %3 failed")
+                       .arg(counts.added)
+                       .arg(counts.duplicates)
+                       .arg(counts.failed);
+    if (counts.otherVolumeFolders > 0)
+        text += QStringLiteral(", %1 folders on another volume left out").arg(counts.otherVolumeFolders);
+    if (counts.foldersFailed > 0)
+        text += QStringLiteral(", %1 folders could not be read").arg(counts.foldersFailed);
+    return text;
+}
+
+} // namespace
 namespace {
 
 const QString kSearchCaption = QStringLiteral("&Search");
@@ -101,6 +118,12 @@ void frmWinSeek::buildControls()
     lblOtherVolumes->setGeometry(twipsRect(120, 765, 6240, 285));
     lblOtherVolumes->hide();
 
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->setAccessibleName(QStringLiteral("What the scan did"));
+    lblSummary->setGeometry(twipsRect(120, 1560, 6240, 285));
+    lblSummary->hide();
+
     cmdSearch = new QPushButton(kSearchCaption, this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setGeometry(twipsRect(1560, 1080, 1455, 405));
@@ -167,6 +190,8 @@ void frmWinSeek::cmdSearch_Click()
     cmdSearch->setText(kResetCaption);
     cmdSearch->setFocus();
     setWindowTitle(QStringLiteral("Searching done"));
+    setAnnouncedText(lblSummary, summaryText(m_run.counts()));
+    lblSummary->show();
     cmdExit->setText(kExitCaption);
     prgSeek->setValue(0);
     m_state = State::Done;
@@ -193,11 +218,13 @@ void frmWinSeek::p_Reset()
     m_run.reset();
     m_foundModel->cleared();
     m_progress = {};
-    lblCount->setText(QStringLiteral(" "));
-    lblFoundFiles->setText(QStringLiteral(" "));
+    setAnnouncedText(lblCount, QStringLiteral(" "));
+    setAnnouncedText(lblFoundFiles, QStringLiteral(" "));
     lblfound->setText(QStringLiteral(" "));
     lblOtherVolumes->clear();
     lblOtherVolumes->hide();
+    lblSummary->clear();
+    lblSummary->hide();
     gbRunning = false;
     prgSeek->setValue(0);
     cmdSearch->setText(kSearchCaption);
@@ -233,7 +260,11 @@ void frmWinSeek::Form_Unload()
 
 void frmWinSeek::walkEntersFolder(const QString& folder)
 {
-    setWindowTitle(QStringLiteral("...searching ") + folder);
+    // The caption and the file line name the same folder: a file of the folder left
+    // is no longer shown once another is entered.
+    setWindowTitle(QStringLiteral("...searching ") + platform::readablePath(folder));
+    if (!lblFoundFiles->text().trimmed().isEmpty())
+        setAnnouncedText(lblFoundFiles, QStringLiteral(" "));
 }
 
 void frmWinSeek::walkShowsFilesLabel()
@@ -265,10 +296,12 @@ void frmWinSeek::walkFoundFile(const QString& path, int numberInFolder, int foun
 
 void frmWinSeek::showProgress()
 {
-    lblFoundFiles->setText(platform::readablePath(m_progress.path));
+    if (!m_progress.path.isEmpty())
+        setWindowTitle(QStringLiteral("...searching ") + platform::readablePath(QFileInfo(m_progress.path).path()));
+    setAnnouncedText(lblFoundFiles, platform::readablePath(m_progress.path));
     prgSeek->setMaximum(m_progress.maximum);
     prgSeek->setValue(m_progress.number);
-    lblCount->setText(QLatin1Char(' ') + QString::number(m_progress.found));
+    setAnnouncedText(lblCount, QLatin1Char(' ') + QString::number(m_progress.found));
     m_progress.shown = true;
     m_sinceShown.start();
 }

@@ -94,6 +94,7 @@ private:
     QLabel* lblCount = nullptr;
     QLabel* lblFoundFiles = nullptr;
     QLabel* lblOtherVolumes = nullptr; // shown once a folder on another volume was left out
+    QLabel* lblSummary = nullptr; // what the walk did, once it is done
     QProgressBar* prgSeek = nullptr;
     QListView* lstFoundFiles = nullptr;
     FoundFilesModel* m_foundModel = nullptr;

@@ -4,6 +4,7 @@
 #include "catalogue/Recordset.h"
 #include "external/ui/frmConfig.h"
 #include "platform/AppError.h"
+#include "shell/ui/MainToolbar.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QAction>
@@ -65,8 +66,7 @@ void ExternalHosts::setWindowCaption(const QString& caption)
 
 void ExternalHosts::raisePlayButton()
 {
-    if (QAction* action = m_window.toolbarAction(QStringLiteral("TogglePlayMode")))
-        action->setChecked(false); // not a click: the toolbar acts on triggered only
+    m_window.toolbar().setCheckedQuietly(QStringLiteral("TogglePlayMode"), false); // not the user's toggle
 }
 
 void ExternalHosts::setBMode(bool on)

@@ -46,10 +46,35 @@ MainToolbar::MainToolbar(QMainWindow& window)
             widget->setObjectName(def.key);
         m_actions.insert(def.key, action);
         const QString key = def.key;
-        connect(action, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
+        if (action->isCheckable()) {
+            // A click toggles and then triggers; an assistive tool's toggle action
+            // toggles only. Acting on the toggle serves both, once.
+            connect(action, &QAction::toggled, this, [this, key] {
+                if (!m_quiet)
+                    emit buttonClicked(key);
+            });
+            if (QToolButton* toolButton = button(key)) {
+                connect(toolButton, &QToolButton::toggled, action, [action](bool checked) {
+                    if (action->isChecked() != checked)
+                        action->setChecked(checked);
+                });
+            }
+        } else {
+            connect(action, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
+        }
         if (endsGroup(def.key))
             m_toolBar->addSeparator();
     }
+}
+
+void MainToolbar::setCheckedQuietly(const QString& key, bool checked)
+{
+    QAction* toggle = action(key);
+    if (!toggle)
+        return;
+    m_quiet = true;
+    toggle->setChecked(checked);
+    m_quiet = false;
 }
 
 QToolButton* MainToolbar::button(const QString& key) const

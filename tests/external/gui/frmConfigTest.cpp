@@ -4,7 +4,10 @@
 #include "platform/Settings.h"
 #include "support/MemorySettings.h"
 #include "support/ScriptedToolkit.h"
+#include "support/TextFitCheck.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +98,58 @@ TEST_F(frmConfigTest, ChoosingAnOptionStoresItsSlotName)
     EXPECT_TRUE(window.optSeq(0)->isChecked());
     window.optSeq_Click(4); // outside the group: nothing
     EXPECT_EQ(settings.value(key::ActiveSequencer, {}), QStringLiteral("Sequencer1"));
+}
+
+TEST_F(frmConfigTest, AnOptionChosenByAnAssistiveToolIsStoredAndTheOnlyOneChosen)
+{
+    settings.setValue(key::ActiveSequencer, QStringLiteral("Sequencer1"));
+    frmConfig window;
+    window.show();
+    for (const int slot : { 2, 3 }) {
+        QAccessibleInterface* option = QAccessible::queryAccessibleInterface(window.optSeq(slot));
+        ASSERT_NE(option, nullptr);
+        ASSERT_NE(option->actionInterface(), nullptr);
+        const QStringList actions = option->actionInterface()->actionNames();
+        // A radio button offers "press" or "toggle" (Qt versions differ); either chooses.
+        const QString action = actions.contains(QAccessibleActionInterface::toggleAction())
+            ? QAccessibleActionInterface::toggleAction()
+            : QAccessibleActionInterface::pressAction();
+        option->actionInterface()->doAction(action);
+        QApplication::processEvents();
+        EXPECT_EQ(settings.value(key::ActiveSequencer, {}), QStringLiteral("Sequencer%1").arg(slot + 1));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(window.optSeq(i)->isChecked(), i == slot) << i;
+    }
+}
+
+// The designed size is too small for the sequencer rows at a present-day font: the
+// window grows instead of cutting them.
+TEST_F(frmConfigTest, EveryRowFitsAndTheDesignedSizeIsTheLeast)
+{
+    frmConfig window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GE(window.width(), window.minimumWidth());
+    EXPECT_GE(window.height(), window.minimumHeight());
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisible() || !child->minimumSizeHint().isValid())
+            continue;
+        SCOPED_TRACE(child->objectName().toStdString());
+        EXPECT_GE(child->height(), child->minimumSizeHint().height());
+        if (!qobject_cast<QLineEdit*>(child)) {
+            EXPECT_GE(child->width(), child->minimumSizeHint().width());
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(window.optSeq(i)->text(), QString::number(i + 1));
+}
+
+TEST_F(frmConfigTest, NoTextIsCut)
+{
+    frmConfig window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
 }
 
 TEST_F(frmConfigTest, EveryKeystrokeIsStoredAndClearingABoxStoresEmpty)

@@ -10,9 +10,13 @@
 #include "support/GuiWait.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
+#include "support/TextFitCheck.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -132,7 +136,14 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     EXPECT_EQ(seen[0], QStringLiteral("Searchpath %1|&Search|&Cancel|||0/1").arg(r)); // entering the search folder
     EXPECT_EQ(seen[1], QStringLiteral("...searching %1/B|&Search|&Cancel|||0/1").arg(r));
     EXPECT_EQ(seen[2], QStringLiteral("...searching %1/B|&Search|&Cancel| 1|%1/B/b.mid|1/1").arg(r));
-    EXPECT_EQ(seen.last(), QStringLiteral("...searching %1/A/A1|&Search|&Cancel| 4|%1/r.mid|1/1").arg(r));
+    // The caption names the folder of the file shown: the search folder's own files come last.
+    EXPECT_EQ(seen.last(), QStringLiteral("...searching %1|&Search|&Cancel| 4|%1/r.mid|1/1").arg(r));
+    for (const QString& step : seen) {
+        const QStringList parts = step.split(QLatin1Char('|'));
+        if (!parts[4].trimmed().isEmpty()) {
+            EXPECT_EQ(parts[0], QStringLiteral("...searching ") + QFileInfo(parts[4]).path()) << step.toStdString();
+        }
+    }
     EXPECT_EQ(form->state(), frmWinSeek::State::Done);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Searching done"));
     EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Reset"));
@@ -141,6 +152,7 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     EXPECT_EQ(progress()->value(), 0);
     EXPECT_EQ(label("lblfound"), QStringLiteral("Files"));
     EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    EXPECT_EQ(label("lblSummary"), QStringLiteral("4 added, 0 already catalogued, 0 failed"));
     ASSERT_EQ(foundList()->rowCount(), 4);
     EXPECT_EQ(foundList()->index(0, 0).data().toString(), tree.path("B/b.mid"));
     EXPECT_EQ(host.records().size(), 4);
@@ -155,6 +167,33 @@ TEST_F(frmWinSeekTest, SearchWalksTheTreeShowingProgressAndEndsDone)
     };
     EXPECT_EQ(items("dirList"), QStringList({ tree.path("A"), tree.path("B") }));
     EXPECT_EQ(items("filList"), QStringList({ "r.mid" }));
+}
+
+// A screen reader reads the name, which says what the label is for, and the
+// description, which is what it shows now.
+TEST_F(frmWinSeekTest, TheCountAndTheFileReachAScreenReaderBesideTheirNames)
+{
+    load();
+    const auto accessible = [&](const char* name, QAccessible::Text text) {
+        QWidget* control = form->findChild<QLabel*>(QString::fromLatin1(name));
+        return QAccessible::queryAccessibleInterface(control)->text(text);
+    };
+    QStringList described;
+    toolkit.onDoEvents = [&] { described << accessible("lblFoundFiles", QAccessible::Description); };
+    click("cmdSearch");
+    EXPECT_EQ(accessible("lblCount", QAccessible::Name), QStringLiteral("Files found"));
+    EXPECT_EQ(accessible("lblCount", QAccessible::Description), QStringLiteral("4"));
+    EXPECT_EQ(accessible("lblFoundFiles", QAccessible::Name), QStringLiteral("File being catalogued"));
+    EXPECT_EQ(accessible("lblFoundFiles", QAccessible::Description), tree.path("r.mid"));
+    EXPECT_TRUE(described.contains(tree.path("B/b.mid")));
+}
+
+TEST_F(frmWinSeekTest, NoTextIsCutBeforeOrAfterAWalk)
+{
+    load();
+    EXPECT_EQ(test::clippedTexts(form), QStringList());
+    click("cmdSearch");
+    EXPECT_EQ(test::clippedTexts(form), QStringList());
 }
 
 TEST_F(frmWinSeekTest, ShowingFilesAtIntervalsStillEndsWithTheLastFileAndTheFullCount)
@@ -258,6 +297,7 @@ TEST_F(frmWinSeekTest, ResetMakesItReadyAndASecondWalkAddsNothingAndShowsNothing
     EXPECT_EQ(label("lblCount"), QStringLiteral(" "));
     EXPECT_EQ(label("lblFoundFiles"), QStringLiteral(" "));
     EXPECT_EQ(label("lblfound"), QStringLiteral(" "));
+    EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("lblSummary"))->isVisibleTo(form));
     EXPECT_EQ(button("cmdSearch")->text(), QStringLiteral("&Search"));
     EXPECT_EQ(button("cmdExit")->text(), QStringLiteral("E&xit"));
     EXPECT_EQ(progress()->value(), 0);
@@ -269,6 +309,7 @@ TEST_F(frmWinSeekTest, ResetMakesItReadyAndASecondWalkAddsNothingAndShowsNothing
     EXPECT_EQ(form->state(), frmWinSeek::State::Done);
     EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
     EXPECT_EQ(form->run().counts().duplicates, 4);
+    EXPECT_EQ(label("lblSummary"), QStringLiteral("0 added, 4 already catalogued, 0 failed"));
     EXPECT_EQ(host.records().size(), 4);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
 }
@@ -320,6 +361,8 @@ TEST_F(frmWinSeekTest, FoldersOnAnotherVolumeAreCountedInTheWindowUntilReset)
     EXPECT_TRUE(otherVolumes->isVisibleTo(form));
     EXPECT_EQ(otherVolumes->text(), QStringLiteral("Folders on another volume, left out: 2"));
     EXPECT_EQ(label("lblCount"), QStringLiteral(" 4"));
+    EXPECT_EQ(label("lblSummary"),
+        QStringLiteral("4 added, 0 already catalogued, 0 failed, 2 folders on another volume left out"));
     click("cmdSearch"); // "&Reset"
     EXPECT_FALSE(otherVolumes->isVisibleTo(form));
 }

@@ -6,6 +6,7 @@
 #include "shell/ui/frmSplash.h"
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
+#include "support/TextFitCheck.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -100,6 +101,12 @@ TEST_F(AboutBox, ShowsVersionAndMemoryAndClosesWithTheDefaultButton)
     }));
     EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(AboutBox, NoTextIsCut)
+{
+    openMainWindow();
+    ASSERT_TRUE(withAboutBox([&](frmAbout& box) { EXPECT_EQ(test::clippedTexts(&box), QStringList()); }));
 }
 
 TEST_F(AboutBox, DoubleClickOnTheIconClosesItAndShowsTheSplashAgain)

@@ -1,4 +1,5 @@
 #include "support/GuiMainWindowFixture.h"
+#include "support/GuiWait.h"
 
 #include "platform/Globals.h"
 #include "shell/CommandTable.h"
@@ -6,12 +7,19 @@
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/MainToolbar.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 namespace sdx::test {
 namespace {
@@ -188,6 +196,34 @@ TEST_F(CommandsDispatch, PlayModeButtonSetsTheFlagAndStartsOrStopsPlayback)
     EXPECT_EQ(calls(), QStringList({ QStringLiteral("EnablePlayMid(1)"), QStringLiteral("EnablePlayMid(0)") }));
 }
 
+// What a screen reader's user does: the button's own toggle action, never a click.
+TEST_F(CommandsDispatch, TheToggleButtonsActWhenAnAssistiveToolTogglesThem)
+{
+    frmtabData& w = openMainWindow();
+    recordCommandCalls();
+    auto toggleThroughAccessibility = [&](const QString& key) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w.toolbar().button(key));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggleThroughAccessibility(QStringLiteral("sort"));
+    EXPECT_TRUE(w.bSort());
+    EXPECT_TRUE(w.toolbarAction(QStringLiteral("sort"))->isChecked());
+    toggleThroughAccessibility(QStringLiteral("TogglePlayMode"));
+    EXPECT_TRUE(w.bMode());
+    toggleThroughAccessibility(QStringLiteral("TogglePlayMode"));
+    EXPECT_FALSE(w.bMode());
+    EXPECT_EQ(calls(), QStringList({ QStringLiteral("EnablePlayMid(1)"), QStringLiteral("EnablePlayMid(0)") }));
+
+    // The program raising the button itself (play mode ended) is no toggle of the user's.
+    ASSERT_TRUE(clickToolbar(QStringLiteral("TogglePlayMode")));
+    w.toolbar().setCheckedQuietly(QStringLiteral("TogglePlayMode"), false);
+    EXPECT_FALSE(w.toolbarAction(QStringLiteral("TogglePlayMode"))->isChecked());
+    EXPECT_EQ(calls().size(), 3);
+}
+
 TEST_F(CommandsDispatch, FindButtonEntersFindMode)
 {
     catalogue.addRecord({});
@@ -214,6 +250,44 @@ TEST_F(CommandsDispatch, HelpContentsShowsTheProgramsHelpDocument)
     shell::HelpWindow* first = w.helpWindow();
     w.p_DoCommand(501);
     EXPECT_EQ(w.helpWindow(), first);
+}
+
+TEST_F(CommandsDispatch, TheHelpGoesBackAndForwardFindsInThePageAndCoversWhatUsersAsk)
+{
+    frmtabData& w = openMainWindow();
+    ASSERT_TRUE(clickMenuItem(501));
+    shell::HelpWindow* help = w.helpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return help->isActiveWindow(); }, 10000));
+    auto* back = help->findChild<QToolButton*>(QStringLiteral("cmdHelpBack"));
+    auto* forward = help->findChild<QToolButton*>(QStringLiteral("cmdHelpForward"));
+    ASSERT_TRUE(back && forward);
+    EXPECT_FALSE(back->isEnabled());
+
+    help->browser()->setSource(QUrl(QStringLiteral("#volumes")));
+    EXPECT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(forward->isEnabled());
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("volumes"));
+
+    // Ctrl+F goes to the find box; what is typed is found, Enter finds the next one.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), help->findBox());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("volume label"));
+    const QTextCursor first = help->browser()->textCursor();
+    EXPECT_EQ(first.selectedText().toLower(), QStringLiteral("volume label"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(help->browser()->textCursor().selectedText().toLower(), QStringLiteral("volume label"));
+    EXPECT_NE(help->browser()->textCursor().position(), first.position());
+    EXPECT_FALSE(help->findNext() && help->findBox()->text().isEmpty());
+    help->findBox()->setText(QStringLiteral("no such words anywhere"));
+    EXPECT_FALSE(help->findNext());
+
+    const QString text = help->browser()->toPlainText();
+    for (const char* topic :
+        { "Finding duplicate files", "stands for any run of characters", "e2label", "sonduvex-cli find" })
+        EXPECT_TRUE(text.contains(QString::fromLatin1(topic))) << topic;
 }
 
 TEST_F(CommandsDispatch, MissingHelpDocumentIsReportedWhenHelpIsAsked)

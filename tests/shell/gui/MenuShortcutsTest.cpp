@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace sdx::test {
@@ -78,6 +80,49 @@ TEST_F(MenuShortcuts, WhileTheCommandIsUnavailableTheBoxKeepsItsKeys)
     EXPECT_NE(page.txtFields(0)->text(), QStringLiteral("ab")) << "the box's own undo";
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_TRUE(page.action(RecordCommand::SearchExit)->isEnabled());
+}
+
+// The letter Alt reaches in a caption ("F&ind" -> 'i'), lower case; none for none.
+QChar accessKeyOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (caption[i + 1] != QLatin1Char('&'))
+                return caption[i + 1].toLower();
+            ++i;
+        }
+    }
+    return {};
+}
+
+// Alt and a letter must reach one item: two items of a menu with the same access key
+// make the key only move between them, so neither runs.
+TEST_F(MenuShortcuts, NoTwoVisibleItemsOfAMenuNorTwoMenusShareAnAccessKey)
+{
+    openMainWindow();
+    ASSERT_TRUE(loaded());
+    QMenuBar* bar = window().menuBar();
+    ASSERT_NE(bar, nullptr);
+    QMap<QChar, QString> topKeys;
+    for (QAction* top : bar->actions()) {
+        const QChar topKey = accessKeyOf(top->text());
+        if (!top->isVisible() || topKey.isNull())
+            continue;
+        EXPECT_FALSE(topKeys.contains(topKey))
+            << top->text().toStdString() << " and " << topKeys.value(topKey).toStdString();
+        topKeys.insert(topKey, top->text());
+        QMap<QChar, QString> itemKeys;
+        for (QAction* item : top->menu()->actions()) {
+            const QChar key = accessKeyOf(item->text());
+            if (!item->isVisible() || item->isSeparator() || key.isNull())
+                continue;
+            EXPECT_FALSE(itemKeys.contains(key)) << top->text().toStdString() << ": " << item->text().toStdString()
+                                                 << " and " << itemKeys.value(key).toStdString();
+            itemKeys.insert(key, item->text());
+        }
+        EXPECT_FALSE(itemKeys.isEmpty()) << top->text().toStdString();
+    }
+    EXPECT_EQ(topKeys.size(), 4);
 }
 
 } // namespace
