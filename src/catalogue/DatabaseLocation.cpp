@@ -1,5 +1,7 @@
 #include "catalogue/DatabaseLocation.h"
 
+#include "catalogue/Database.h"
+#include "platform/AppError.h"
 #include "platform/ErrorReporting.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -24,12 +26,23 @@ bool catalogueFileFound(const QString& path)
 
 QString defaultDatabasePath()
 {
-    return programFolder() + QStringLiteral("/Sonduvex.mdb");
+    return dataFolder() + QStringLiteral("/Sonduvex.mdb");
 }
 
 QString sfGetDatabaseName(const QString& spDefault, const std::function<void()>& closeSplash)
 {
     QString path = settings().value(key::DatabaseName, spDefault);
+    // A system-wide installation has no installer run per user: the first start
+    // makes the user's empty catalogue in the data folder, as the run script does in
+    // a per-user program folder. Nothing else is ever created here.
+    if (!catalogueFileFound(path) && path == defaultDatabasePath() && dataFolder() != programFolder()
+        && settings().value(key::DatabaseName).isEmpty()) {
+        try {
+            Database::createIfMissing(path);
+        } catch (const AppError&) {
+            // The dialog below asks for a catalogue, as for any missing one.
+        }
+    }
     while (!catalogueFileFound(path)) {
         if (closeSplash)
             closeSplash();

@@ -52,7 +52,7 @@ void appendToLog(const QByteArray& bytes)
 
 QString logFilePath()
 {
-    return programFolder() + QStringLiteral("/Sonduvex.log");
+    return dataFolder() + QStringLiteral("/Sonduvex.log");
 }
 
 QString logTimeText(const QLocale& locale, const QTime& time)

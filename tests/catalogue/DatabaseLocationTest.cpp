@@ -1,12 +1,19 @@
 #include "catalogue/DatabaseLocation.h"
 
+#include "catalogue/Database.h"
+
 #include "platform/ProgramFolder.h"
 #include "support/MemorySettings.h"
 #include "support/ScriptedToolkit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace sdx;
 using namespace sdx::catalogue;
@@ -173,3 +180,40 @@ TEST_F(DatabaseLocation, DefaultPathIsInTheProgramFolder)
 }
 
 } // namespace
+
+// A system-wide installation: the program folder cannot be written, so the default
+// catalogue lives in the user's data folder, made empty at the first start.
+TEST_F(DatabaseLocation, AProgramFolderThatCannotBeWrittenGetsTheCatalogueMadeInTheDataFolder)
+{
+    const QString program = m_dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    bool mounted = false;
+    if (::geteuid() == 0)
+        mounted = ::mount("tmpfs", QFile::encodeName(program).constData(), "tmpfs", MS_RDONLY, nullptr) == 0;
+    else
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    if (::access(QFile::encodeName(program).constData(), W_OK) == 0)
+        GTEST_SKIP() << "no read-only folder could be made here";
+    const QString savedProgram = programFolder();
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    setProgramFolder(program);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+
+    const QString expected = m_dir.filePath(QStringLiteral("data/Sonduvex32/Sonduvex.mdb"));
+    EXPECT_EQ(defaultDatabasePath(), expected);
+    EXPECT_EQ(sfGetDatabaseName(defaultDatabasePath()), expected);
+    EXPECT_TRUE(QFileInfo(expected).isFile());
+    EXPECT_TRUE(m_toolkit.openRequests().isEmpty());
+    EXPECT_NO_THROW(Database::open(expected)); // a real, empty catalogue
+
+    // A catalogue the user chose elsewhere and then lost is asked for, never made.
+    m_settings.m_values.insert(key::DatabaseName, m_dir.filePath(QStringLiteral("gone.mdb")));
+    m_toolkit.answerOpen({ 32755, QString() });
+    EXPECT_EQ(sfGetDatabaseName(defaultDatabasePath()), QString());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("gone.mdb"))));
+
+    if (mounted)
+        ::umount(QFile::encodeName(program).constData());
+    setProgramFolder(savedProgram);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+}
