@@ -120,9 +120,10 @@ TEST_P(ReadOnlyCatalogueTest, ReadsEverythingRefusesEveryChangeAndLeavesNoFileBe
     for (const char* change :
         { "edit", "addNew", "delete", "transaction", "bulkInsert", "batch", "fingerprint", "statement", "compact" })
         expected << QLatin1String(change) + refused;
-    EXPECT_EQ(lines, expected);
+    const auto text = [](const QStringList& list) { return list.join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_EQ(text(lines), text(expected));
 
-    EXPECT_EQ(folderListing(m_folder), before);
+    EXPECT_EQ(text(folderListing(m_folder)), text(before));
     if (!c.writerOpen) {
         EXPECT_EQ(fileHash(), hashBefore);
     }
