@@ -57,7 +57,7 @@ public:
     bool isOpen() const;
     // True when the catalogue was opened read-only: every change is refused.
     bool isReadOnly() const;
-    // Throws AppError 70 "The catalogue '<path>' is read-only." when it is: every path
+    // Throws AppError 70 "The catalogue <path> is read-only." when it is: every path
     // that changes the catalogue calls this before it changes anything.
     void requireWritable() const;
     // True when the catalogue has the table (a read-only one keeps the tables it had).

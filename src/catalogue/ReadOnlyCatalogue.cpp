@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,9 +14,10 @@
 namespace sdx::catalogue {
 namespace {
 
+// As the process opens files: by its effective user and groups.
 bool writable(const QByteArray& path)
 {
-    return ::access(path.constData(), W_OK) == 0;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
 }
 
 bool onReadOnlyMount(const QByteArray& path)
@@ -52,8 +54,8 @@ QString readOnlyOpenName(const QString& path)
     const bool logHoldsCommits = sizeOf(file + "-wal") > 0;
     if (logHoldsCommits && sizeOf(file + "-shm") < 0)
         throw AppError(err::PermissionDenied,
-            QStringLiteral("The catalogue '%1' is read-only, and the changes in its write-ahead log cannot be read "
-                           "without its index file '%1-shm'.")
+            QStringLiteral("The catalogue %1 is read-only, and the changes in its write-ahead log cannot be read "
+                           "without its index file %1-shm.")
                 .arg(path));
     // The path's bytes as they are, so that a name that is not UTF-8 opens the same file.
     return QStringLiteral("file://") + QString::fromLatin1(file.toPercentEncoding("/"))
@@ -62,7 +64,7 @@ QString readOnlyOpenName(const QString& path)
 
 AppError readOnlyRefusal(const QString& path)
 {
-    return AppError(err::PermissionDenied, QStringLiteral("The catalogue '%1' is read-only.").arg(path));
+    return AppError(err::PermissionDenied, QStringLiteral("The catalogue %1 is read-only.").arg(path));
 }
 
 } // namespace sdx::catalogue

@@ -21,7 +21,8 @@ bool catalogueIsReadOnly(const QString& path);
 QString readOnlyOpenName(const QString& path);
 
 // The refusal of every change to a read-only catalogue, before anything changes:
-// AppError 70 (the store's number for a read-only file) naming the catalogue.
+// AppError 70 (the store's number for a read-only file) "The catalogue <path> is
+// read-only."
 AppError readOnlyRefusal(const QString& path);
 
 } // namespace sdx::catalogue

@@ -113,7 +113,7 @@ TEST_P(ReadOnlyCatalogueTest, ReadsEverythingRefusesEveryChangeAndLeavesNoFileBe
 
     const QStringList lines = runReader();
 
-    const QString refused = QStringLiteral(" 70 The catalogue '%1' is read-only.").arg(m_path);
+    const QString refused = QStringLiteral(" 70 The catalogue %1 is read-only.").arg(m_path);
     QStringList expected { QStringLiteral("open 0 1"), QStringLiteral("count 0 %1").arg(c.writerOpen ? 3 : 2),
         QStringLiteral("find 0 Bolero"), QStringLiteral("updatable 0 0"),
         QStringLiteral("fingerprints 0 %1").arg(c.olderCatalogue ? 0 : 1) };

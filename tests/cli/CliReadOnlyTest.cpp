@@ -93,7 +93,7 @@ protected:
         EXPECT_EQ(hash(), m_hash);
     }
 
-    QString refusal() const { return QStringLiteral("The catalogue '%1' is read-only.").arg(m_catalogue); }
+    QString refusal() const { return QStringLiteral("The catalogue %1 is read-only.").arg(m_catalogue); }
 
     sdx::test::ReaderUser m_reader;
     QTemporaryDir m_dir;

@@ -60,6 +60,34 @@ inline void runAsReader(QProcess& process, const ReaderUser& user)
     });
 }
 
+// While it lives, this process acts as the reader towards the file system (its
+// effective user and group), for tests of windows, which cannot run in a child. As
+// any user other than root it changes nothing.
+class ActingAsReader
+{
+public:
+    explicit ActingAsReader(const ReaderUser& user)
+        : m_drops(user.dropsRoot)
+    {
+        if (m_drops && (::setegid(user.gid) != 0 || ::seteuid(user.uid) != 0))
+            m_failed = true;
+    }
+    ~ActingAsReader()
+    {
+        if (m_drops) {
+            [[maybe_unused]] const int uid = ::seteuid(0);
+            [[maybe_unused]] const int gid = ::setegid(0);
+        }
+    }
+    ActingAsReader(const ActingAsReader&) = delete;
+    ActingAsReader& operator=(const ActingAsReader&) = delete;
+    bool failed() const { return m_failed; }
+
+private:
+    bool m_drops;
+    bool m_failed = false;
+};
+
 // Every entry of a folder, hidden ones too, with its owner: a file a reader left
 // beside a catalogue shows as a new entry (owned by the reader).
 inline QStringList folderListing(const QString& folder)

@@ -109,7 +109,7 @@ int runDuplicates(const QStringList& args)
         // out, and one made before fingerprints were kept has none to compare.
         if (db->isReadOnly() && !db->hasTable(QLatin1String(sdx::catalogue::kFingerprintTable)))
             throw sdx::AppError(sdx::err::PermissionDenied,
-                QStringLiteral("The catalogue '%1' is read-only and has no fingerprints; duplicates are found in a "
+                QStringLiteral("The catalogue %1 is read-only and has no fingerprints; duplicates are found in a "
                                "catalogue that can be written.")
                     .arg(path));
         const std::vector<sdx::maintenance::UnprintedRecord> unprinted
