@@ -6,6 +6,7 @@
 #include "support/ReadOnlyUser.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,11 +26,31 @@ struct ReadOnlyCase
     mode_t folderMode;
     bool olderCatalogue; // made before fingerprints were kept
     bool writerOpen; // the owner has it open, the last commit still in the log
+    const char* folderName = "media"; // characters that mean something in an SQLite URI
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+std::string text(const QStringList& list)
+{
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+// The lines of the reading program (ReadOnlyChild.cpp) run as the reader on path.
+QStringList runReader(const ReaderUser& reader, const QString& path)
+{
+    QProcess child;
+    test::runAsReader(child, reader);
+    child.start(QStringLiteral(SDX_READ_ONLY_CHILD), { path });
+    EXPECT_TRUE(child.waitForFinished(60000));
+    const QStringList lines
+        = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(child.exitCode(), lines.value(0).startsWith(QLatin1String("open 0")) ? 0 : 1)
+        << child.readAllStandardError().toStdString();
+    return lines;
 }
 
 // A catalogue the reading user may only read (0444), in a folder of the case's mode.
@@ -44,7 +65,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         // The reader must reach the folder: QTemporaryDir makes it for its owner only.
         ASSERT_TRUE(setMode(m_dir.path(), 0755));
-        m_folder = m_dir.filePath(QStringLiteral("media"));
+        m_folder = m_dir.filePath(QString::fromUtf8(GetParam().folderName));
         ASSERT_TRUE(QDir().mkdir(m_folder));
         m_path = QFileInfo(m_folder).canonicalFilePath() + QStringLiteral("/Sonduvex.mdb");
         Database::createEmpty(m_path);
@@ -88,16 +109,6 @@ protected:
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
 
-    QStringList runReader()
-    {
-        QProcess child;
-        test::runAsReader(child, m_reader);
-        child.start(QStringLiteral(SDX_READ_ONLY_CHILD), { m_path });
-        EXPECT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-        return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
     ReaderUser m_reader;
     QTemporaryDir m_dir;
     QString m_folder;
@@ -111,7 +122,7 @@ TEST_P(ReadOnlyCatalogueTest, ReadsEverythingRefusesEveryChangeAndLeavesNoFileBe
     const QStringList before = folderListing(m_folder);
     const QByteArray hashBefore = c.writerOpen ? QByteArray() : fileHash();
 
-    const QStringList lines = runReader();
+    const QStringList lines = runReader(m_reader, m_path);
 
     const QString refused = QStringLiteral(" 70 The catalogue %1 is read-only.").arg(m_path);
     QStringList expected { QStringLiteral("open 0 1"), QStringLiteral("count 0 %1").arg(c.writerOpen ? 3 : 2),
@@ -120,7 +131,6 @@ TEST_P(ReadOnlyCatalogueTest, ReadsEverythingRefusesEveryChangeAndLeavesNoFileBe
     for (const char* change :
         { "edit", "addNew", "delete", "transaction", "bulkInsert", "batch", "fingerprint", "statement", "compact" })
         expected << QLatin1String(change) + refused;
-    const auto text = [](const QStringList& list) { return list.join(QLatin1Char('\n')).toStdString(); };
     EXPECT_EQ(text(lines), text(expected));
 
     EXPECT_EQ(text(folderListing(m_folder)), text(before));
@@ -133,8 +143,61 @@ INSTANTIATE_TEST_SUITE_P(Media, ReadOnlyCatalogueTest,
     ::testing::Values(ReadOnlyCase { "ReadOnlyFolder", 0555, false, false },
         ReadOnlyCase { "WritableFolder", 0777, false, false },
         ReadOnlyCase { "OlderCatalogueInWritableFolder", 0777, true, false },
-        ReadOnlyCase { "OwnerWritingMeanwhile", 0555, false, true }),
+        ReadOnlyCase { "OwnerWritingMeanwhile", 0555, false, true },
+        ReadOnlyCase { "FolderNameLikeAnAddress", 0555, false, false, "CD #1?mode=rw&x=100%" },
+        ReadOnlyCase { "LogInFolderNameLikeAnAddress", 0555, false, true, "CD #2?immutable=0%20" }),
     [](const ::testing::TestParamInfo<ReadOnlyCase>& param) { return std::string(param.param.name); });
+
+// A writer killed with commits in the log leaves the log and its index: a reader sees
+// those commits. Without the index the log cannot be read, and the reader says so.
+TEST(ReadOnlyCatalogue, KilledWritersLogIsReadOrTheMissingIndexIsNamed)
+{
+    const ReaderUser reader = test::readerUser();
+    if (!reader.available)
+        GTEST_SKIP() << reader.whyNot.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(setMode(dir.path(), 0755));
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/media");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/Sonduvex.mdb");
+    Database::createEmpty(path);
+
+    QProcess writer;
+    writer.start(QStringLiteral(SDX_CRASH_WRITER), { path });
+    int reported = 0;
+    QByteArray output;
+    while (reported < 5) {
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
+        output += writer.readAllStandardOutput();
+        reported = static_cast<int>(output.count('\n'));
+    }
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(5000));
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    ASSERT_TRUE(setMode(path, 0444));
+    ASSERT_TRUE(setMode(folder, 0555));
+
+    const QStringList before = folderListing(folder);
+    const QStringList lines = runReader(reader, path);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0].toStdString(), "open 0 1");
+    ASSERT_TRUE(lines[1].startsWith(QLatin1String("count 0 "))) << lines[1].toStdString();
+    EXPECT_GE(lines[1].mid(8).toInt(), reported) << "every commit in the log is seen";
+    EXPECT_EQ(text(folderListing(folder)), text(before));
+
+    ASSERT_TRUE(setMode(folder, 0755));
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
+    ASSERT_TRUE(setMode(folder, 0555));
+    const QStringList without = runReader(reader, path);
+    EXPECT_EQ(text(without),
+        QStringLiteral("open 70 The catalogue %1 is read-only, and the changes in its write-ahead log cannot be read "
+                       "without its index file %1-shm.")
+            .arg(path)
+            .toStdString());
+    setMode(folder, 0755);
+}
 
 // The same user, a writable catalogue: nothing of the above applies.
 TEST(ReadOnlyCatalogue, WritableCatalogueOpensForWriting)
