@@ -113,8 +113,9 @@ enum class Access {
 
 QSqlDatabase openConnection(const QString& path, const QString& name, Access access)
 {
+    const QString openName = access == Access::ReadOnlyFile ? readOnlyOpenName(path) : path;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(access == Access::ReadOnlyFile ? readOnlyOpenName(path) : path);
+    db.setDatabaseName(openName);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
     if (access != Access::Write)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,14 @@ TEST(ReadOnlyCatalogue, KilledWritersLogIsReadOrTheMissingIndexIsNamed)
                        "without its index file %1-shm.")
             .arg(path)
             .toStdString());
+    {
+        // The refusal leaves no connection behind in the process that asked.
+        test::ActingAsReader acting(reader);
+        ASSERT_FALSE(acting.failed());
+        const QStringList connections = QSqlDatabase::connectionNames();
+        EXPECT_EQ(test::errorNumberOf([&] { Database::open(path); }), 70);
+        EXPECT_EQ(text(QSqlDatabase::connectionNames()), text(connections));
+    }
     setMode(folder, 0755);
 }
 
