@@ -21,6 +21,7 @@ void BatchCommit::beforeRecord()
 {
     if (m_open)
         return;
+    m_database->requireWritable();
     m_database->execute(QStringLiteral("BEGIN"));
     m_open = true;
     m_records = 0;

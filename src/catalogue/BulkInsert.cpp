@@ -22,6 +22,7 @@ BulkInsert::BulkInsert(std::shared_ptr<Database> database, const QString& source
         m_fieldIndexes << static_cast<int>(f - m_table->fields.constData());
         columns << QLatin1Char('"') + f->name + QLatin1Char('"');
     }
+    m_database->requireWritable();
     m_database->execute(QStringLiteral("BEGIN"));
     m_open = true;
     m_insert.emplace(m_database->connection());

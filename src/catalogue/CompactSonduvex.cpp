@@ -2,12 +2,15 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
+#include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/RecordSource.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Settings.h"
 #include "platform/Toolkit.h"
+
+#include <QFileInfo>
 
 namespace sdx::catalogue {
 
@@ -20,6 +23,9 @@ void CompactSonduvex(
         // The file of the setting, or the default one; no dialog asks for it here.
         const QString path = settings().value(key::DatabaseName, defaultDatabasePath());
         const CompanionNames names = companionNames(path);
+        // Refused while the window still shows the catalogue, which stays open for reading.
+        if (QFileInfo::exists(path) && catalogueIsReadOnly(path))
+            throw readOnlyRefusal(path);
 
         for (RecordSource* source : { &sources.dattabData, &sources.dattabClass, &sources.dattabStyle })
             source->setRecordset(nullptr);

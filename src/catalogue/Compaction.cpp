@@ -1,5 +1,6 @@
 #include "catalogue/Compaction.h"
 
+#include "catalogue/ReadOnlyCatalogue.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/NativePath.h"
@@ -294,6 +295,10 @@ void replaceCatalogue(const CompanionNames& names)
 
 void compactCatalogue(const CompanionNames& names, const CompactionProbe& probe)
 {
+    // Refused before anything is removed: a folder the user may write could otherwise
+    // get the compacted copy in place of a catalogue the user may only read.
+    if (QFileInfo::exists(names.catalogue) && catalogueIsReadOnly(names.catalogue))
+        throw readOnlyRefusal(names.catalogue);
     const auto reach = [&probe](CompactionStep step) {
         if (probe.beforeStep)
             probe.beforeStep(step);

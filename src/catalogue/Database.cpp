@@ -6,6 +6,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/LikeFunction.h"
+#include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SqliteHandle.h"
 #include "catalogue/TextCollation.h"
@@ -43,9 +44,14 @@ AppError notACatalogue(const QString& path)
     return AppError(err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 }
 
-// code: SQLite's extended result code as text, as Qt SQL gives it.
-AppError storeError(const QString& code, const QString& databaseText, const QString& otherText)
+// code: SQLite's extended result code as text, as Qt SQL gives it. handle: the
+// connection that failed, when known.
+AppError storeError(
+    const QString& code, const QString& databaseText, const QString& otherText, sqlite3* handle = nullptr)
 {
+    // A change that reached a catalogue opened read-only says so, naming the file.
+    if ((code.toInt() & 0xff) == SQLITE_READONLY && handle && sqlite3_db_readonly(handle, "main") == 1)
+        return readOnlyRefusal(platform::decodePath(sqlite3_db_filename(handle, "main")));
     // SQLITE_CONSTRAINT_UNIQUE (2067) and SQLITE_CONSTRAINT_PRIMARYKEY (1555).
     // SQLITE_CONSTRAINT_TRIGGER (1811) from the triggers that hold the file key for nulls
     // in a catalogue that could not get its index (see FileKeyRule.h).
@@ -74,25 +80,47 @@ AppError storeError(const QString& code, const QString& databaseText, const QStr
     return AppError(err::GenericStore, text);
 }
 
-AppError storeError(const QSqlError& error)
+sqlite3* nativeHandle(const QSqlDriver* driver)
 {
-    return storeError(error.nativeErrorCode(), error.databaseText(), error.text());
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
+}
+
+AppError storeError(const QSqlError& error, sqlite3* handle = nullptr)
+{
+    return storeError(error.nativeErrorCode(), error.databaseText(), error.text(), handle);
+}
+
+AppError storeError(const QSqlQuery& query)
+{
+    return storeError(query.lastError(), nativeHandle(query.driver()));
 }
 
 // The last failure on a connection's handle, told as a failure through Qt SQL is.
 AppError storeError(sqlite3* db)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    return storeError(QString::number(sqlite3_extended_errcode(db)), message, message);
+    return storeError(QString::number(sqlite3_extended_errcode(db)), message, message, db);
 }
 
-QSqlDatabase openConnection(const QString& path, const QString& name, bool readOnly)
+enum class Access {
+    Write,
+    Read, // a catalogue that can be written, read without writing
+    ReadOnlyFile, // a catalogue that cannot be written: nothing is made beside it
+};
+
+QSqlDatabase openConnection(const QString& path, const QString& name, Access access)
 {
+    const QString openName = access == Access::ReadOnlyFile ? readOnlyOpenName(path) : path;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
+    db.setDatabaseName(openName);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
-    if (readOnly)
+    if (access != Access::Write)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    if (access == Access::ReadOnlyFile)
+        options += QStringLiteral(";QSQLITE_OPEN_URI");
     db.setConnectOptions(options);
     if (!db.open()) {
         const AppError error = storeError(db.lastError());
@@ -164,7 +192,7 @@ bool isCatalogue(QSqlDatabase& db)
 // on Linux, closing any descriptor of a file drops every POSIX lock the process holds
 // on it, so a connection already open in this process would lose its locks, and
 // another program closing its own connection would take the write-ahead log away.
-void checkIsCatalogue(const QString& path)
+void checkIsCatalogue(const QString& path, bool readOnly)
 {
     if (QFileInfo(path).size() == 0) // stat only
         throw notACatalogue(path);
@@ -172,7 +200,7 @@ void checkIsCatalogue(const QString& path)
     std::optional<QSqlError> failure;
     bool ok = false;
     try {
-        QSqlDatabase db = openConnection(path, name, true);
+        QSqlDatabase db = openConnection(path, name, readOnly ? Access::ReadOnlyFile : Access::Read);
         ok = isCatalogue(db);
     } catch (const CheckFailure& f) {
         failure = f.error;
@@ -196,14 +224,6 @@ void configure(QSqlDatabase& db)
         if (!query.exec(QLatin1String(pragma)))
             throw storeError(query.lastError());
     }
-}
-
-sqlite3* nativeHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(handle.constData());
-    return nullptr;
 }
 
 // Every open Database of the process, so that one that must give up its file (the
@@ -298,21 +318,29 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
         throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (!info.isFile())
         throw notACatalogue(path);
-    checkIsCatalogue(path);
+    const bool readOnly = catalogueIsReadOnly(path);
+    checkIsCatalogue(path, readOnly);
 
     std::shared_ptr<Database> database(new Database);
     database->m_path = path;
+    database->m_readOnly = readOnly;
     database->m_connectionName = nextConnectionName();
-    QSqlDatabase db = openConnection(path, database->m_connectionName, false);
-    configure(db);
-    try {
-        ensureFingerprintTable(db);
-    } catch (const AppError&) {
-        // A catalogue that cannot be written opens without it; fingerprints are optional.
+    QSqlDatabase db = openConnection(path, database->m_connectionName, readOnly ? Access::ReadOnlyFile : Access::Write);
+    if (readOnly) {
+        // Read as it is: an older catalogue keeps what it lacks (the read paths cope).
+        registerTextCollation(db);
+        registerLikeFunction(db);
+    } else {
+        configure(db);
+        try {
+            ensureFingerprintTable(db);
+        } catch (const AppError&) {
+            // A catalogue that cannot be written opens without it; fingerprints are optional.
+        }
+        upgradeFileKeyRule(db);
+        if (sqlite3* handle = nativeHandle(db.driver()))
+            database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
     }
-    upgradeFileKeyRule(db);
-    if (sqlite3* handle = nativeHandle(db))
-        database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
     const FileId id = fileIdOf(path);
     database->m_device = id.device;
     database->m_inode = id.inode;
@@ -340,7 +368,7 @@ bool Database::createIfMissing(const QString& path)
     const QString building = temporarySibling(path);
     const QString name = nextConnectionName();
     try {
-        QSqlDatabase db = openConnection(building, name, false);
+        QSqlDatabase db = openConnection(building, name, Access::Write);
         QSqlQuery query(db);
         const auto run = [&](const QString& sql) {
             if (!query.exec(sql))
@@ -380,6 +408,26 @@ QSqlDatabase Database::connection() const
 bool Database::isOpen() const
 {
     return !m_connectionName.isEmpty() && connection().isOpen();
+}
+
+bool Database::isReadOnly() const
+{
+    return m_readOnly;
+}
+
+void Database::requireWritable() const
+{
+    if (m_readOnly)
+        throw readOnlyRefusal(m_path);
+}
+
+bool Database::hasTable(const QString& table) const
+{
+    QSqlQuery query(connection());
+    prepare(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    query.bindValue(0, table);
+    exec(query);
+    return query.next();
 }
 
 QStringList Database::indexFields(const QString& table) const
@@ -453,20 +501,20 @@ bool Database::closeEveryConnection(const QString& path)
 void Database::exec(QSqlQuery& query)
 {
     if (!query.exec())
-        throw storeError(query.lastError());
+        throw storeError(query);
 }
 
 void Database::prepare(QSqlQuery& query, const QString& sql)
 {
     if (!query.prepare(sql))
-        throw storeError(query.lastError());
+        throw storeError(query);
 }
 
 void Database::execute(const QString& sql) const
 {
     QSqlQuery query(connection());
     if (!query.exec(sql))
-        throw storeError(query.lastError());
+        throw storeError(query);
 }
 
 sqlite3_stmt* Database::preparedStatement(const KeptStatement& kept) const

@@ -28,6 +28,8 @@ public:
 
     // Opens an existing catalogue. A file that is not a catalogue throws AppError and
     // is left untouched; a missing file throws AppError too (it is never created here).
+    // A catalogue this process cannot write (see ReadOnlyCatalogue.h) opens read-only:
+    // nothing is upgraded or settled and no file is made beside it; isReadOnly() tells.
     static std::shared_ptr<Database> open(const QString& path);
     // Writes a new empty catalogue; refuses (AppError) when the file exists.
     static void createEmpty(const QString& path);
@@ -53,6 +55,13 @@ public:
     QString path() const;
     QSqlDatabase connection() const;
     bool isOpen() const;
+    // True when the catalogue was opened read-only: every change is refused.
+    bool isReadOnly() const;
+    // Throws AppError 70 "The catalogue <path> is read-only." when it is: every path
+    // that changes the catalogue calls this before it changes anything.
+    void requireWritable() const;
+    // True when the catalogue has the table (a read-only one keeps the tables it had).
+    bool hasTable(const QString& table) const;
     // Field names of every index of a table (each field once).
     QStringList indexFields(const QString& table) const;
     void close();
@@ -89,6 +98,7 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
     QString m_connectionName;
+    bool m_readOnly = false;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     mutable std::vector<sqlite3_stmt*> m_statements; // by KeptStatement::id, null when not prepared
 };

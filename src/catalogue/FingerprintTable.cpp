@@ -100,6 +100,7 @@ void bindHashes(sqlite3_stmt* statement, const QByteArray& hash, const StoredFin
 void storeFingerprint(
     const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord* asStored)
 {
+    db.requireWritable();
     // Run once for every record a scan adds: prepared once per connection. An INSERT ...
     // SELECT makes SQLite keep a statement journal for each run; one with VALUES does not.
     static const KeptStatement kWithReadBack(QStringLiteral(

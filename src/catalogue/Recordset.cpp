@@ -475,12 +475,13 @@ int Recordset::editMode() const
 
 bool Recordset::updatable() const
 {
-    return !d->closed;
+    return !d->closed && !(d->db && d->db->isReadOnly());
 }
 
 void Recordset::addNew()
 {
     d->ensureOpen();
+    d->db->requireWritable();
     leaveRecord(vbDataActionAddNew);
     d->savedAt = d->at;
     d->savedPos = d->pos;
@@ -495,6 +496,7 @@ void Recordset::addNew()
 void Recordset::edit()
 {
     d->ensureOpen();
+    d->db->requireWritable();
     if (d->editMode == dbEditInProgress)
         return;
     if (d->editMode == dbEditAdd)
@@ -507,6 +509,7 @@ void Recordset::edit()
 void Recordset::update()
 {
     d->ensureOpen();
+    d->db->requireWritable();
     if (d->editMode == dbEditNone)
         throw AppError(kNoEditInProgress, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     quint64 changed = 0;
@@ -587,6 +590,7 @@ void Recordset::cancelUpdate()
 void Recordset::deleteCurrent()
 {
     d->ensureOpen();
+    d->db->requireWritable();
     if (d->editMode != dbEditNone)
         d->dropEdit();
     const qint64 k = d->currentKey();

@@ -110,6 +110,7 @@ public:
     Bookmark lastModified() const; // 0 while nothing was stored through this set
 
     int editMode() const;
+    // False once closed, and over a read-only catalogue (whose changes are all refused).
     bool updatable() const;
 
     void addNew();

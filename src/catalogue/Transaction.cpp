@@ -8,6 +8,7 @@ namespace sdx::catalogue {
 Transaction::Transaction(std::shared_ptr<Database> database)
     : m_database(std::move(database))
 {
+    m_database->requireWritable();
     m_database->execute(QStringLiteral("BEGIN IMMEDIATE"));
     m_active = true;
 }

@@ -18,8 +18,9 @@ int runCreateCatalogue(const QStringList& args)
     try {
         // A file that exists already (or that another process creates meanwhile) must
         // open as a catalogue.
+        // A catalogue that cannot be written is no catalogue to add to.
         if (!sdx::catalogue::Database::createIfMissing(path))
-            sdx::catalogue::Database::open(path)->close();
+            sdx::catalogue::Database::open(path)->requireWritable();
         return 0;
     } catch (const sdx::AppError& error) {
         err << path << ": " << error.description() << '\n';

@@ -3,15 +3,18 @@
 // Lists the groups of catalogued files that are twins: the same bytes (default) or
 // the same music. Records without fingerprints get them first from their files when
 // these are present; the others are left out and counted on stderr. Only the
-// fingerprint table is written; no file on disk and no record changes.
+// fingerprint table is written; no file on disk and no record changes. A read-only
+// catalogue is not written at all: its records without fingerprints are left out.
 
 #include "Commands.h"
 #include "Usage.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
+#include "catalogue/FingerprintTable.h"
 #include "maintenance/DuplicateFinder.h"
 #include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -102,19 +105,32 @@ int runDuplicates(const QStringList& args)
     const QString path = options->catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options->catalogue;
     try {
         const std::shared_ptr<sdx::catalogue::Database> db = sdx::catalogue::Database::open(path);
+        // A read-only catalogue gets no fingerprints: its records without them are left
+        // out, and one made before fingerprints were kept has none to compare.
+        if (db->isReadOnly() && !db->hasTable(QLatin1String(sdx::catalogue::kFingerprintTable)))
+            throw sdx::AppError(sdx::err::PermissionDenied,
+                QStringLiteral("The catalogue %1 is read-only and has no fingerprints; duplicates are found in a "
+                               "catalogue that can be written.")
+                    .arg(path));
         const std::vector<sdx::maintenance::UnprintedRecord> unprinted
             = sdx::maintenance::recordsWithoutFingerprints(*db);
-        sdx::maintenance::FingerprintReader reader(*db);
         int leftOut = 0;
-        for (const sdx::maintenance::UnprintedRecord& record : unprinted)
-            leftOut += reader.read(record) ? 0 : 1;
+        if (db->isReadOnly()) {
+            leftOut = static_cast<int>(unprinted.size());
+        } else {
+            sdx::maintenance::FingerprintReader reader(*db);
+            for (const sdx::maintenance::UnprintedRecord& record : unprinted)
+                leftOut += reader.read(record) ? 0 : 1;
+        }
         std::vector<DuplicateGroup> groups = sdx::maintenance::findDuplicateGroups(*db, options->kind);
         sdx::maintenance::sortLargestFirst(groups);
         QTextStream out(stdout);
         for (const DuplicateGroup& group : groups)
             out << (options->json ? jsonLine(group) : textLine(group)) << '\n';
         out.flush();
-        if (leftOut > 0)
+        if (leftOut > 0 && db->isReadOnly())
+            err << "left out: " << leftOut << " records without fingerprints (the catalogue is read-only)\n";
+        else if (leftOut > 0)
             err << "left out: " << leftOut << " records whose files are not present\n";
         db->close();
         return 0;

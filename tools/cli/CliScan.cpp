@@ -196,6 +196,7 @@ int runScan(const QStringList& args)
             err.flush();
         }
         database = sdx::catalogue::Database::open(cataloguePath);
+        database->requireWritable();
         // Append only: a large catalogue opens for the scan as fast as an empty one.
         tabData = sdx::catalogue::Recordset::openForAdding(database, QStringLiteral("tabData"));
     } catch (const sdx::AppError& error) {

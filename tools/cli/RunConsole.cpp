@@ -4,6 +4,7 @@
 #include "ProgressLine.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
 #include "platform/AppError.h"
@@ -88,6 +89,11 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     std::optional<FoundSet> set = FoundSet::open(command.name, *options, &status);
     if (!set)
         return status;
+    if (command.rewrites && set->database->isReadOnly()) {
+        QTextStream(stderr) << "sonduvex-cli " << command.name << ": " << set->cataloguePath << ": "
+                            << sdx::catalogue::readOnlyRefusal(set->cataloguePath).description() << '\n';
+        return 1;
+    }
 
     ProgressLine progress;
     RunConsoleToolkit console;
