@@ -1,11 +1,12 @@
 // Runs one file command on the first record of a catalogue, as the main window would,
-// and reports each step of it on stdout ("step <name> <ns since ready>") so that the test can kill it
+// and reports each step of it on stdout ("step <name> <ns since the go-ahead>") so that the test can kill it
 // there. Used by the kill tests of the file commands.
 //
 //   file_operation_child <catalogue> <move|rename|copy|delete> <folder or new path>
 //                        <pause|run> [<mount point>=<label>]...
 //
-// pause: after reporting a step, waits for a line on stdin before going on.
+// After "ready" it waits for a line on stdin before it begins. pause: after reporting a
+// step, it waits for another line before going on.
 #include "fileops/FileCommands.h"
 #include "fileops/FileSteps.h"
 #include "platform/AppError.h"
@@ -58,7 +59,11 @@ int main(int argc, char** argv)
                 std::getline(std::cin, line);
             }
         });
+        // The test starts its clock when it sends the go-ahead, so both clocks start
+        // together (nearly).
         say("ready");
+        std::string go;
+        std::getline(std::cin, go);
         sinceReady.start();
         if (kind == "move") {
             toolkit.answerFolder(answer);

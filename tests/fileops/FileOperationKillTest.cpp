@@ -3,6 +3,7 @@
 // is, and nothing the killed program was writing is left behind.
 #include "TestVolumes.h"
 #include "catalogue/Database.h"
+#include "catalogue/LeftoverCopies.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -37,7 +41,13 @@ struct Scenario
     const char* name;
     const char* kind; // move, rename, copy, delete
     bool acrossVolumes;
+    const char* pauseAt = nullptr; // the step at which another program opens the catalogue
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
 
 // The lines a child reported, read as they come.
 class ChildLines
@@ -74,7 +84,7 @@ struct ChildRun
 {
     bool killed = false;
     QStringList steps;
-    QList<qint64> stepTimes; // ns after "ready", as the child measured them
+    QList<qint64> stepTimes; // ns after the go-ahead, as the child measured them
     QString errors;
 };
 
@@ -151,6 +161,8 @@ protected:
         ChildLines lines(child);
         while (const std::optional<QString> line = lines.next()) {
             if (*line == "ready") {
+                child.write("\n");
+                child.waitForBytesWritten(1000);
                 if (delay) {
                     std::this_thread::sleep_for(*delay);
                     child.kill();
@@ -178,6 +190,36 @@ protected:
             run.errors = "the child failed: " + QString::fromUtf8(child.readAllStandardError());
         else if (!run.killed)
             run.errors = QString::fromUtf8(child.readAllStandardError()).remove("box ").trimmed();
+        return run;
+    }
+
+    // Runs the command in a child to its end; while it waits at the named step, another
+    // program's work (whilePaused) runs here.
+    ChildRun runChildPausedAt(const QString& step, const std::function<void()>& whilePaused)
+    {
+        ChildRun run;
+        QProcess child;
+        child.start(QStringLiteral(SDX_FILE_OPERATION_CHILD),
+            QStringList { m_catalogue->path(), GetParam().kind, m_answer, "pause" } + m_volumes);
+        if (!child.waitForStarted(10000)) {
+            run.errors = "the child did not start";
+            return run;
+        }
+        ChildLines lines(child);
+        while (const std::optional<QString> line = lines.next()) {
+            if (*line == "ready")
+                child.write("\n");
+            if (!line->startsWith("step "))
+                continue;
+            run.steps << line->section(' ', 1, 1);
+            if (run.steps.last() == step)
+                whilePaused();
+            child.write("\n");
+        }
+        child.waitForFinished(20000);
+        run.killed = child.exitStatus() == QProcess::CrashExit;
+        if (run.killed || child.exitCode() != 0)
+            run.errors = "the child failed: " + QString::fromUtf8(child.readAllStandardError());
         return run;
     }
 
@@ -306,12 +348,13 @@ TEST_P(FileOperationKillTest, AKillAtAnyMomentLeavesTheRecordNamingTheWholeFile)
     std::random_device seeder;
     const unsigned seed = seeder();
     std::mt19937 random(seed);
-    // The moments spread over the command's work as it ran unkilled, from just before
-    // it wrote its intent down to just after it stored the record.
+    // The moments spread over the command's work as it ran unkilled, from a little before
+    // it wrote its intent down to a little after it stored the record.
     ASSERT_EQ(timed.stepTimes.size(), whole.steps.size());
     const qint64 first = timed.stepTimes.first();
     const qint64 last = timed.stepTimes.last();
-    std::uniform_int_distribution<qint64> moment(first / 2, last + (last - first) / 4 + 1);
+    const qint64 margin = (last - first) / 4 + 1;
+    std::uniform_int_distribution<qint64> moment(std::max<qint64>(0, first - margin), last + margin);
     QMap<QString, int> reached; // random kills by the last step passed before them
     for (int i = 0; i < 16; ++i) {
         prepareRound();
@@ -332,6 +375,61 @@ TEST_P(FileOperationKillTest, AKillAtAnyMomentLeavesTheRecordNamingTheWholeFile)
     EXPECT_EQ(m_recordsNamingNoCompleteFile, 0);
     EXPECT_EQ(m_leftovers, 0);
 }
+
+class LiveOperationTest : public FileOperationKillTest
+{
+};
+
+// The window and sonduvex-cli may have one catalogue open at once: opening it while the
+// other program is in the middle of a command settles nothing of that command and
+// removes none of its temporary copies; the command then finishes as usual.
+TEST_P(LiveOperationTest, AnOperationInProgressIsLeftToItsProgram)
+{
+    prepareRound();
+    const QString pausedAt = GetParam().pauseAt;
+    QStringList hiddenWhilePaused;
+    bool openedMeanwhile = false;
+    const ChildRun run = runChildPausedAt(pausedAt, [&] {
+        auto db = catalogue::Database::open(m_catalogue->path());
+        QSqlQuery query(db->connection());
+        query.exec("SELECT (SELECT COUNT(*) FROM tabFileOperation), (SELECT LongName FROM tabData)");
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 1);
+        EXPECT_EQ(query.value(1).toString(), m_file);
+        query.finish();
+        db->close();
+        EXPECT_EQ(catalogue::removeLeftoverCopies(m_targetFolder), 0);
+        for (const QString& name : test::folderEntries(m_targetFolder)) {
+            if (name.startsWith('.'))
+                hiddenWhilePaused << name;
+        }
+        openedMeanwhile = true;
+    });
+    ASSERT_TRUE(openedMeanwhile) << run.steps.join(", ").toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    if (pausedAt.startsWith("Copy") && pausedAt != "CopyPlaced") {
+        EXPECT_EQ(hiddenWhilePaused.size(), 1) << "the temporary copy is kept while its program runs";
+    }
+    const QString kind = GetParam().kind;
+    const Check result = check();
+    EXPECT_TRUE(result.faults.isEmpty() && result.leftovers.isEmpty())
+        << (result.faults + result.leftovers).join("; ").toStdString();
+    auto db = catalogue::Database::open(m_catalogue->path());
+    QSqlQuery query(db->connection());
+    query.exec("SELECT LongName FROM tabData");
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), kind == "copy" ? m_file : m_target);
+    if (kind == "copy") {
+        EXPECT_EQ(readBytes(m_target), m_bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LiveOperationTest,
+    ::testing::Values(Scenario { "MoveOnOneVolume", "move", false, "FileChanged" },
+        Scenario { "CopyOnOneVolume", "copy", false, "CopyWritten" },
+        Scenario { "MoveAcrossVolumesWhileCopying", "move", true, "CopyBegun" },
+        Scenario { "MoveAcrossVolumesWithBothFiles", "move", true, "CopyPlaced" }),
+    [](const ::testing::TestParamInfo<Scenario>& scenario) { return std::string(scenario.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Commands, FileOperationKillTest,
     ::testing::Values(Scenario { "MoveOnOneVolume", "move", false }, Scenario { "MoveAcrossVolumes", "move", true },
