@@ -320,13 +320,11 @@ qint64 beginFileOperation(const Database& database, const FileOperation& operati
     ensureFileOperationTable(db);
     const std::optional<struct stat> file = statOf(operation.oldPath);
     QString hash;
-    // A file that goes to another file system arrives as a new file: only its bytes
-    // tell the complete copy. Within one the rename keeps its identity.
-    if (file && !operation.newPath.isEmpty() && operation.kind != FileOperationKind::Copy) {
-        const std::optional<struct stat> folder = statOf(folderOf(operation.newPath));
-        if (!folder || folder->st_dev != file->st_dev)
-            hash = contentHash(operation.oldPath);
-    }
+    // A move that the system's rename refuses (another file system, or another mount of
+    // the same one) arrives as a new file: only its bytes tell the complete copy. A
+    // rename never copies, and keeps the file's identity.
+    if (file && operation.kind == FileOperationKind::Move)
+        hash = contentHash(operation.oldPath);
     const OwnerProcess self = OwnerProcess::self();
     QSqlQuery query(db);
     query.prepare(QStringLiteral(

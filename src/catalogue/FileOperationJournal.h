@@ -13,7 +13,8 @@ class Database;
 // would leave a record naming no file. So the change is written down first, in a table
 // of our own beside tabData ("tabFileOperation", one row per operation in progress),
 // together with what makes the file recognisable (size, device and inode, and for a
-// move to another file system a hash of its bytes) and the process doing it. The row
+// move a hash of its bytes, since a move to another file system makes a new file) and
+// the process doing it. The row
 // goes in the same transaction that stores the record's change. A row whose process no
 // longer runs is settled when a program next opens the catalogue, by looking at where
 // the complete file is now. Older versions of the program ignore the table.
