@@ -197,17 +197,26 @@ enum class Outcome {
     DeleteRecord, // the file of a delete is gone
 };
 
-Outcome decide(const Row& row)
+// None when it cannot be told yet: the places are not reachable now (a disk not
+// plugged in), and the row waits for a later opening.
+std::optional<Outcome> decide(const Row& row)
 {
     switch (row.kind) {
     case FileOperationKind::Copy:
         return Outcome::KeepRecord;
-    case FileOperationKind::Delete:
-        return entryExists(row.oldPath) ? Outcome::KeepRecord : Outcome::DeleteRecord;
+    case FileOperationKind::Delete: {
+        if (entryExists(row.oldPath))
+            return Outcome::KeepRecord;
+        // Gone only from its own file system, not from a folder that is not mounted.
+        const std::optional<struct stat> folder = statOf(folderOf(row.oldPath));
+        if (folder && static_cast<qint64>(folder->st_dev) == row.device)
+            return Outcome::DeleteRecord;
+        return std::nullopt;
+    }
     case FileOperationKind::Move:
     case FileOperationKind::Rename:
         if (!isComplete(row, row.newPath))
-            return Outcome::KeepRecord;
+            return isComplete(row, row.oldPath) ? std::optional(Outcome::KeepRecord) : std::nullopt;
         // Another spelling of the same file (letter case on FAT) or a hard link is not
         // a second copy to remove.
         if (!sameFile(row.oldPath, row.newPath) && isComplete(row, row.oldPath))
@@ -249,7 +258,10 @@ void settle(QSqlDatabase& db, const Row& row)
 {
     if (!row.newPath.isEmpty())
         removeLeftoverCopies(folderOf(row.newPath));
-    Outcome outcome = decide(row);
+    const std::optional<Outcome> decided = decide(row);
+    if (!decided)
+        return;
+    Outcome outcome = *decided;
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         QSqlQuery claim(db);

@@ -53,8 +53,10 @@ void endFileOperation(const Database& db, qint64 key);
 // place gets its record rewritten (and an original that is still there as well, whole,
 // removed: the move is finished); otherwise the record keeps naming the original. A
 // delete whose file is gone takes its record with it. A file is complete only when its
-// size, and its identity or the hash of its bytes, are those written down. Rows of
-// running processes stay. A catalogue that cannot be written is left as it is; this
+// size, and its identity or the hash of its bytes, are those written down. A row whose
+// file is whole at neither place, or a delete whose folder is not there on the file's
+// own file system (a disk not plugged in), waits for a later opening; so do the rows
+// of running processes. A catalogue that cannot be written is left as it is; this
 // never throws, and a catalogue opened only for reading skips it.
 void settleFileOperations(QSqlDatabase& db);
 

@@ -105,6 +105,7 @@ struct SettleCase
     const char* volume;
     bool oldStays;
     bool newStays;
+    int pendingAfter = 0; // rows that wait for a later opening
 };
 
 void PrintTo(const SettleCase& settleCase, std::ostream* out)
@@ -149,6 +150,18 @@ const SettleCase kSettleCases[] = {
         false },
     { "DeleteDone", FileOperationKind::Delete, [](const QString& o, const QString&) { ASSERT_TRUE(QFile::remove(o)); },
         "", "", false, false },
+    // Whole at neither place (the disk it went to is not plugged in): nothing can be
+    // told yet, and the row waits.
+    { "MoveWholeNowhere", FileOperationKind::Move,
+        [](const QString& o, const QString& n) {
+            writeFile(n, kBytes.left(10));
+            ASSERT_TRUE(QFile::remove(o));
+        },
+        "old", "OLDVOL", false, true, 1 },
+    // A folder that is not there (a volume not mounted) is no sign the file is gone.
+    { "DeleteFolderNotThere", FileOperationKind::Delete,
+        [](const QString& o, const QString&) { ASSERT_TRUE(QDir(QFileInfo(o).path()).removeRecursively()); }, "old",
+        "OLDVOL", false, false, 1 },
     { "CopyDone", FileOperationKind::Copy, [](const QString& o, const QString& n) { ASSERT_TRUE(QFile::copy(o, n)); },
         "old", "OLDVOL", true, true },
 };
@@ -173,10 +186,10 @@ TEST_P(SettleTest, TheRecordOfAKilledCommandNamesWhereTheWholeFileIs)
         EXPECT_EQ(rows, QStringList());
     else
         EXPECT_EQ(rows, QStringList { named + "|" + c.volume + "|Kept" });
-    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(pending, c.pendingAfter);
     EXPECT_EQ(QFileInfo::exists(m_old), c.oldStays);
     EXPECT_EQ(QFileInfo::exists(m_new), c.newStays);
-    if (!QString(c.recordNames).isEmpty()) {
+    if (!QString(c.recordNames).isEmpty() && c.pendingAfter == 0) {
         EXPECT_EQ(readFile(named), kBytes);
     }
 }
