@@ -1,8 +1,8 @@
 #include "catalogue/OwnerProcess.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QFile>
+#include <QList>
 
 #include <cerrno>
 #include <csignal>
