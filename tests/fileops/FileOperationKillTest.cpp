@@ -370,6 +370,9 @@ TEST_P(FileOperationKillTest, AKillAtAnyMomentLeavesTheRecordNamingTheWholeFile)
               << " leftovers after the next opening; random kills after:";
     for (auto it = reached.begin(); it != reached.end(); ++it)
         std::cout << " " << it.key().toStdString() << " " << it.value();
+    std::cout << "; unkilled, the steps after (us):";
+    for (qsizetype i = 0; i < timed.steps.size(); ++i)
+        std::cout << " " << timed.steps[i].toStdString() << " " << timed.stepTimes[i] / 1000;
     std::cout << std::endl;
     RecordProperty("kills", m_kills);
     EXPECT_EQ(m_recordsNamingNoCompleteFile, 0);
