@@ -3,6 +3,7 @@
 #include "catalogue/AtomicCreate.h"
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/FileKeyRule.h"
+#include "catalogue/FileOperationJournal.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/LikeFunction.h"
@@ -337,6 +338,8 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
         } catch (const AppError&) {
             // A catalogue that cannot be written opens without it; fingerprints are optional.
         }
+        // File commands of killed processes are finished before anyone reads the records.
+        settleFileOperations(db);
         upgradeFileKeyRule(db);
         if (sqlite3* handle = nativeHandle(db.driver()))
             database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);

@@ -23,6 +23,10 @@ inline const QString kRenameTitle = QStringLiteral("Sonduvex32 rename file");
 inline const QString kDeleteQuestion = QStringLiteral("Are you sure on deleting the file?");
 inline const QString kDeleteTitle = QStringLiteral("Sonduvex32 delete file");
 inline const QString kKilledText = QStringLiteral("  killed!");
+// A rename to a hidden name ("." first) is refused with this, before anything changes.
+inline const QString kHiddenNameText = QStringLiteral(
+    "Bad file name: a name that begins with \".\" is hidden, and the record could not follow the file");
+inline constexpr int kBadFileName = 52;
 
 inline const QString kFileCopyTag = QStringLiteral("( modFileHandling.(Allgemein)_p_FileCopy)");
 inline const QString kFileMoveTag = QStringLiteral("( modFileHandling.(Allgemein)_p_FileMove)");
@@ -42,7 +46,8 @@ void p_FileMove(catalogue::MainHost& host, const std::function<void()>& beforeOr
 
 // 103: gives the file the path typed into the input box (preset with the current
 // path; a bare name stays in the file's folder) and rewrites LongName. Another file
-// of that name is never replaced; the rename does not cross file systems.
+// of that name is never replaced; the rename does not cross file systems. A name that
+// begins with "." (hidden) is refused before anything changes (kHiddenNameText).
 void p_FileRename(catalogue::MainHost& host);
 
 // 104: after a Yes to the question, deletes the file and then its record.

@@ -2,7 +2,9 @@
 #include "catalogue/Recordset.h"
 #include "fileops/CurrentRecord.h"
 #include "fileops/FileCommands.h"
+#include "fileops/FileSteps.h"
 #include "fileops/FileSystemCalls.h"
+#include "fileops/PendingOperation.h"
 #include "maintenance/FileExists.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
@@ -17,11 +19,14 @@ void p_FileDelete(catalogue::MainHost& host)
             return;
         if (toolkit().msgBox(kDeleteQuestion, mb::YesNo + mb::Question, kDeleteTitle) != answer::Yes)
             return;
+        catalogue::Recordset& rs = mainRecordset(host);
+        PendingOperation pending(
+            rs.database(), { catalogue::FileOperationKind::Delete, rs.bookmark(), current, {}, {} });
         removeFile(current);
+        passFileStep(FileStep::FileChanged);
         if (maintenance::fFileExists(current))
             return;
-        catalogue::Recordset& rs = mainRecordset(host);
-        rs.deleteCurrent();
+        pending.finish([&] { rs.deleteCurrent(); });
         // Last and back to first: the record count is complete and the first record
         // current. On an empty set the move leaves no record current, and the page
         // shows that.

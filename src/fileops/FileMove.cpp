@@ -1,7 +1,10 @@
+#include "catalogue/Recordset.h"
 #include "fileops/CurrentRecord.h"
 #include "fileops/FileCommands.h"
+#include "fileops/FileSteps.h"
 #include "fileops/FileSystemCalls.h"
 #include "fileops/FileTransfer.h"
+#include "fileops/PendingOperation.h"
 #include "fileops/TargetFolder.h"
 #include "maintenance/FileExists.h"
 #include "platform/ErrorReporting.h"
@@ -23,11 +26,18 @@ void p_FileMove(catalogue::MainHost& host, const std::function<void()>& beforeOr
         const QString target = chooseTargetFor(current);
         if (target.isEmpty())
             return;
+        catalogue::Recordset& rs = mainRecordset(host);
+        const QString volume = targetVolumeLabel(target);
+        PendingOperation pending(
+            rs.database(), { catalogue::FileOperationKind::Move, rs.bookmark(), current, target, volume });
         moveFile(current, target, beforeOriginalRemoved);
+        passFileStep(FileStep::FileChanged);
         if (!maintenance::fFileExists(target))
             return;
-        storeOnCurrentRecord(host,
-            { { QStringLiteral("LongName"), target }, { QStringLiteral("DiskVolume"), targetVolumeLabel(target) } });
+        pending.finish([&] {
+            storeOnCurrentRecord(
+                host, { { QStringLiteral("LongName"), target }, { QStringLiteral("DiskVolume"), volume } });
+        });
         toolkit().msgBox(fileNameOf(current) + kMovedToText + target, mb::OkOnly + mb::Information, kMoveTitle);
     } catch (const AppError& error) {
         reportTrapped(error, kFileMoveTag);

@@ -1,7 +1,10 @@
+#include "catalogue/Recordset.h"
 #include "fileops/CurrentRecord.h"
 #include "fileops/FileCommands.h"
+#include "fileops/FileSteps.h"
 #include "fileops/FileSystemCalls.h"
 #include "fileops/FileTransfer.h"
+#include "fileops/PendingOperation.h"
 #include "maintenance/FileExists.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
@@ -37,10 +40,18 @@ void p_FileRename(catalogue::MainHost& host)
         const QString answer = typed.value_or(QString());
         toolkit().msgBox(answer, mb::OkOnly, kAppTitle);
         const QString target = renameTarget(answer, current);
+        // A hidden file counts as absent everywhere (existence check, scans): the
+        // record could not follow it, so such a name is refused before anything changes.
+        if (fileNameOf(target).startsWith(QLatin1Char('.')))
+            throw AppError(kBadFileName, kHiddenNameText);
+        catalogue::Recordset& rs = mainRecordset(host);
+        PendingOperation pending(
+            rs.database(), { catalogue::FileOperationKind::Rename, rs.bookmark(), current, target, {} });
         renameFile(current, target);
+        passFileStep(FileStep::FileChanged);
         if (!maintenance::fFileExists(target))
             return;
-        storeOnCurrentRecord(host, { { QStringLiteral("LongName"), target } });
+        pending.finish([&] { storeOnCurrentRecord(host, { { QStringLiteral("LongName"), target } }); });
         toolkit().msgBox(current + kRenamedToText + target, mb::OkOnly + mb::Information, kRenameTitle);
     } catch (const AppError& error) {
         reportTrapped(error, kFileRenameTag);

@@ -1,6 +1,7 @@
 #include "fileops/FileTransfer.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/LeftoverCopies.h"
 #include "fileops/FileSystemCalls.h"
 #include "fileops/TemporaryCopy.h"
 #include "platform/AppError.h"
@@ -62,6 +63,9 @@ void copyFile(const QString& source, const QString& target)
 
 void moveFile(const QString& source, const QString& target, const std::function<void()>& beforeOriginalRemoved)
 {
+    // Also a move that turns out to be a rename takes away what killed copies left in
+    // the folder it goes to (a copy does so as it begins, see TemporaryCopy).
+    catalogue::removeLeftoverCopies(folderOf(target));
     if (entryExists(target))
         throwErrno(EEXIST);
     if (renameAcrossFileSystemsRefused(source, target))
@@ -77,6 +81,7 @@ void renameFile(const QString& source, const QString& target)
     }
     if (target.isEmpty())
         throwErrno(ENOENT);
+    catalogue::removeLeftoverCopies(folderOf(target));
     if (entryExists(target))
         throwErrno(EEXIST);
     renameWithoutReplacing(source, target);

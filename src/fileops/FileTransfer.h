@@ -18,6 +18,8 @@ void copyFile(const QString& source, const QString& target);
 // copied, flushed and checked, put in place, and only then is the original removed;
 // a step that fails removes the new copy again and keeps the original.
 // beforeOriginalRemoved runs once the target is complete, just before that removal.
+// Move, rename and copy first remove the temporary copies that killed programs left in
+// the target folder (catalogue/LeftoverCopies.h).
 void moveFile(const QString& source, const QString& target, const std::function<void()>& beforeOriginalRemoved = {});
 
 // Gives source a new path on the same file system without replacing another file

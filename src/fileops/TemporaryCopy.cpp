@@ -1,5 +1,7 @@
 #include "fileops/TemporaryCopy.h"
 
+#include "catalogue/LeftoverCopies.h"
+#include "fileops/FileSteps.h"
 #include "fileops/FileSystemCalls.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/NativePath.h"
@@ -106,14 +108,15 @@ TemporaryCopy::TemporaryCopy(const QString& source, const QString& targetFolder)
     if (!S_ISREG(original.st_mode))
         throwErrno(EISDIR);
 
-    QByteArray name = platform::encodePath(targetFolder);
-    if (!name.endsWith('/'))
-        name += '/';
-    name += ".sdx-copy-XXXXXX";
+    // What killed copies left in this folder goes first: nothing else would ever
+    // remove it, and no scan sees hidden files.
+    catalogue::removeLeftoverCopies(targetFolder);
+    QByteArray name = catalogue::temporaryCopyTemplate(targetFolder);
     Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
     if (out.get() < 0)
         throwErrno(errno);
     m_path = platform::decodePath(name);
+    passFileStep(FileStep::CopyBegun);
     try {
         copyContents(in.get(), out.get());
         // Best effort: FAT keeps neither the bits nor every date, and that is no
@@ -128,6 +131,7 @@ TemporaryCopy::TemporaryCopy(const QString& source, const QString& targetFolder)
         if (!sameContents(in.get(), out.get()))
             throw AppError(err::PathFileAccess, kCopyDiffersText);
         out.close();
+        passFileStep(FileStep::CopyWritten);
     } catch (...) {
         ::unlink(name.constData());
         throw;
@@ -157,6 +161,7 @@ void TemporaryCopy::finishPlacing(const QString& target)
 {
     m_placed = true;
     syncFolder(folderOf(target));
+    passFileStep(FileStep::CopyPlaced);
 }
 
 void renameWithoutReplacing(const QString& from, const QString& to)

@@ -21,7 +21,9 @@ public:
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
 
-    // The temporary file (a name starting with ".", so no scan lists it).
+    // The temporary file (a name starting with ".", so no scan lists it, and naming this
+    // process, see catalogue/LeftoverCopies.h). The leftovers of killed processes in the
+    // target folder are removed before it is made.
     QString path() const { return m_path; }
 
     // Gives the copy its real name, replacing a file of that name.

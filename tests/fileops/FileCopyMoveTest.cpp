@@ -1,4 +1,5 @@
 #include "FileCommandsFixture.h"
+#include "catalogue/OwnerProcess.h"
 #include "fileops/FileCommands.h"
 #include "fileops/TargetFolder.h"
 #include "platform/ErrorNumbers.h"
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sdx::fileops {
@@ -35,6 +37,40 @@ TEST_F(CopyMoveTest, CopyReplacesTheFileInTheTargetFolderLeavesTheRecordAloneAnd
     EXPECT_EQ(host().records(), before);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
     EXPECT_EQ(toolkit.folderTitles(), QStringList { QString() });
+}
+
+// A killed copy leaves its hidden temporary file behind, which no scan sees and
+// nothing else removes: the next copy or move into that folder does, but never one
+// of a program that is still running (here: this one).
+TEST_F(CopyMoveTest, TheNextCopyOrMoveIntoAFolderRemovesTheTemporaryCopiesOfEndedPrograms)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const catalogue::OwnerProcess self = catalogue::OwnerProcess::self();
+    const QString running = QStringLiteral(".sdx-copy-%1-%2-Ab12Cd").arg(self.pid).arg(self.startTicks);
+    const QString song = cataloguedFile("music/SONG.MID", "MIDIDISK", "the song's bytes");
+
+    for (const char* command : { "copy", "move" }) {
+        SCOPED_TRACE(command);
+        const QString left = QStringLiteral(".sdx-copy-%1-%2-Zy98Xw").arg(ended).arg(self.startTicks);
+        writeBytes(path("backup/") + left, "half a copy");
+        writeBytes(path("backup/") + running, "a copy being written");
+        toolkit.clear();
+        toolkit.answerFolder(path("backup"));
+        if (QString(command) == "copy") {
+            p_FileCopy(host());
+        } else {
+            QFile::remove(path("backup/SONG.MID"));
+            toolkit.answerBox(answer::Ok);
+            p_FileMove(host());
+        }
+        EXPECT_EQ(folderEntries(path("backup")), (QStringList { running, "SONG.MID" }));
+    }
+    EXPECT_EQ(host().records(), QStringList { path("backup/SONG.MID") + "|MIDIDISK" });
+    (void)song;
 }
 
 TEST_F(CopyMoveTest, CopyOrMoveIntoTheFilesOwnFolderEndsSilently)

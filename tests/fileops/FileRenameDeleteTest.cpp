@@ -90,6 +90,28 @@ TEST_F(RenameTest, AnEmptyOrCancelledAnswerFailsAtTheRenameAndChangesNothing)
     EXPECT_EQ(host().records(), before);
 }
 
+// A hidden file counts as absent, so the record could not follow it: such a name is
+// refused before the file or the record changes, whether typed bare or as a path.
+TEST_F(RenameTest, ANameThatBeginsWithADotIsRefusedBeforeAnythingChanges)
+{
+    const QString song = cataloguedFile("music/SONG.MID", "MIDIDISK", "bytes");
+    const QStringList before = host().records();
+    for (const QString& answer : { QStringLiteral(".SONG.MID"), path("backup/.hidden.mid"), path("music/x/../.mid") }) {
+        SCOPED_TRACE(answer.toStdString());
+        toolkit.clear();
+        toolkit.answerInput(answer);
+        p_FileRename(host());
+        EXPECT_EQ(toolkit.boxTexts(), (QStringList { answer, kHiddenNameText + kFileRenameTag }));
+        ASSERT_EQ(toolkit.boxes().size(), 2);
+        EXPECT_EQ(toolkit.boxes()[1].title, kAppTitle);
+        EXPECT_EQ(folderEntries(path("music")), QStringList { "SONG.MID" });
+        EXPECT_EQ(folderEntries(path("backup")), QStringList());
+        EXPECT_EQ(readBytes(song), QByteArray("bytes"));
+        EXPECT_EQ(host().records(), before);
+        EXPECT_EQ(current("LongName"), song);
+    }
+}
+
 // An edit begun on the record (the record page's) goes on after the store, so what
 // it saves later lands beside the new path.
 TEST_F(RenameTest, AnEditInProgressGoesOnAfterTheRecordIsStored)
