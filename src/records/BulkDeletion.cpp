@@ -1,10 +1,15 @@
 #include "records/BulkDeletion.h"
 
+#include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/Schema.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
+
+#include <QSqlQuery>
 
 namespace sdx::records {
 namespace {
@@ -14,10 +19,15 @@ bool g_running = false;
 const QString kErrorText = QStringLiteral("Error on delete");
 const QString kSource = QStringLiteral("p_DeleteMoreRecords");
 
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
 } // namespace
 
 BulkDeletion::BulkDeletion(const catalogue::Recordset& set)
-    : m_work(set.openRecordset())
+    : m_work(set.openOverSameRecords())
 {
 }
 
@@ -43,13 +53,42 @@ void BulkDeletion::endBatchIfDue()
         commitBatch();
 }
 
+std::unique_ptr<catalogue::Recordset> BulkDeletion::takeRemaining()
+{
+    return std::move(m_work);
+}
+
+bool BulkDeletion::currentStillStored()
+{
+    if (!m_exists) {
+        const catalogue::TableDef* table = catalogue::baseTableOf(m_work->sourceName());
+        if (!table)
+            throw AppError(err::GenericStore, QStringLiteral("Unknown source '%1'.").arg(m_work->sourceName()));
+        m_exists = std::make_unique<QSqlQuery>(m_work->database()->connection());
+        m_exists->setForwardOnly(true);
+        catalogue::Database::prepare(*m_exists,
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                .arg(quotedName(table->name), quotedName(catalogue::keyColumn(*table))));
+    }
+    m_exists->bindValue(0, m_work->bookmark());
+    catalogue::Database::exec(*m_exists);
+    const bool stored = m_exists->next();
+    m_exists->finish();
+    return stored;
+}
+
 void BulkDeletion::deleteCurrent()
 {
     if (!m_batch) {
         m_batch = std::make_unique<catalogue::Transaction>(m_work->database());
         m_batchClock.start();
     }
+    bool counted = false;
     try {
+        // Asked inside the batch: no other program can delete the record between the
+        // question and the delete, since the batch holds the write lock.
+        counted = currentStillStored();
+        // Also a record gone already leaves the set, so that it is not left over.
         m_work->deleteCurrent();
     } catch (const AppError&) {
         // What was deleted before is stored before the box shows (and waits).
@@ -57,7 +96,8 @@ void BulkDeletion::deleteCurrent()
         throw;
     }
     ++m_batchRecords;
-    ++m_result.deleted;
+    if (counted)
+        ++m_result.deleted;
 }
 
 BulkDeletion::Result BulkDeletion::run()
@@ -93,6 +133,7 @@ BulkDeletion::Result BulkDeletion::run()
     if (stored == StepsResult::Aborted)
         m_result.aborted = true;
     m_batch.reset();
+    m_exists.reset();
     g_running = false;
     return m_result;
 }
