@@ -9,6 +9,7 @@
 #include "records/PositionText.h"
 #include "records/WaitPointer.h"
 #include "records/ui/FieldBinder.h"
+#include "records/ui/FindMode.h"
 #include "records/ui/NavigationBar.h"
 #include "records/ui/RecordListView.h"
 #include "records/ui/RecordPageInternals.h"
@@ -94,6 +95,11 @@ void RecordPage::p_RefreshData()
     }
     if (path.isEmpty())
         return; // the dialog was cancelled: nothing is opened, nothing is reported
+    // The set becomes the whole catalogue: find mode over it would offer every record
+    // as found (bulk delete, the runs). Not before the path is known, so that a
+    // cancelled dialog leaves find mode and its set as they were.
+    if (m_findMode)
+        m_findMode->endBeforeReread();
 
     auto refreshLookup = [this](int index) {
         datLookup(index).setDatabaseName(m_dattabData->databaseName());
