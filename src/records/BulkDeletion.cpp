@@ -2,14 +2,13 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
-#include "catalogue/Schema.h"
+#include "catalogue/SqliteHandle.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
-#include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
 
-#include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace sdx::records {
 namespace {
@@ -18,11 +17,6 @@ bool g_running = false;
 
 const QString kErrorText = QStringLiteral("Error on delete");
 const QString kSource = QStringLiteral("p_DeleteMoreRecords");
-
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -58,25 +52,6 @@ std::unique_ptr<catalogue::Recordset> BulkDeletion::takeRemaining()
     return std::move(m_work);
 }
 
-bool BulkDeletion::currentStillStored()
-{
-    if (!m_exists) {
-        const catalogue::TableDef* table = catalogue::baseTableOf(m_work->sourceName());
-        if (!table)
-            throw AppError(err::GenericStore, QStringLiteral("Unknown source '%1'.").arg(m_work->sourceName()));
-        m_exists = std::make_unique<QSqlQuery>(m_work->database()->connection());
-        m_exists->setForwardOnly(true);
-        catalogue::Database::prepare(*m_exists,
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                .arg(quotedName(table->name), quotedName(catalogue::keyColumn(*table))));
-    }
-    m_exists->bindValue(0, m_work->bookmark());
-    catalogue::Database::exec(*m_exists);
-    const bool stored = m_exists->next();
-    m_exists->finish();
-    return stored;
-}
-
 void BulkDeletion::deleteCurrent()
 {
     if (!m_batch) {
@@ -85,11 +60,13 @@ void BulkDeletion::deleteCurrent()
     }
     bool counted = false;
     try {
-        // Asked inside the batch: no other program can delete the record between the
-        // question and the delete, since the batch holds the write lock.
-        counted = currentStillStored();
-        // Also a record gone already leaves the set, so that it is not left over.
+        // A record of the set that another program deleted meanwhile is passed over by
+        // the store's delete: the connection's change counter does not move then. (A
+        // record deleted with triggers moves it by more than one, never by none.)
+        sqlite3* connection = catalogue::sqliteHandle(m_work->database()->connection());
+        const sqlite3_int64 before = sqlite3_total_changes64(connection);
         m_work->deleteCurrent();
+        counted = sqlite3_total_changes64(connection) > before;
     } catch (const AppError&) {
         // What was deleted before is stored before the box shows (and waits).
         commitBatch();
@@ -133,7 +110,6 @@ BulkDeletion::Result BulkDeletion::run()
     if (stored == StepsResult::Aborted)
         m_result.aborted = true;
     m_batch.reset();
-    m_exists.reset();
     g_running = false;
     return m_result;
 }

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QSqlQuery;
-
 namespace sdx::catalogue {
 class Recordset;
 class Transaction;
@@ -55,13 +53,11 @@ public:
 
 private:
     void deleteCurrent();
-    bool currentStillStored();
     void endBatchIfDue();
     void commitBatch();
 
     std::unique_ptr<catalogue::Recordset> m_work;
     std::unique_ptr<catalogue::Transaction> m_batch;
-    std::unique_ptr<QSqlQuery> m_exists; // is the record of a key still stored?
     QElapsedTimer m_batchClock;
     int m_batchRecords = 0;
     Result m_result;
