@@ -1,10 +1,14 @@
 #include "records/BulkDeletion.h"
 
+#include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/SqliteHandle.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
+
+#include <sqlite3.h>
 
 namespace sdx::records {
 namespace {
@@ -17,7 +21,7 @@ const QString kSource = QStringLiteral("p_DeleteMoreRecords");
 } // namespace
 
 BulkDeletion::BulkDeletion(const catalogue::Recordset& set)
-    : m_work(set.openRecordset())
+    : m_work(set.openOverSameRecords())
 {
 }
 
@@ -43,21 +47,34 @@ void BulkDeletion::endBatchIfDue()
         commitBatch();
 }
 
+std::unique_ptr<catalogue::Recordset> BulkDeletion::takeRemaining()
+{
+    return std::move(m_work);
+}
+
 void BulkDeletion::deleteCurrent()
 {
     if (!m_batch) {
         m_batch = std::make_unique<catalogue::Transaction>(m_work->database());
         m_batchClock.start();
     }
+    bool counted = false;
     try {
+        // A record of the set that another program deleted meanwhile is passed over by
+        // the store's delete: the connection's change counter does not move then. (A
+        // record deleted with triggers moves it by more than one, never by none.)
+        sqlite3* connection = catalogue::sqliteHandle(m_work->database()->connection());
+        const sqlite3_int64 before = sqlite3_total_changes64(connection);
         m_work->deleteCurrent();
+        counted = sqlite3_total_changes64(connection) > before;
     } catch (const AppError&) {
         // What was deleted before is stored before the box shows (and waits).
         commitBatch();
         throw;
     }
     ++m_batchRecords;
-    ++m_result.deleted;
+    if (counted)
+        ++m_result.deleted;
 }
 
 BulkDeletion::Result BulkDeletion::run()

@@ -12,8 +12,12 @@ class Transaction;
 namespace sdx::records {
 
 // Deletes every record of a set, first to last, handing pending window events to the
-// window system after each record. It works on a private copy of the set (same
-// records, same order), so the window's set is neither moved nor repainted per record.
+// window system after each record. It works on a private copy of the set over exactly
+// the same records (their keys, in the same order), so the window's set is neither
+// moved nor repainted per record, and what goes is what the set holds: not what its
+// condition would match now (a record another program added since, a record edited
+// so that it no longer matches). A record of the set that another program deleted
+// meanwhile is passed over and not counted.
 //
 // The deletes are stored in batches, each one transaction of at most kBatchRecords
 // records or kBatchMilliseconds: a killed process leaves every record either there or
@@ -40,6 +44,9 @@ public:
     BulkDeletion& operator=(const BulkDeletion&) = delete;
 
     Result run();
+    // The records of the set that are still there after the run (passed over with
+    // Ignore, or not reached before Abort), in their order; null before a run.
+    std::unique_ptr<catalogue::Recordset> takeRemaining();
     // True while a run is under way anywhere in the program (a nested second run,
     // reached through the events handed out between records, is refused).
     static bool running();

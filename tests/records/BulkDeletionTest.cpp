@@ -132,6 +132,32 @@ TEST_F(BulkDeletionTest, IgnoreLeavesTheFailingRecordAndGoesOn)
     EXPECT_EQ(storedTitles(catalogue.path()), QStringList { QStringLiteral("B") });
 }
 
+// The set's own records, whatever the catalogue holds by now: one deleted by another
+// program is passed over and not counted, a matching one it added stays.
+TEST_F(BulkDeletionTest, DeletesTheRecordsOfTheSetNotWhatItsConditionMatchesNow)
+{
+    addTitles({ QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("a2"), QStringLiteral("a3") });
+    auto set = found(QStringLiteral("a"));
+    {
+        auto other = catalogue::Database::open(catalogue.path());
+        QSqlQuery query(other->connection());
+        ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM tabData WHERE Title = 'a2'")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tabData (Title, LongName, DiskVolume) "
+                                              "VALUES ('a4', '/midi/a4.mid', 'MIDI')")));
+    }
+    BulkDeletion deletion(*set);
+    const BulkDeletion::Result result = deletion.run();
+    EXPECT_FALSE(result.aborted);
+    EXPECT_EQ(result.deleted, 2);
+    QStringList left = storedTitles(catalogue.path());
+    left.sort();
+    EXPECT_EQ(left, (QStringList { QStringLiteral("a4"), QStringLiteral("b1") }));
+    // Nothing of the set is left over, the record deleted elsewhere neither.
+    const std::unique_ptr<catalogue::Recordset> remaining = deletion.takeRemaining();
+    ASSERT_TRUE(remaining);
+    EXPECT_TRUE(remaining->keys().empty());
+}
+
 TEST_F(BulkDeletionTest, AnEmptySetDeletesNothing)
 {
     addTitles({ QStringLiteral("A") });

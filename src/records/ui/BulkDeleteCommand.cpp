@@ -63,13 +63,16 @@ void p_DeleteMoreRecords(RecordPage& page)
     catalogue::Recordset* rs = page.recordset();
     if (!rs || BulkDeletion::running())
         return;
-    const int n = rs->recordCount();
+    // The found set as shown: the records it held when the find ran, less those
+    // deleted since through the window.
+    const auto n = static_cast<qsizetype>(rs->keys().size());
     const int answer = toolkit().msgBox(
         QStringLiteral("Delete all selected %1 records, are You sure?").arg(n), mb::YesNo + mb::Question, kTitle);
     if (answer != answer::Yes)
         return;
 
     BulkDeletion::Result result;
+    std::unique_ptr<catalogue::Recordset> remaining;
     {
         WaitPointer wait;
         CommandsOff commandsOff(page.window());
@@ -79,24 +82,24 @@ void p_DeleteMoreRecords(RecordPage& page)
         if (begun == StepsResult::Aborted || !deletion)
             return;
         result = deletion->run();
+        remaining = deletion->takeRemaining();
     }
     if (result.aborted) {
         // Still in find mode: the found set without the records that are gone.
         runStep(kOopsText, QStringLiteral("p_DeleteMoreRecords"), [&] {
-            catalogue::Recordset* shown = page.recordset();
-            if (!shown)
+            if (!remaining)
                 return;
-            std::unique_ptr<catalogue::Recordset> left = shown->openRecordset();
-            if (!(left->bof() && left->eof())) {
-                left->moveLast();
-                left->moveFirst();
+            if (!(remaining->bof() && remaining->eof())) {
+                remaining->moveLast();
+                remaining->moveFirst();
             }
-            page.dattabData().setRecordset(std::move(left));
+            page.dattabData().setRecordset(std::move(remaining));
         });
         page.p_CheckDataForm();
         return;
     }
-    // The number actually deleted: records passed over with Ignore are still there.
+    // The number actually deleted: records passed over with Ignore, and records that
+    // another program had deleted already, are not counted.
     toolkit().msgBox(QStringLiteral("%1 records deleted").arg(result.deleted), mb::Information, kTitle);
     page.findMode().cmdSearchExit_Click();
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 namespace sdx::records {
 namespace {
@@ -293,10 +294,36 @@ void FindMode::showFound(const QString& condition, const QString& order)
 
 // --- leave ---------------------------------------------------------------------------
 
+void FindMode::rebindInputs()
+{
+    for (QWidget* input : m_page.inputs()) {
+        if (!tagOf(input).isEmpty() && !isCheckBox(input))
+            RecordPage::setBackground(input, RecordPage::windowBackground());
+    }
+    m_page.bindInputs();
+}
+
+void FindMode::restoreBrowseCommands()
+{
+    RecordPageHost& host = m_page.host();
+    for (RecordCommand c : { RecordCommand::Search, RecordCommand::SearchExit, RecordCommand::DeleteMore })
+        m_page.action(c)->setEnabled(false);
+    m_page.action(RecordCommand::SearchEnter)->setEnabled(true);
+    host.setToolbarButtonEnabled(QStringLiteral("find"), true);
+    m_page.action(RecordCommand::Clipboard)->setEnabled(true);
+    host.setToolbarButtonEnabled(QStringLiteral("TogglePlayMode"), true);
+    host.p_PlaymodeBtnEnable();
+}
+
+void FindMode::markLeft()
+{
+    gbFindMode = false;
+    m_page.host().setWindowCaption(kAppTitle);
+}
+
 void FindMode::cmdSearchExit_Click()
 {
     WaitPointer wait;
-    RecordPageHost& host = m_page.host();
     const QString source = QStringLiteral("cmdSearchExit_Click");
     const StepsResult asked = runStep(kOopsText, source, [&] {
         if (m_page.editInProgress())
@@ -311,34 +338,36 @@ void FindMode::cmdSearchExit_Click()
     }
     // Re-binding and re-reading the whole catalogue show the record once.
     RecordPage::DisplayHold once(m_page);
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
     runSteps(kOopsText, source,
         {
-            [&] {
-                for (QWidget* input : m_page.inputs()) {
-                    if (!tagOf(input).isEmpty() && !isCheckBox(input))
-                        RecordPage::setBackground(input, RecordPage::windowBackground());
-                }
-                m_page.bindInputs();
-            },
-            [&] {
-                for (RecordCommand c : { RecordCommand::Search, RecordCommand::SearchExit, RecordCommand::DeleteMore })
-                    m_page.action(c)->setEnabled(false);
-                m_page.action(RecordCommand::SearchEnter)->setEnabled(true);
-                host.setToolbarButtonEnabled(QStringLiteral("find"), true);
-                m_page.action(RecordCommand::Clipboard)->setEnabled(true);
-                host.setToolbarButtonEnabled(QStringLiteral("TogglePlayMode"), true);
-                host.p_PlaymodeBtnEnable();
-            },
+            [&] { rebindInputs(); },
+            [&] { restoreBrowseCommands(); },
             [&] {
                 // Drops every filter and order: the whole catalogue again.
                 m_page.p_RefreshData();
                 m_page.p_CheckDataForm();
                 m_page.setListViewEnabled(true);
             },
-            [&] {
-                gbFindMode = false;
-                host.setWindowCaption(kAppTitle);
-            },
+            [&] { markLeft(); },
+        });
+}
+
+bool FindMode::shownInFindMode() const
+{
+    return gbFindMode || m_page.action(RecordCommand::SearchExit)->isEnabled() || !m_page.inputsBound();
+}
+
+void FindMode::endBeforeReread()
+{
+    if (m_leaving || !shownInFindMode())
+        return;
+    runSteps(kOopsText, QStringLiteral("p_RefreshData"),
+        {
+            [&] { rebindInputs(); },
+            [&] { restoreBrowseCommands(); },
+            [&] { m_page.setListViewEnabled(true); },
+            [&] { markLeft(); },
         });
 }
 

@@ -27,6 +27,13 @@ public:
     // order given, in the found state.
     void showFound(const QString& condition, const QString& order);
 
+    // The window's set is about to be read again as the whole catalogue
+    // (p_RefreshData: compaction, a file added, the scan window left): find mode, if
+    // it is on, ends first as Leave find mode ends it, without the save question, so
+    // that nothing goes on treating the whole catalogue as the found set (bulk delete,
+    // the update and compare runs, the position text).
+    void endBeforeReread();
+
     // The condition the last find gave the store (empty before the first).
     QString lastCondition() const { return m_lastCondition; }
 
@@ -36,12 +43,20 @@ private:
     void collectAndRebind();
     void filterCurrentSet();
     void showFindResult();
+    bool shownInFindMode() const;
+    // Leave find mode's steps before the re-read: the inputs bound again, then the
+    // commands of outside find mode.
+    void rebindInputs();
+    void restoreBrowseCommands();
+    // Its last step: the flag and the caption.
+    void markLeft();
     // "Data changed, save?" titled "Sonduvex32 Warning": Yes saves, No discards.
     void askToSave();
 
     RecordPage& m_page;
     QString m_lastCondition;
     QList<FindExample> m_examples; // read from the inputs while a find runs
+    bool m_leaving = false; // Leave find mode is under way (it re-reads the set itself)
 };
 
 } // namespace sdx::records

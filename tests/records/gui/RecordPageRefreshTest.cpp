@@ -1,6 +1,8 @@
 #include "RecordPageFixture.h"
 
+#include "platform/Globals.h"
 #include "platform/Settings.h"
+#include "records/ui/FindMode.h"
 
 #include <QFile>
 
@@ -107,6 +109,61 @@ TEST_F(RecordPageRefreshTest, ASetThatCannotBeUpdatedLocksTheCommands)
         EXPECT_FALSE(enabled(c)) << static_cast<int>(c);
     EXPECT_FALSE(host.menu.value(201, true));
     EXPECT_FALSE(host.menu.value(202, true));
+}
+
+// Re-reading the set as the whole catalogue in find mode ends find mode first, from
+// either of its phases: nothing may go on treating the whole catalogue as found.
+TEST_F(RecordPageRefreshTest, InFindModeEndsFindModeBeforeTheWholeCatalogueShows)
+{
+    for (const bool found : { false, true }) {
+        SCOPED_TRACE(found ? "found state" : "example entry");
+        resetGlobals();
+        addTitles({ QStringLiteral("lo one"), QStringLiteral("keep") });
+        openPage();
+        page->findMode().cmdSearchEnter_Click();
+        if (found) {
+            page->txtFields(0)->setText(QStringLiteral("lo"));
+            page->findMode().cmdSearch_Click();
+            ASSERT_TRUE(page->inputsBound());
+        }
+        ASSERT_TRUE(gbFindMode);
+
+        page->p_RefreshData();
+
+        EXPECT_FALSE(gbFindMode);
+        EXPECT_EQ(host.caption, QStringLiteral("Sonduvex32"));
+        EXPECT_TRUE(page->inputsBound());
+        EXPECT_EQ(title(), QStringLiteral("lo one"));
+        EXPECT_EQ(rs().recordCount(), storedCount());
+        EXPECT_EQ(caption(), QStringLiteral(" Record: 1 of %1").arg(storedCount()));
+        EXPECT_FALSE(enabled(RecordCommand::SearchExit));
+        EXPECT_FALSE(enabled(RecordCommand::DeleteMore));
+        EXPECT_FALSE(enabled(RecordCommand::Search));
+        EXPECT_TRUE(enabled(RecordCommand::SearchEnter));
+        EXPECT_TRUE(page->listViewEnabled());
+        EXPECT_TRUE(toolkit.boxes().isEmpty());
+    }
+}
+
+// A cancelled open-database dialog opens nothing: find mode and its found set stay
+// as they were, one consistent state.
+TEST_F(RecordPageRefreshTest, CancelledDialogInTheFoundStateKeepsFindModeAndItsSet)
+{
+    addTitles({ QStringLiteral("lo one"), QStringLiteral("keep") });
+    openPage();
+    page->findMode().cmdSearchEnter_Click();
+    page->txtFields(0)->setText(QStringLiteral("lo"));
+    page->findMode().cmdSearch_Click();
+    ASSERT_TRUE(gbFindMode);
+    settings.setValue(sdx::key::DatabaseName, catalogue.folder() + QStringLiteral("/gone.mdb"));
+    toolkit.answerOpenCancel();
+
+    page->p_RefreshData();
+
+    EXPECT_TRUE(gbFindMode);
+    EXPECT_EQ(host.caption, QStringLiteral("Sonduvex32 FindMode"));
+    EXPECT_TRUE(enabled(RecordCommand::SearchExit));
+    EXPECT_EQ(rs().recordCount(), 1);
 }
 
 } // namespace
