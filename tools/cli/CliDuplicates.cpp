@@ -1,8 +1,9 @@
 // sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text]
 //
 // Lists the groups of catalogued files that are twins: the same bytes (default) or
-// the same music. Records without fingerprints get them first from their files when
-// these are present; the others are left out and counted on stderr. Only the
+// the same music. Records without fingerprints, or whose files changed since, get them
+// first from their files when these are present; the others are left out and counted
+// on stderr. Only the
 // fingerprint table is written; no file on disk and no record changes.
 
 #include "Commands.h"
@@ -106,8 +107,11 @@ int runDuplicates(const QStringList& args)
             = sdx::maintenance::recordsWithoutFingerprints(*db);
         sdx::maintenance::FingerprintReader reader(*db);
         int leftOut = 0;
-        for (const sdx::maintenance::UnprintedRecord& record : unprinted)
-            leftOut += reader.read(record) ? 0 : 1;
+        int changed = 0; // present, but not as its fingerprints were taken, and not read again
+        for (const sdx::maintenance::UnprintedRecord& record : unprinted) {
+            if (!reader.read(record))
+                ++(record.changed ? changed : leftOut);
+        }
         std::vector<DuplicateGroup> groups = sdx::maintenance::findDuplicateGroups(*db, options->kind);
         sdx::maintenance::sortLargestFirst(groups);
         QTextStream out(stdout);
@@ -116,6 +120,9 @@ int runDuplicates(const QStringList& args)
         out.flush();
         if (leftOut > 0)
             err << "left out: " << leftOut << " records whose files are not present\n";
+        if (changed > 0)
+            err << "left out: " << changed
+                << " records whose files changed since they were read and could not be read again\n";
         db->close();
         return 0;
     } catch (const sdx::AppError& error) {
