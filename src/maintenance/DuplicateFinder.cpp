@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -113,16 +115,58 @@ struct FileState
     qint64 lastChanged = 0; // seconds since the epoch, as the analysis takes it
 };
 
+// As fFileExists counts a file present (a plain file, not hidden, links followed), with
+// its size and time from the same look-up: one system call per record.
 std::optional<FileState> plainFileState(const QString& path)
 {
-    if (!fFileExists(path))
+    const QByteArray native = platform::encodePath(path);
+    const qsizetype nameStart = native.lastIndexOf('/') + 1;
+    if (native.isEmpty() || (nameStart < native.size() && native[nameStart] == '.'))
         return std::nullopt;
     struct stat info
     {
     };
-    if (::stat(platform::encodePath(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return FileState { static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_mtim.tv_sec) };
+}
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<qint64>(dayOfEra) - 719468;
+}
+
+// Whether a date number (catalogue::toDateNumber: local time) names the local time of
+// the given second, to the millisecond as fromDateNumber reads it. Computed here rather
+// than through QDateTime: it is asked for every catalogued file.
+bool sameLocalTime(double number, qint64 secsSinceEpoch)
+{
+    constexpr qint64 kMsecsPerDay = 86400000;
+    const auto seconds = static_cast<time_t>(secsSinceEpoch);
+    struct tm local
+    {
+    };
+    if (!::localtime_r(&seconds, &local))
+        return false;
+    const qint64 days = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                            static_cast<unsigned>(local.tm_mday))
+        - daysFromCivil(1899, 12, 30);
+    const qint64 msecs = (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000;
+    double whole = 0;
+    const double fraction = std::fabs(std::modf(number, &whole));
+    qint64 numberDays = static_cast<qint64>(whole);
+    qint64 numberMsecs = std::llround(fraction * kMsecsPerDay);
+    if (numberMsecs >= kMsecsPerDay) {
+        numberMsecs -= kMsecsPerDay;
+        numberDays += number < 0 ? -1 : 1;
+    }
+    return numberDays == days && numberMsecs == msecs;
 }
 
 // The size and date a fingerprint row was taken with, and those of its record.
@@ -143,7 +187,7 @@ bool rowIsOf(const PrintedState& printed, const FileState& file)
         return false;
     const double date
         = printed.rowDate.kind == Kind::Real ? printed.rowDate.real : static_cast<double>(printed.rowDate.integer);
-    return catalogue::fromDateNumber(date) == QDateTime::fromSecsSinceEpoch(file.lastChanged);
+    return sameLocalTime(date, file.lastChanged);
 }
 
 enum class PrintState {
