@@ -147,8 +147,8 @@ bool isFolder(const QString& path)
 }
 
 // A database file that is to go, with its leftovers. Only this exact name: on Linux
-// Sonduvex.bak or SONDUVEX.BAK are other files, perhaps another catalogue's companions,
-// and a folder that compares equal in case folds the name to this very file anyway.
+// Sonduvex.bak or SONDUVEX.BAK are other files, perhaps another catalogue's companions;
+// on a file system that ignores case the exact name reaches the same file anyway.
 void discardOne(const QString& path)
 {
     releaseLeftovers(path);
