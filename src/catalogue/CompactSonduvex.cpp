@@ -20,9 +20,10 @@ void CompactSonduvex(
     Toolkit& tk = toolkit();
     tk.setMousePointer(MousePointer::Hourglass);
     try {
-        // The file of the setting, or the default one; no dialog asks for it here.
+        // The file of the setting, or the default one; no dialog asks for it here. Through a
+        // link, its target is compacted beside itself and the link stays.
         const QString path = settings().value(key::DatabaseName, defaultDatabasePath());
-        const CompanionNames names = companionNames(path);
+        const CompanionNames names = companionNamesOfFile(path);
         // Refused while the window still shows the catalogue, which stays open for reading.
         if (QFileInfo::exists(path) && catalogueIsReadOnly(path))
             throw readOnlyRefusal(path);

@@ -10,9 +10,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,11 +118,11 @@ void removeIfThere(const QString& path)
         throw appErrorFromErrno(errno);
 }
 
-// A database file that is to go. One with a WAL or shared-memory file beside it may be
-// open in another program (someone chose it as a catalogue): SQLite takes the WAL back
-// and leaves WAL mode only when no one else has it open, so that file is refused
-// rather than deleted under its user.
-void discardOne(const QString& path)
+// A database file whose WAL or shared-memory file may belong to another program that
+// has it open (someone chose it as a catalogue): SQLite takes the WAL back and leaves
+// WAL mode only when no one else has it open, so that file is refused rather than
+// changed under its user. Then its WAL, shared-memory file and journal are gone.
+void releaseLeftovers(const QString& path)
 {
     if (exists(path) && (exists(path + QStringLiteral("-wal")) || exists(path + QStringLiteral("-shm")))) {
         try {
@@ -131,49 +130,51 @@ void discardOne(const QString& path)
             if (connection.rows("PRAGMA journal_mode=DELETE") != QStringList { QStringLiteral("delete") })
                 throw lockedError();
         } catch (const AppError&) {
-            // Only a holder stops the delete; a file SQLite cannot read is nobody's.
+            // Only a holder stops it; a file SQLite cannot read is nobody's.
             if (exists(path + QStringLiteral("-shm")))
                 throw;
         }
     }
-    removeIfThere(path);
     for (const char* suffix : { "-wal", "-shm", "-journal" })
         removeIfThere(path + QLatin1String(suffix));
 }
 
-// The companion under its name in any letter case, as the extension rules of the
-// program match: Sonduvex.bak is the backup as much as Sonduvex.BAK.
-void discardDatabaseFile(const QString& path)
+bool isFolder(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
-    const QString name = path.mid(slash + 1);
-    QStringList matches;
-    if (DIR* listing = ::opendir(encodePath(folder).constData())) {
-        while (const dirent* entry = ::readdir(listing)) {
-            const QString entryName = platform::decodePath(entry->d_name);
-            if (entryName.compare(name, Qt::CaseInsensitive) == 0)
-                matches << (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + entryName;
-        }
-        ::closedir(listing);
-    }
-    for (const QString& match : matches) {
-        struct stat info
-        {
-        };
-        if (::lstat(encodePath(match).constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue; // a folder of that name is not a companion
-        discardOne(match);
-    }
-    if (matches.isEmpty())
-        discardOne(path); // leftovers (-wal, -journal) of a file that is gone already
+    struct stat info
+    {
+    };
+    return ::lstat(encodePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A database file that is to go, with its leftovers. Only this exact name: on Linux
+// Sonduvex.bak or SONDUVEX.BAK are other files, perhaps another catalogue's companions;
+// on a file system that ignores case the exact name reaches the same file anyway.
+void discardOne(const QString& path)
+{
+    releaseLeftovers(path);
+    removeIfThere(path);
+}
+
+// A folder of that name is not a companion and stays.
+void discardDatabaseFile(const QString& path)
+{
+    if (isFolder(path))
+        return;
+    discardOne(path);
+}
+
+// Renaming over a symbolic link would make the link a copy and leave its target
+// uncompacted: the caller resolves it (companionNamesOfFile).
 void requireFile(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
         throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (info.isSymLink())
+        throw AppError(err::GenericStore,
+            QStringLiteral("The catalogue '%1' is a symbolic link; its target '%2' is the file to compact.")
+                .arg(path, info.canonicalFilePath()));
 }
 
 void checkIntegrity(const Connection& catalogue)
@@ -237,9 +238,10 @@ void writeCompactedCopy(const Connection& catalogue, const QString& temporary)
     flush(temporary, false);
 }
 
-bool noHardLinks(int e)
+// The errors of a file system (or kernel) that cannot swap two names.
+bool noExchange(int e)
 {
-    return e == EPERM || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS || e == EXDEV;
+    return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP;
 }
 
 // A page-by-page copy read through the catalogue's own connection, so the file is never
@@ -270,25 +272,46 @@ void copyThroughSqlite(const Connection& catalogue, const QString& backup)
     sqlite3_close(target);
 }
 
-void keepAsBackup(const Connection& catalogue, const CompanionNames& names, bool copy)
+// The previous backup must be free to be replaced: not open in another program, with
+// no WAL of its own that SQLite would later lay over the previous catalogue.
+void checkBackup(const QString& backup)
 {
-    if (!copy) {
-        if (::link(encodePath(names.catalogue).constData(), encodePath(names.backup).constData()) == 0) {
-            flushFolderOf(names.backup);
-            return;
-        }
-        if (!noHardLinks(errno))
-            throw appErrorFromErrno(errno);
-    }
-    copyThroughSqlite(catalogue, names.backup);
-    flushFolderOf(names.backup);
+    if (isFolder(backup))
+        throw appErrorFromErrno(EISDIR);
+    releaseLeftovers(backup);
 }
 
-void replaceCatalogue(const CompanionNames& names)
+// The compacted copy takes the catalogue's name and the previous file the temporary
+// one, in one step: no instant without a catalogue, no second name of the live file.
+// False where the file system cannot do that.
+bool exchangeWithCatalogue(const CompanionNames& names)
 {
+    if (::renameat2(AT_FDCWD, encodePath(names.temporary).constData(), AT_FDCWD,
+            encodePath(names.catalogue).constData(), RENAME_EXCHANGE)
+        != 0) {
+        if (noExchange(errno))
+            return false;
+        throw appErrorFromErrno(errno);
+    }
+    return true;
+}
+
+// Without the swap: the backup becomes a copy of its own, then the rename replaces the
+// catalogue.
+void copyThenReplace(const Connection& catalogue, const CompanionNames& names)
+{
+    discardOne(names.backup);
+    copyThroughSqlite(catalogue, names.backup);
+    flushFolderOf(names.backup);
     if (::rename(encodePath(names.temporary).constData(), encodePath(names.catalogue).constData()) != 0)
         throw appErrorFromErrno(errno);
-    flushFolderOf(names.catalogue);
+}
+
+void renameToBackup(const CompanionNames& names)
+{
+    if (::rename(encodePath(names.temporary).constData(), encodePath(names.backup).constData()) != 0)
+        throw appErrorFromErrno(errno);
+    flushFolderOf(names.backup);
 }
 
 } // namespace
@@ -314,24 +337,29 @@ void compactCatalogue(const CompanionNames& names, const CompactionProbe& probe)
     catalogue.run("REINDEX");
     takeSoleHold(catalogue);
 
+    bool swapped = false; // the previous file is under the temporary name
     try {
         reach(CompactionStep::Compact);
         writeCompactedCopy(catalogue, names.temporary);
 
-        reach(CompactionStep::DeleteBackup);
-        discardDatabaseFile(names.backup);
-
-        reach(CompactionStep::Backup);
-        keepAsBackup(catalogue, names, probe.copyBackup);
+        reach(CompactionStep::CheckBackup);
+        checkBackup(names.backup);
 
         reach(CompactionStep::Replace);
-        replaceCatalogue(names);
+        swapped = !probe.copyBackup && exchangeWithCatalogue(names);
+        if (!swapped)
+            copyThenReplace(catalogue, names);
     } catch (...) {
         restoreWalMode(catalogue);
         throw;
     }
-    // Nothing may be written through this connection now: its file is the backup, and a
-    // WAL it opened would carry the catalogue's name.
+    // From here on the connection's file is no longer the catalogue: a WAL it opened
+    // would carry the catalogue's name, so nothing is written through it, also on failure.
+    flushFolderOf(names.catalogue);
+    reach(CompactionStep::Backup);
+    if (swapped)
+        renameToBackup(names);
+
     reach(CompactionStep::Release);
 }
 

@@ -1,5 +1,10 @@
 #include "catalogue/CompanionNames.h"
 
+#include "platform/NativePath.h"
+
+#include <climits>
+#include <cstdlib>
+
 namespace sdx::catalogue {
 namespace {
 
@@ -24,6 +29,14 @@ CompanionNames companionNames(const QString& cataloguePath)
 {
     return { cataloguePath, withExtension(cataloguePath, QStringLiteral("NEW")),
         withExtension(cataloguePath, QStringLiteral("BAK")) };
+}
+
+CompanionNames companionNamesOfFile(const QString& cataloguePath)
+{
+    char resolved[PATH_MAX];
+    if (cataloguePath.isEmpty() || !::realpath(platform::encodePath(cataloguePath).constData(), resolved))
+        return companionNames(cataloguePath);
+    return companionNames(platform::decodePath(resolved));
 }
 
 } // namespace sdx::catalogue

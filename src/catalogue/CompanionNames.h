@@ -20,4 +20,10 @@ struct CompanionNames
 
 CompanionNames companionNames(const QString& cataloguePath);
 
+// The same for the file the path leads to: a symbolic link (or a chain of them, or a
+// folder on the way that is one) is followed to the real file, so that the compacted
+// catalogue and its companions are written in the real file's folder and the link stays
+// a link to it. A path that leads nowhere is taken as it is.
+CompanionNames companionNamesOfFile(const QString& cataloguePath);
+
 } // namespace sdx::catalogue

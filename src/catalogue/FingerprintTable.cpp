@@ -125,6 +125,22 @@ void storeFingerprint(
     Database::runPrepared(statement);
 }
 
+void storeFileFingerprint(
+    const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, qint64 fileSize, double lastDate)
+{
+    static const KeptStatement kOfFile(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+        "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?2, ?3, ?4, ?5, ?6 FROM \"tabData\" WHERE \"RecordKey\" = "
+        "?1"));
+    sqlite3_stmt* statement = db.preparedStatement(kOfFile);
+    const QByteArray hash = fingerprint.contentHash.toUtf8();
+    sqlite3_bind_int64(statement, 1, recordKey);
+    bindHashes(statement, hash, fingerprint);
+    sqlite3_bind_int64(statement, 5, fileSize);
+    sqlite3_bind_double(statement, 6, lastDate);
+    Database::runPrepared(statement);
+}
+
 QString freshFingerprintCondition()
 {
     return QStringLiteral("f.\"FileSize\" IS d.\"FileSize\" AND f.\"LastDate\" IS d.\"LastDate\"");

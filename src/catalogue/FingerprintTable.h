@@ -14,8 +14,10 @@ class StoredRecord;
 
 // The fingerprints of catalogued files, in a table of their own beside tabData:
 // "tabFingerprint", one row per record ("RecordKey"), removed with the record by a
-// trigger. Each row keeps the record's FileSize and LastDate as they were when the
-// file was read, so a row whose record has changed since counts as missing.
+// trigger. Each row keeps the size and last-change date of the file as it was read
+// (those of the record made from that very read, when a file is catalogued): the
+// fingerprints belong to that state of the file, and a file that has another since
+// must be read again.
 inline constexpr const char* kFingerprintTable = "tabFingerprint";
 
 struct StoredFingerprint
@@ -41,8 +43,14 @@ void ensureFingerprintTable(QSqlDatabase& db);
 void storeFingerprint(
     const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord* asStored = nullptr);
 
-// The condition on "f" (tabFingerprint) and "d" (tabData) that a row is fresh: written
-// for the record as it is now.
+// Stores (or replaces) the fingerprints of one record read from its file as it is now:
+// the file's own size and date (a date number) are kept, whatever the record says. A
+// record that does not exist (deleted meanwhile) stores nothing. Throws AppError.
+void storeFileFingerprint(
+    const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, qint64 fileSize, double lastDate);
+
+// The condition on "f" (tabFingerprint) and "d" (tabData) that a row was written for the
+// record as it is now: all that is known of a file that cannot be looked at.
 QString freshFingerprintCondition();
 
 } // namespace sdx::catalogue

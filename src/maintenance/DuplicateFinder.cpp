@@ -8,6 +8,7 @@
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
+#include "platform/NativePath.h"
 #include "platform/VolumeLabel.h"
 
 #include <QFileInfo>
@@ -16,9 +17,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace sdx::maintenance {
 namespace {
@@ -87,6 +93,135 @@ qint64 integerOf(const catalogue::StoredValue& value)
     return 0;
 }
 
+// Two stored values as SQL's IS compares them: numbers by value, whatever their kind.
+bool sameStored(const catalogue::StoredValue& a, const catalogue::StoredValue& b)
+{
+    using Kind = catalogue::StoredValue::Kind;
+    const auto number = [](const catalogue::StoredValue& v) {
+        return v.kind == Kind::Integer ? static_cast<double>(v.integer) : v.real;
+    };
+    const bool aNumber = a.kind == Kind::Integer || a.kind == Kind::Real;
+    const bool bNumber = b.kind == Kind::Integer || b.kind == Kind::Real;
+    if (aNumber && bNumber)
+        return a.kind == Kind::Integer && b.kind == Kind::Integer ? a.integer == b.integer : number(a) == number(b);
+    if (a.kind != b.kind)
+        return false;
+    return a.kind == Kind::Null || a.text == b.text;
+}
+
+struct FileState
+{
+    qint64 size = 0;
+    qint64 lastChanged = 0; // seconds since the epoch, as the analysis takes it
+};
+
+// As fFileExists counts a file present (a plain file, not hidden, links followed), with
+// its size and time from the same look-up: one system call per record.
+std::optional<FileState> plainFileState(const QString& path)
+{
+    const QByteArray native = platform::encodePath(path);
+    const qsizetype nameStart = native.lastIndexOf('/') + 1;
+    if (native.isEmpty() || (nameStart < native.size() && native[nameStart] == '.'))
+        return std::nullopt;
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileState { static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_mtim.tv_sec) };
+}
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<qint64>(dayOfEra) - 719468;
+}
+
+// Whether a date number (catalogue::toDateNumber: local time) names the local time of
+// the given second, to the millisecond as fromDateNumber reads it. Computed here rather
+// than through QDateTime: it is asked for every catalogued file.
+bool sameLocalTime(double number, qint64 secsSinceEpoch)
+{
+    constexpr qint64 kMsecsPerDay = 86400000;
+    const auto seconds = static_cast<time_t>(secsSinceEpoch);
+    struct tm local
+    {
+    };
+    if (!::localtime_r(&seconds, &local))
+        return false;
+    const qint64 days = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                            static_cast<unsigned>(local.tm_mday))
+        - daysFromCivil(1899, 12, 30);
+    const qint64 msecs = (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000;
+    double whole = 0;
+    const double fraction = std::fabs(std::modf(number, &whole));
+    qint64 numberDays = static_cast<qint64>(whole);
+    qint64 numberMsecs = std::llround(fraction * kMsecsPerDay);
+    if (numberMsecs >= kMsecsPerDay) {
+        numberMsecs -= kMsecsPerDay;
+        numberDays += number < 0 ? -1 : 1;
+    }
+    return numberDays == days && numberMsecs == msecs;
+}
+
+// The size and date a fingerprint row was taken with, and those of its record.
+struct PrintedState
+{
+    const catalogue::StoredValue& recordSize;
+    const catalogue::StoredValue& recordDate;
+    const catalogue::StoredValue& rowSize;
+    const catalogue::StoredValue& rowDate;
+};
+
+bool rowIsOf(const PrintedState& printed, const FileState& file)
+{
+    using Kind = catalogue::StoredValue::Kind;
+    if (printed.rowSize.kind != Kind::Integer || printed.rowSize.integer != file.size)
+        return false;
+    if (printed.rowDate.kind != Kind::Real && printed.rowDate.kind != Kind::Integer)
+        return false;
+    const double date
+        = printed.rowDate.kind == Kind::Real ? printed.rowDate.real : static_cast<double>(printed.rowDate.integer);
+    return sameLocalTime(date, file.lastChanged);
+}
+
+enum class PrintState {
+    Fresh,
+    FileChanged, // the file at the record's path is not the one read
+    RecordChanged, // the file cannot be looked at, and the record is not as it was read
+};
+
+// A row stands for the file as it is now when the file at the record's path still has
+// the row's size and time. A file that cannot be looked at (gone, its disk not mounted,
+// the path on a disk of another label) keeps the fingerprints of the record's state:
+// the catalogue knows no other.
+class FreshnessCheck
+{
+public:
+    PrintState state(const QString& path, const QString& diskVolume, const PrintedState& printed)
+    {
+        const std::optional<FileState> file = plainFileState(path);
+        if (file && rowIsOf(printed, *file))
+            return PrintState::Fresh; // as it was read; no label needed
+        if (file) {
+            const QString label = m_labels.labelOf(path);
+            if (label.isEmpty() || label == diskVolume)
+                return PrintState::FileChanged;
+        }
+        const bool asRead
+            = sameStored(printed.rowSize, printed.recordSize) && sameStored(printed.rowDate, printed.recordDate);
+        return asRead ? PrintState::Fresh : PrintState::RecordChanged;
+    }
+
+private:
+    VolumeLabelCache m_labels;
+};
+
 // Runs statements in one transaction; rolled back unless committed.
 class Transaction
 {
@@ -127,18 +262,47 @@ std::vector<UnprintedRecord> recordsWithoutFingerprints(const catalogue::Databas
     // is what the caller reports.
     QSqlDatabase connection = db.connection();
     catalogue::ensureFingerprintTable(connection);
-    QSqlQuery query(connection);
-    query.setForwardOnly(true);
-    catalogue::Database::prepare(query,
-        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\" FROM \"tabData\" d "
-                       "LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\" "
-                       "WHERE f.\"RecordKey\" IS NULL OR NOT (%1) ORDER BY d.\"RecordKey\"")
-            .arg(catalogue::freshFingerprintCondition()));
-    catalogue::Database::exec(query);
+    catalogue::StoredRowStatement rows(connection,
+        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", f.\"RecordKey\" IS NOT NULL, "
+                       "d.\"FileSize\", d.\"LastDate\", f.\"FileSize\", f.\"LastDate\" FROM \"tabData\" d "
+                       "LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\" ORDER BY d.\"RecordKey\""),
+        {});
+    FreshnessCheck check;
     std::vector<UnprintedRecord> out;
-    while (query.next())
-        out.push_back({ query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() });
+    std::array<catalogue::StoredValue, 8> row;
+    while (rows.next(row)) {
+        UnprintedRecord record { row[0].integer, textOf(row[1]), textOf(row[2]) };
+        const bool printed = row[3].integer != 0;
+        const PrintState state = printed
+            ? check.state(record.longName, record.diskVolume, { row[4], row[5], row[6], row[7] })
+            : PrintState::RecordChanged;
+        if (state == PrintState::Fresh)
+            continue;
+        record.changed = state == PrintState::FileChanged;
+        out.push_back(std::move(record));
+    }
     return out;
+}
+
+QString VolumeLabelCache::labelOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).path();
+    if (folder != m_lastFolder || m_lastFolder.isEmpty()) {
+        try {
+            m_lastLabel = volumeLabels().label(path);
+        } catch (const AppError&) {
+            m_lastLabel.clear();
+        }
+        m_lastFolder = folder;
+    }
+    return m_lastLabel;
+}
+
+bool VolumeLabelCache::onVolume(const QString& path, const QString& diskVolume)
+{
+    // The same path on another disk is another file.
+    const QString label = labelOf(path);
+    return !label.isEmpty() && label == diskVolume;
 }
 
 FingerprintReader::FingerprintReader(const catalogue::Database& db)
@@ -146,41 +310,16 @@ FingerprintReader::FingerprintReader(const catalogue::Database& db)
 {
 }
 
-bool FingerprintReader::onItsVolume(const UnprintedRecord& record)
-{
-    const QString folder = QFileInfo(record.longName).path();
-    if (folder != m_lastFolder || m_lastFolder.isEmpty()) {
-        try {
-            m_lastLabel = volumeLabels().label(record.longName);
-        } catch (const AppError&) {
-            m_lastLabel.clear();
-        }
-        m_lastFolder = folder;
-    }
-    // The same path on another disk is another file.
-    return !m_lastLabel.isEmpty() && m_lastLabel == record.diskVolume;
-}
-
 bool FingerprintReader::read(const UnprintedRecord& record)
 {
-    if (!fFileExists(record.longName) || !onItsVolume(record))
+    if (!fFileExists(record.longName) || !m_labels.onVolume(record.longName, record.diskVolume))
         return false;
     try {
         const MidiFileRead file = readMidiFile(record.longName);
-        // The record's size and date must be those of the file read, or the row would
-        // count as fresh for a file that has changed since it was catalogued.
-        QSqlQuery query(m_db.connection());
-        catalogue::Database::prepare(
-            query, QStringLiteral("SELECT \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
-        query.addBindValue(record.recordKey);
-        catalogue::Database::exec(query);
-        if (!query.next() || query.value(0).toLongLong() != file.size)
-            return false;
-        const QVariant date = query.value(1);
-        query.finish();
-        if (!date.isNull() && catalogue::fromDateNumber(date.toDouble()) != file.lastChanged)
-            return false;
-        catalogue::storeFingerprint(m_db, record.recordKey, fingerprintsOf(file.bytes));
+        // The size and time of the bytes read: a record whose FileSize or LastDate are
+        // out of date (or were edited) still gets the fingerprints of its file.
+        catalogue::storeFileFingerprint(
+            m_db, record.recordKey, fingerprintsOf(file.bytes), file.size, catalogue::toDateNumber(file.lastChanged));
         return true;
     } catch (const AppError&) {
         return false;
@@ -226,18 +365,25 @@ std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, D
     }
     keyList += ']';
     // A stale row may still make a "group" of one fresh record, which is dropped below.
+    // Only the candidates' files are looked at: a file changed since its fingerprints
+    // were taken is no one's twin (the search offers to read it again first).
     catalogue::StoredRowStatement twins(db.connection(),
-        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", f.%1 "
+        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", f.\"FileSize\", f.%1, "
+                       "d.\"FileSize\", d.\"LastDate\", f.\"LastDate\" "
                        "FROM json_each(?) k JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = k.value "
-                       "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE f.%1 IS NOT NULL AND %2")
-            .arg(column, catalogue::freshFingerprintCondition()),
+                       "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE f.%1 IS NOT NULL")
+            .arg(column),
         { QString::fromStdString(keyList) });
+    FreshnessCheck check;
     std::unordered_map<std::string, std::size_t> groupOf;
     std::vector<DuplicateGroup> groups;
-    std::array<catalogue::StoredValue, 5> row;
+    std::array<catalogue::StoredValue, 8> row;
     std::string groupKey;
     while (twins.next(row)) {
-        DuplicateMember member { row[0].integer, textOf(row[1]), textOf(row[2]), integerOf(row[3]) };
+        const catalogue::StoredValue& size = row[3].kind == catalogue::StoredValue::Kind::Null ? row[5] : row[3];
+        DuplicateMember member { row[0].integer, textOf(row[1]), textOf(row[2]), integerOf(size) };
+        if (check.state(member.longName, member.diskVolume, { row[5], row[6], row[3], row[7] }) != PrintState::Fresh)
+            continue;
         hashKeyOf(row[4], groupKey);
         // The same bytes also need the same size (a hash covers at most the bytes read).
         if (bytes)

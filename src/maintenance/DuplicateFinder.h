@@ -22,28 +22,47 @@ struct DuplicateMember
     qint64 recordKey = 0;
     QString longName;
     QString diskVolume;
-    qint64 fileSize = 0;
+    qint64 fileSize = 0; // of the file as its fingerprints were taken
 };
 
 // Records with the same fingerprint, ordered by LongName (then DiskVolume).
 using DuplicateGroup = std::vector<DuplicateMember>;
 
-// A record whose fingerprints are missing or were taken before the record last changed.
+// A record whose fingerprints are missing or no longer belong to its file.
 struct UnprintedRecord
 {
     qint64 recordKey = 0;
     QString longName;
     QString diskVolume;
+    bool changed = false; // it has fingerprints, but its file is there with another size or time
 };
 
-// The records whose fingerprints are missing or older than the record, in key order;
-// makes the fingerprint table first when the catalogue has none. Throws AppError.
+// The records whose fingerprints are missing or stale, in key order; makes the
+// fingerprint table first when the catalogue has none. Fingerprints belong to one size
+// and last-change time of the file: they are stale when the file at the record's path
+// has another size or time now (unless that path is known to lie on another volume
+// than the record's: then that is another disk's file), and, for a file that cannot be
+// looked at, when the record's FileSize or LastDate differ from them. Throws AppError.
 std::vector<UnprintedRecord> recordsWithoutFingerprints(const catalogue::Database& db);
 
+// Whether a path lies on the volume of the given label; the label is looked up once
+// per folder of consecutive questions.
+class VolumeLabelCache
+{
+public:
+    bool onVolume(const QString& path, const QString& diskVolume);
+    QString labelOf(const QString& path); // empty when it has none or cannot be told
+
+private:
+    QString m_lastFolder;
+    QString m_lastLabel;
+};
+
 // Reads the file of a record for its fingerprints when it is there: the path names a
-// plain file on the volume the record names. False when it is not (the disk is not
-// mounted, the file is gone) or cannot be read. Nothing but the fingerprint table is
-// written.
+// plain file on the volume the record names. They are stored with the size and time of
+// the file read, also when the record says otherwise (the record is not changed). False
+// when it is not there (the disk is not mounted, the file is gone) or cannot be read.
+// Nothing but the fingerprint table is written.
 class FingerprintReader
 {
 public:
@@ -51,14 +70,13 @@ public:
     bool read(const UnprintedRecord& record);
 
 private:
-    bool onItsVolume(const UnprintedRecord& record);
     const catalogue::Database& m_db;
-    QString m_lastFolder; // the label is looked up once per folder
-    QString m_lastLabel;
+    VolumeLabelCache m_labels;
 };
 
-// The groups of twins among the records with fresh fingerprints, each of two records
-// or more, ordered by their first member's LongName.
+// The groups of twins among the records whose fingerprints are not stale (checked as
+// recordsWithoutFingerprints does, for the candidates), each of two records or more,
+// ordered by their first member's LongName.
 std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, DuplicateKind kind);
 
 // Largest groups first, then by their first member (the command-line listing).

@@ -90,6 +90,14 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A change committed to the catalogue, as the window makes after a compaction.
+void editCatalogue(const QString& path)
+{
+    auto db = Database::open(path);
+    db->execute(QStringLiteral("UPDATE tabData SET Title = 'edited' WHERE RecordKey = 1"));
+    db->execute(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('Edited')"));
+}
+
 // Records with every kind of field, then most of them deleted again.
 void fillCatalogue(const QString& path, int records, int kept)
 {
@@ -183,18 +191,71 @@ TEST_F(Compaction, OldBackupReplacedAndOldTemporaryDeleted)
     writeFile(m_names.temporary, "left by a failed run");
     writeFile(m_names.temporary + QStringLiteral("-journal"), "stale");
     writeFile(m_names.backup, "an older backup");
-    // The same companions in another letter case count as them.
-    writeFile(m_dir.filePath(QStringLiteral("sonduvex.bak")), "older still");
-    // A folder of such a name is none.
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Sonduvex.new")));
+    writeFile(m_names.backup + QStringLiteral("-journal"), "stale");
     compactCatalogue(m_names);
     expectCompacted();
     EXPECT_FALSE(QFileInfo::exists(m_names.temporary + QStringLiteral("-journal")));
-    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sonduvex.bak"))));
-    EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("Sonduvex.new"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(m_names.backup + QStringLiteral("-journal")));
 }
 
-TEST_F(Compaction, CopiedBackupWhereHardLinksAreMissing)
+// Only the companions of the file compacted, in its own letter case: the others belong
+// to other catalogues or to the user. A folder of a companion's name is none either.
+TEST_F(Compaction, CompanionsMatchedInTheCatalogueNamesOwnCase)
+{
+    const QString catalogue = m_dir.filePath(QStringLiteral("music.mdb"));
+    Database::createEmpty(catalogue);
+    fillCatalogue(catalogue, 20, 10);
+    const QStringList music = dump(catalogue);
+    const CompanionNames names = companionNames(catalogue);
+    ASSERT_EQ(names.backup, m_dir.filePath(QStringLiteral("music.BAK")));
+    ASSERT_EQ(names.temporary, m_dir.filePath(QStringLiteral("music.NEW")));
+    struct Case
+    {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "music.NEW", false }, // the temporary file of an earlier run
+        { "music.NEW-journal", false },
+        { "music.BAK", false }, // replaced by the new backup
+        { "music.BAK-wal", false },
+        { "Music.BAK", true }, // Music.mdb's
+        { "Music.NEW", true },
+        { "MUSIC.BAK", true },
+        { "music.bak", true }, // never written by the program
+        { "music.new", true },
+        { "Music.BAK-journal", true },
+    };
+    for (const Case& c : cases)
+        writeFile(m_dir.filePath(QString::fromLatin1(c.name)), QByteArray("file ") + c.name);
+    compactCatalogue(names);
+    EXPECT_EQ(dump(catalogue), music);
+    EXPECT_EQ(dump(names.backup), music);
+    for (const Case& c : cases) {
+        if (!c.kept && QString::fromLatin1(c.name) == QStringLiteral("music.BAK"))
+            continue; // the new backup, checked above
+        const QString path = m_dir.filePath(QString::fromLatin1(c.name));
+        if (c.kept)
+            EXPECT_EQ(readFile(path), QByteArray("file ") + c.name) << c.name;
+        else
+            EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+    }
+    // A folder under the temporary name is not deleted; one under the backup name stops
+    // the run before the catalogue is touched.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Sonduvex.NEW")));
+    EXPECT_THROW(compactCatalogue(m_names), AppError);
+    EXPECT_TRUE(QFileInfo(m_names.temporary).isDir());
+    EXPECT_EQ(dump(m_names.catalogue), m_before);
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("Sonduvex.NEW")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Sonduvex.BAK")));
+    const ino_t previous = inodeOf(m_names.catalogue);
+    EXPECT_THROW(compactCatalogue(m_names), AppError);
+    EXPECT_EQ(inodeOf(m_names.catalogue), previous);
+    EXPECT_TRUE(QFileInfo(m_names.backup).isDir());
+    EXPECT_EQ(dump(m_names.catalogue), m_before);
+}
+
+TEST_F(Compaction, CopiedBackupWhereNamesCannotBeSwapped)
 {
     const ino_t previous = inodeOf(m_names.catalogue);
     CompactionProbe probe;
@@ -205,34 +266,70 @@ TEST_F(Compaction, CopiedBackupWhereHardLinksAreMissing)
     EXPECT_EQ(pragma(m_names.backup, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
+// However the Replace step fails, the backup is a file of its own: later edits of the
+// catalogue do not reach it.
+TEST_F(Compaction, FailedReplaceLeavesABackupThatLaterEditsDoNotChange)
+{
+    for (const bool copy : { false, true }) {
+        SCOPED_TRACE(copy);
+        // A backup of an earlier run, a catalogue of its own.
+        compactCatalogue(m_names);
+        const QStringList backup = dump(m_names.backup);
+        ASSERT_EQ(backup, m_before);
+        editCatalogue(m_names.catalogue);
+        const QStringList edited = dump(m_names.catalogue);
+        ASSERT_NE(edited, m_before);
+
+        CompactionProbe probe;
+        probe.copyBackup = copy;
+        probe.beforeStep = [&](CompactionStep step) {
+            if (step == CompactionStep::Replace)
+                throw AppError(err::GenericStore, kInjected);
+        };
+        EXPECT_THROW(compactCatalogue(m_names, probe), AppError);
+        EXPECT_NE(inodeOf(m_names.backup), inodeOf(m_names.catalogue));
+        EXPECT_EQ(dump(m_names.catalogue), edited);
+        editCatalogue(m_names.catalogue);
+        EXPECT_EQ(dump(m_names.backup), backup) << "the backup follows the live catalogue";
+        m_before = dump(m_names.catalogue);
+    }
+}
+
 // A failure ends the run at its step; the catalogue's name always holds a complete
 // catalogue (the previous one until the rename), and the next run puts everything right.
 TEST_F(Compaction, FailureAtEachStepLeavesTheFilesOfThatStep)
 {
-    enum class Temp { OldOne, Absent, Compacted };
-    enum class Backup { OldOne, Absent, Previous };
+    enum class Temp { OldOne, Absent, Compacted, Previous };
+    enum class Backup { OldOne, Previous, CopyOfPrevious };
     struct Case
     {
         CompactionStep step;
+        bool copy; // a file system that cannot swap names
         Temp temporary;
         Backup backup;
         bool replaced;
     };
     const Case cases[] = {
-        { CompactionStep::DeleteTemporary, Temp::OldOne, Backup::OldOne, false },
-        { CompactionStep::Repair, Temp::Absent, Backup::OldOne, false },
-        { CompactionStep::Compact, Temp::Absent, Backup::OldOne, false },
-        { CompactionStep::DeleteBackup, Temp::Compacted, Backup::OldOne, false },
-        { CompactionStep::Backup, Temp::Compacted, Backup::Absent, false },
-        { CompactionStep::Replace, Temp::Compacted, Backup::Previous, false },
-        { CompactionStep::Release, Temp::Absent, Backup::Previous, true },
+        { CompactionStep::DeleteTemporary, false, Temp::OldOne, Backup::OldOne, false },
+        { CompactionStep::Repair, false, Temp::Absent, Backup::OldOne, false },
+        { CompactionStep::Compact, false, Temp::Absent, Backup::OldOne, false },
+        { CompactionStep::CheckBackup, false, Temp::Compacted, Backup::OldOne, false },
+        { CompactionStep::Replace, false, Temp::Compacted, Backup::OldOne, false },
+        { CompactionStep::Replace, true, Temp::Compacted, Backup::OldOne, false },
+        // The catalogue is the compacted one; the previous file is kept under the
+        // temporary name until the next run.
+        { CompactionStep::Backup, false, Temp::Previous, Backup::OldOne, true },
+        { CompactionStep::Backup, true, Temp::Absent, Backup::CopyOfPrevious, true },
+        { CompactionStep::Release, false, Temp::Absent, Backup::Previous, true },
+        { CompactionStep::Release, true, Temp::Absent, Backup::CopyOfPrevious, true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.step));
+        SCOPED_TRACE(testing::Message() << int(c.step) << (c.copy ? " copy" : " swap"));
         writeFile(m_names.temporary, "old temporary");
         writeFile(m_names.backup, "old backup");
         const ino_t previous = inodeOf(m_names.catalogue);
         CompactionProbe probe;
+        probe.copyBackup = c.copy;
         probe.beforeStep = [&](CompactionStep step) {
             if (step == c.step)
                 throw AppError(err::GenericStore, kInjected);
@@ -244,6 +341,7 @@ TEST_F(Compaction, FailureAtEachStepLeavesTheFilesOfThatStep)
             EXPECT_EQ(error.description(), kInjected);
         }
         EXPECT_EQ(inodeOf(m_names.catalogue) == previous, !c.replaced);
+        EXPECT_NE(inodeOf(m_names.backup), inodeOf(m_names.catalogue));
         EXPECT_EQ(pragma(m_names.catalogue, "PRAGMA journal_mode"), QStringLiteral("wal"));
         EXPECT_FALSE(QFileInfo::exists(m_names.catalogue + QStringLiteral("-journal")));
         EXPECT_EQ(dump(m_names.catalogue), m_before);
@@ -258,16 +356,20 @@ TEST_F(Compaction, FailureAtEachStepLeavesTheFilesOfThatStep)
             EXPECT_EQ(pragma(m_names.temporary, "PRAGMA quick_check"), QStringLiteral("ok"));
             EXPECT_EQ(dump(m_names.temporary), m_before);
             break;
+        case Temp::Previous:
+            EXPECT_EQ(inodeOf(m_names.temporary), previous);
+            break;
         }
         switch (c.backup) {
         case Backup::OldOne:
             EXPECT_EQ(readFile(m_names.backup), QByteArray("old backup"));
             break;
-        case Backup::Absent:
-            EXPECT_FALSE(QFileInfo::exists(m_names.backup));
-            break;
         case Backup::Previous:
             EXPECT_EQ(inodeOf(m_names.backup), previous);
+            break;
+        case Backup::CopyOfPrevious:
+            EXPECT_NE(inodeOf(m_names.backup), previous);
+            EXPECT_EQ(dump(m_names.backup), m_before);
             break;
         }
         compactCatalogue(m_names);
@@ -293,6 +395,45 @@ TEST_F(Compaction, DamagedCatalogueReportedAndLeftAsItWas)
     EXPECT_EQ(readFile(m_names.catalogue), bytes);
     EXPECT_FALSE(QFileInfo::exists(m_names.temporary));
     EXPECT_FALSE(QFileInfo::exists(m_names.backup));
+}
+
+// Renaming over a link would turn it into a copy and orphan its target.
+TEST_F(Compaction, CatalogueThatIsALinkIsRefused)
+{
+    const QString link = m_dir.filePath(QStringLiteral("Link.mdb"));
+    ASSERT_TRUE(QFile::link(m_names.catalogue, link));
+    const CompanionNames names = companionNames(link);
+    try {
+        compactCatalogue(names);
+        ADD_FAILURE() << "no failure";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("symbolic link"))) << error.what();
+    }
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), m_names.catalogue);
+    EXPECT_FALSE(QFileInfo::exists(names.temporary));
+    EXPECT_FALSE(QFileInfo::exists(names.backup));
+}
+
+TEST(CompanionNames, OfTheFileALinkLeadsTo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real.v2")));
+    const QString real = dir.filePath(QStringLiteral("real.v2/Songs.db"));
+    writeFile(real, "a catalogue");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.v2/Songs.db"), dir.filePath(QStringLiteral("Sonduvex.mdb"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Sonduvex.mdb")), dir.filePath(QStringLiteral("Chain.mdb"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real.v2")), dir.filePath(QStringLiteral("linked"))));
+    const QString canonical = QFileInfo(real).canonicalFilePath();
+    const QString folder = QFileInfo(canonical).path();
+    for (const char* path : { "real.v2/Songs.db", "Sonduvex.mdb", "Chain.mdb", "linked/Songs.db" }) {
+        const CompanionNames names = companionNamesOfFile(dir.filePath(QString::fromLatin1(path)));
+        EXPECT_EQ(names.catalogue, canonical) << path;
+        EXPECT_EQ(names.temporary, folder + QStringLiteral("/Songs.NEW")) << path;
+        EXPECT_EQ(names.backup, folder + QStringLiteral("/Songs.BAK")) << path;
+    }
+    // A path that leads nowhere is taken as it is (and then not found).
+    const QString gone = dir.filePath(QStringLiteral("gone/Sonduvex.mdb"));
+    EXPECT_EQ(companionNamesOfFile(gone).backup, dir.filePath(QStringLiteral("gone/Sonduvex.BAK")));
 }
 
 TEST_F(Compaction, MissingCatalogueIsFileNotFound)
@@ -380,6 +521,7 @@ TEST_F(Compaction, KillAtEachStepLeavesACompleteCatalogue)
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
         EXPECT_EQ(pragma(m_names.catalogue, "PRAGMA integrity_check"), QStringLiteral("ok"));
         EXPECT_EQ(dump(m_names.catalogue), m_before);
+        EXPECT_NE(inodeOf(m_names.backup), inodeOf(m_names.catalogue)) << "a backup of its own";
     }
     compactCatalogue(m_names);
     expectCompacted();
@@ -399,6 +541,7 @@ TEST_F(Compaction, KillAtAnyInstantLeavesACompleteCatalogue)
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
         EXPECT_EQ(pragma(m_names.catalogue, "PRAGMA integrity_check"), QStringLiteral("ok"));
         EXPECT_EQ(dump(m_names.catalogue), m_before);
+        EXPECT_NE(inodeOf(m_names.backup), inodeOf(m_names.catalogue)) << "a backup of its own";
     }
 }
 
@@ -480,6 +623,39 @@ TEST_F(CompactCommand, SettingNamesACatalogueInAFolderWithADot)
     EXPECT_EQ(dump(folder + QStringLiteral("/Sonduvex.BAK")), other);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Sonduvex.NEW")));
     EXPECT_FALSE(QFileInfo::exists(catalogue.folder() + QStringLiteral("/Sonduvex.BAK")));
+}
+
+// The setting names a link to a catalogue in another folder: the real file is compacted
+// in its own folder, with its companions beside it, and the link stays a link to it.
+TEST_F(CompactCommand, CatalogueReachedThroughALinkIsCompactedWhereItLies)
+{
+    const QString folder = catalogue.folder() + QStringLiteral("/store");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString real = folder + QStringLiteral("/Real.mdb");
+    Database::createEmpty(real);
+    fillCatalogue(real, 600, 50);
+    const QStringList data = dump(real);
+    const qint64 sizeBefore = QFileInfo(real).size();
+    const ino_t previous = inodeOf(real);
+    const QString link = catalogue.folder() + QStringLiteral("/Linked.mdb");
+    ASSERT_TRUE(QFile::link(QStringLiteral("store/Real.mdb"), link));
+    settings.setValue(key::DatabaseName, link);
+    toolkit.answerBox(answer::Ok);
+    run();
+    EXPECT_EQ(toolkit.boxTexts(), QStringList { QStringLiteral("Compacting done") });
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+    EXPECT_NE(inodeOf(real), previous);
+    EXPECT_LT(QFileInfo(real).size(), sizeBefore / 2);
+    EXPECT_EQ(dump(link), data);
+    const QString backup = folder + QStringLiteral("/Real.BAK");
+    EXPECT_FALSE(QFileInfo(backup).isSymLink());
+    EXPECT_EQ(inodeOf(backup), previous) << "the previous file itself is the backup";
+    EXPECT_EQ(dump(backup), data);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Real.NEW")));
+    for (const char* beside : { "/Linked.BAK", "/Linked.NEW" })
+        EXPECT_FALSE(QFileInfo(catalogue.folder() + QLatin1String(beside)).exists()) << beside;
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(CompactCommand, FailureShownWithItsSourceAndSourcesStayClosed)

@@ -1,6 +1,8 @@
 #include "CliTestSupport.h"
 
 #include "catalogue/Database.h"
+#include "platform/AppError.h"
+#include "platform/VolumeLabel.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -97,6 +99,51 @@ TEST_F(CliDuplicatesTest, RecordsWhoseFilesAreNotThereAreCountedAsLeftOut)
     QSqlQuery query(db->connection());
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabData")) && query.next());
     EXPECT_EQ(query.value(0).toInt(), 6);
+}
+
+// A file that grew after its fingerprints were taken is no twin with its old size; a
+// record whose FileSize and LastDate were edited keeps the fingerprints of its file.
+TEST_F(CliDuplicatesTest, FileChangedSinceItWasReadIsNoStaleTwin)
+{
+    // Where this disk has a label, the catalogue names it, so that the changed file is
+    // read again; without one, it is left out as changed.
+    QString label;
+    try {
+        label = SystemVolumeLabels().label(m_music);
+    } catch (const AppError&) {
+    }
+    if (!label.isEmpty()) {
+        m_catalogue = m_home.path() + QStringLiteral("/Labelled.mdb");
+        const CliResult scan = runCli({ QStringLiteral("scan"), m_music, QStringLiteral("--catalogue"), m_catalogue,
+                                          QStringLiteral("--assume-volume-label"), label },
+            m_home.path());
+        ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    }
+    writeFile(m_music + QStringLiteral("/b.mid"), toByteArray(tune(1)) + QByteArray("junk"));
+    {
+        const auto db = catalogue::Database::open(m_catalogue);
+        db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1, LastDate = LastDate - 400 WHERE LongName = '%1'")
+                        .arg(m_music + QStringLiteral("/sub/a copy.mid")));
+        db->close();
+    }
+    const CliResult r = duplicates({ QStringLiteral("--format"), QStringLiteral("json") });
+    EXPECT_EQ(r.exitCode, 0);
+    const QStringList objects = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(objects.size(), 2) << r.out.toStdString();
+    const QJsonArray files
+        = QJsonDocument::fromJson(objects[0].toUtf8()).object().value(QStringLiteral("files")).toArray();
+    ASSERT_EQ(files.size(), 2) << objects[0].toStdString();
+    EXPECT_EQ(files.at(0).toObject().value(QStringLiteral("LongName")).toString(), m_music + QStringLiteral("/a.mid"));
+    const QJsonObject edited = files.at(1).toObject();
+    EXPECT_EQ(edited.value(QStringLiteral("LongName")).toString(), m_music + QStringLiteral("/sub/a copy.mid"));
+    EXPECT_EQ(edited.value(QStringLiteral("FileSize")).toInt(), static_cast<int>(tune(1).size())) << "its file's size";
+    EXPECT_FALSE(r.out.contains(QStringLiteral("/b.mid")));
+    if (label.isEmpty())
+        EXPECT_EQ(r.err,
+            QStringLiteral(
+                "left out: 1 records whose files changed since they were read and could not be read again\n"));
+    else
+        EXPECT_EQ(r.err, QString()) << "read again";
 }
 
 TEST_F(CliDuplicatesTest, BadArgumentsPrintTheUsage)

@@ -100,6 +100,12 @@ protected:
             out[query.value(0).toString().mid(m_catalogue.folder().size() + 1)] = query.value(1).toInt();
         return out;
     }
+    static void setModified(const QString& path, const QDateTime& time)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
     void forgetFingerprints() const { m_db->execute(QStringLiteral("DELETE FROM tabFingerprint")); }
 
     test::TempCatalogue m_catalogue;
@@ -195,20 +201,117 @@ TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsk
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1);
 }
 
-TEST_F(DuplicateFinderTest, ChangedRecordCountsAsUnprintedAndDeletedRecordTakesItsRow)
+// Fingerprints belong to the size and time of the file they were read from: a file
+// that has another since is read again before it can be anyone's twin, and a record
+// whose FileSize or LastDate say otherwise still has its file's fingerprints.
+TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
+{
+    const Bytes song = tune(1);
+    Bytes grown = song;
+    grown.insert(grown.end(), { 'j', 'u', 'n', 'k' }); // other bytes, the same music
+    add(QStringLiteral("disk/a.mid"), song);
+    enum class Change { GrownSameTime, Touched, RecordSizeEdited, RecordDateEdited, GrownAndRecordEdited };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        bool unprinted; // offered to be read again
+        bool twinBefore; // a byte twin of a.mid before it is read again
+        bool twinAfter;
+    };
+    const Case cases[] = {
+        { "disk/grown.mid", Change::GrownSameTime, true, false, false },
+        { "disk/touched.mid", Change::Touched, true, false, true },
+        { "disk/size.mid", Change::RecordSizeEdited, false, true, true },
+        { "disk/date.mid", Change::RecordDateEdited, false, true, true },
+        { "disk/both.mid", Change::GrownAndRecordEdited, true, false, false },
+    };
+    for (const Case& c : cases) {
+        const QString path = add(QString::fromLatin1(c.name), song);
+        const QDateTime read = QFileInfo(path).lastModified();
+        const QString record = QStringLiteral("WHERE LongName = '%1'").arg(path);
+        switch (c.change) {
+        case Change::GrownSameTime:
+        case Change::GrownAndRecordEdited:
+            write(QString::fromLatin1(c.name), grown);
+            setModified(path, read);
+            if (c.change == Change::GrownAndRecordEdited)
+                m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = %1 ").arg(grown.size()) + record);
+            break;
+        case Change::Touched:
+            setModified(path, read.addSecs(3600));
+            break;
+        case Change::RecordSizeEdited:
+            m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 ") + record);
+            break;
+        case Change::RecordDateEdited:
+            m_db->execute(QStringLiteral("UPDATE tabData SET LastDate = LastDate - 400 ") + record);
+            break;
+        }
+    }
+    const auto twins = [&cases](bool after) {
+        QStringList expected { QStringLiteral("disk/a.mid") };
+        for (const Case& c : cases) {
+            if (after ? c.twinAfter : c.twinBefore)
+                expected << QString::fromLatin1(c.name);
+        }
+        std::sort(expected.begin(), expected.end());
+        return QList<QStringList> { expected };
+    };
+    // Each member with the size of the file its fingerprints were taken from.
+    const auto expectTrueSizes = [this] {
+        for (const DuplicateGroup& group : findDuplicateGroups(*m_db, DuplicateKind::SameBytes)) {
+            for (const DuplicateMember& m : group)
+                EXPECT_EQ(m.fileSize, QFileInfo(m.longName).size()) << m.longName.toStdString();
+        }
+    };
+
+    QStringList unprinted;
+    const std::vector<UnprintedRecord> stale = recordsWithoutFingerprints(*m_db);
+    for (const UnprintedRecord& r : stale) {
+        unprinted << r.longName.mid(m_catalogue.folder().size() + 1);
+        EXPECT_TRUE(r.changed) << r.longName.toStdString();
+    }
+    QStringList expected;
+    for (const Case& c : cases) {
+        if (c.unprinted)
+            expected << QString::fromLatin1(c.name);
+    }
+    EXPECT_EQ(unprinted, expected);
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), twins(false)) << "no stale twin";
+    expectTrueSizes();
+
+    FingerprintReader reader(*m_db);
+    for (const UnprintedRecord& r : stale)
+        EXPECT_TRUE(reader.read(r)) << "present and read, though its record says otherwise";
+    EXPECT_TRUE(recordsWithoutFingerprints(*m_db).empty()) << "read once, fresh after";
+    // The two grown files are each other's twins now.
+    const QList<QStringList> grownTwins { { QStringLiteral("disk/both.mid"), QStringLiteral("disk/grown.mid") } };
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), twins(true) + grownTwins);
+    expectTrueSizes();
+    EXPECT_EQ(groups(DuplicateKind::SameMusic).value(0).size(), std::size(cases) + 1) << "the junk is no music";
+    // Only the fingerprint table was written: the records keep what they said.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE FileSize = 1")), 1);
+}
+
+// Without the file to look at, the record's FileSize and LastDate are all that is known.
+TEST_F(DuplicateFinderTest, ChangedRecordOfAnAbsentFileIsLeftOutAndDeletedRecordTakesItsRow)
 {
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
+    const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
+    QFile::remove(gone);
     EXPECT_TRUE(recordsWithoutFingerprints(*m_db).empty());
-    // The record changed (as an update of a changed file would): its row is stale.
-    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 WHERE LongName LIKE '%b.mid'"));
-    ASSERT_EQ(recordsWithoutFingerprints(*m_db).size(), 1u);
-    EXPECT_TRUE(groups(DuplicateKind::SameBytes).isEmpty());
-    // The file no longer has the size its record says: it is not read for the record.
-    EXPECT_FALSE(FingerprintReader(*m_db).read(recordsWithoutFingerprints(*m_db).front()));
+    EXPECT_EQ(groups(DuplicateKind::SameBytes).value(0).size(), 3);
+    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 WHERE LongName LIKE '%gone.mid'"));
+    const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
+    ASSERT_EQ(unprinted.size(), 1u);
+    EXPECT_FALSE(unprinted.front().changed);
+    EXPECT_FALSE(FingerprintReader(*m_db).read(unprinted.front()));
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
 
     m_db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%b.mid'"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 2);
 }
 
 TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSameGroups)
@@ -221,7 +324,8 @@ TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSa
     add(QStringLiteral("disk/stale.mid"), tune(1, 65));
     add(QStringLiteral("disk/text.mid"), test::text("no MIDI file"));
     // A stale row does not count; the same hash with another size is not the same bytes.
-    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 WHERE LongName LIKE '%stale.mid'"));
+    m_db->execute(QStringLiteral("UPDATE tabFingerprint SET FileSize = 1 WHERE RecordKey = (SELECT RecordKey FROM "
+                                 "tabData WHERE LongName LIKE '%stale.mid')"));
     m_db->execute(QStringLiteral("UPDATE tabFingerprint SET ContentHash = (SELECT f.ContentHash FROM tabFingerprint f "
                                  "JOIN tabData d ON d.RecordKey = f.RecordKey WHERE d.LongName LIKE '%a.mid') "
                                  "WHERE RecordKey = (SELECT RecordKey FROM tabData WHERE LongName LIKE '%text.mid')"));

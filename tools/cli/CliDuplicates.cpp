@@ -1,10 +1,11 @@
 // sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text]
 //
 // Lists the groups of catalogued files that are twins: the same bytes (default) or
-// the same music. Records without fingerprints get them first from their files when
-// these are present; the others are left out and counted on stderr. Only the
-// fingerprint table is written; no file on disk and no record changes. A read-only
-// catalogue is not written at all: its records without fingerprints are left out.
+// the same music. Records without fingerprints, or whose files changed since, get them
+// first from their files when these are present; the others are left out and counted
+// on stderr. Only the fingerprint table is written; no file on disk and no record
+// changes. A read-only catalogue is not written at all: its records without
+// fingerprints are left out.
 
 #include "Commands.h"
 #include "Usage.h"
@@ -115,12 +116,15 @@ int runDuplicates(const QStringList& args)
         const std::vector<sdx::maintenance::UnprintedRecord> unprinted
             = sdx::maintenance::recordsWithoutFingerprints(*db);
         int leftOut = 0;
+        int changed = 0; // present, but not as its fingerprints were taken, and not read again
         if (db->isReadOnly()) {
             leftOut = static_cast<int>(unprinted.size());
         } else {
             sdx::maintenance::FingerprintReader reader(*db);
-            for (const sdx::maintenance::UnprintedRecord& record : unprinted)
-                leftOut += reader.read(record) ? 0 : 1;
+            for (const sdx::maintenance::UnprintedRecord& record : unprinted) {
+                if (!reader.read(record))
+                    ++(record.changed ? changed : leftOut);
+            }
         }
         std::vector<DuplicateGroup> groups = sdx::maintenance::findDuplicateGroups(*db, options->kind);
         sdx::maintenance::sortLargestFirst(groups);
@@ -132,6 +136,9 @@ int runDuplicates(const QStringList& args)
             err << "left out: " << leftOut << " records without fingerprints (the catalogue is read-only)\n";
         else if (leftOut > 0)
             err << "left out: " << leftOut << " records whose files are not present\n";
+        if (changed > 0)
+            err << "left out: " << changed
+                << " records whose files changed since they were read and could not be read again\n";
         db->close();
         return 0;
     } catch (const sdx::AppError& error) {

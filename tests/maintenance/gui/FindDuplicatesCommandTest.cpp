@@ -222,6 +222,42 @@ TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprin
     EXPECT_GT(toolkit.doEventsCalls(), 0) << "the progress lets the window breathe";
 }
 
+// A file that grew after it was catalogued is read again, as one without fingerprints
+// is (busy, with progress), and is then no twin of its old bytes.
+TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCanBeATwin)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("b.mid"), tune(1));
+    const QString grown = add(QStringLiteral("c.mid"), tune(1));
+    {
+        QFile f(grown);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("junk");
+    }
+    shell::frmtabData& w = openMainWindow();
+
+    bool busy = false;
+    bool progressOpen = false;
+    atYield(1, [&](QWidget* progress) {
+        busy = gbBusy && test::waitUntil([&] { return w.isMinimized(); });
+        progressOpen = progress != nullptr;
+    });
+    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerBox(answer::Yes); // read the files
+    ASSERT_TRUE(clickMenuItem(216));
+    toolkit.onDoEvents = nullptr;
+    EXPECT_TRUE(toolkit.allAnswersUsed());
+    ASSERT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[1].text,
+        QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(progressOpen);
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
+    EXPECT_EQ(count(QStringLiteral("SELECT FileSize FROM tabFingerprint WHERE RecordKey = (SELECT RecordKey FROM "
+                                   "tabData WHERE LongName LIKE '%c.mid')")),
+        static_cast<int>(tune(1).size()) + 4);
+}
+
 TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
 {
     add(QStringLiteral("a.mid"), tune(1));
