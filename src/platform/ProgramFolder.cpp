@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace sdx {
@@ -28,7 +29,10 @@ void setProgramFolder(const QString& folder)
 QString dataFolder()
 {
     const QString program = programFolder();
-    if (::access(platform::encodePath(program).constData(), W_OK) == 0)
+    // Only a folder this user may not write moves the data; a missing or unreadable
+    // one stays the place, so that using it reports what is wrong with it.
+    if (::access(platform::encodePath(program).constData(), W_OK) == 0
+        || (errno != EACCES && errno != EROFS && errno != EPERM))
         return program;
     const QString data
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Sonduvex32");

@@ -53,10 +53,13 @@ protected:
     bool m_mounted = false;
 };
 
-TEST_F(DataFolder, IsTheProgramFolderWhileItCanBeWritten)
+TEST_F(DataFolder, IsTheProgramFolderWhileItCanBeWrittenOrIsMissing)
 {
     setProgramFolder(m_dir.path());
     EXPECT_EQ(dataFolder(), m_dir.path());
+    // A folder that is not there is no reason to move: using it says what is wrong.
+    setProgramFolder(m_dir.path() + QStringLiteral("/gone"));
+    EXPECT_EQ(dataFolder(), m_dir.path() + QStringLiteral("/gone"));
     EXPECT_FALSE(QFileInfo::exists(m_dataHome));
 }
 
