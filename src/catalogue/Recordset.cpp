@@ -119,6 +119,12 @@ struct Recordset::Impl
         keys.assign(sorted.begin(), sorted.end());
         ahead.clear();
         keys.shrink_to_fit();
+        startAtFirst();
+    }
+
+    // The first record current, or none in an empty set.
+    void startAtFirst()
+    {
         if (keys.empty()) {
             at = At::BeforeFirst;
             reached = 0;
@@ -385,14 +391,7 @@ std::unique_ptr<Recordset> Recordset::openOverSameRecords() const
     n.filterText = d->filterText;
     n.sortText = d->sortText;
     n.keys = d->keys;
-    if (n.keys.empty()) {
-        n.at = Impl::At::BeforeFirst;
-        n.reached = 0;
-    } else {
-        n.at = Impl::At::Record;
-        n.pos = 0;
-        n.reached = 1;
-    }
+    n.startAtFirst();
     return set;
 }
 
