@@ -195,6 +195,58 @@ TEST_F(CliFindTest, LineIsTheRecordLineOfCopyRecordToClipboard)
     EXPECT_TRUE(r.out.contains(QStringLiteral("12.07.1997")));
 }
 
+// An example the record page's field checks would refuse, or one that adds no term,
+// must never fall back to selecting every record.
+TEST_F(CliFindTest, AnExampleThatWouldSelectEverythingOrNothingByMistakeIsAUsageError)
+{
+    const struct
+    {
+        const char* example;
+        const char* locale;
+        const char* expected; // what the message says the field takes
+    } rows[] = {
+        { "LastDate=99.99.9999", "de_DE.UTF-8", "LastDate takes a date" },
+        { "LastDate=yesterday", "C.UTF-8", "LastDate takes a date" },
+        { "Style=NoSuchStyle", "C.UTF-8", "the Style list holds no \"NoSuchStyle\"" },
+        { "Tempo=abc", "C.UTF-8", "Tempo takes a whole number from -32768 to 32767, not \"abc\"" },
+        { "Tempo=120abc", "C.UTF-8", "Tempo takes a whole number" },
+        { "Tempo=99999", "C.UTF-8", "Tempo takes a whole number from -32768 to 32767" },
+        { "Tempo=12.5", "C.UTF-8", "Tempo takes a whole number" },
+        { "FileSize=1,5", "C.UTF-8", "FileSize takes a whole number" },
+        { "Title=", "C.UTF-8", "an empty example for Title would select every record" },
+        { "Tempo=  ", "C.UTF-8", "an empty example for Tempo" },
+        { "Class=", "C.UTF-8", "an empty example for Class" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.example);
+        const CliResult r = find({ QString::fromUtf8(row.example) }, QString::fromLatin1(row.locale));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("sonduvex-cli find: ") + QString::fromUtf8(row.example)
+            + QStringLiteral(": ") + QString::fromUtf8(row.expected)))
+            << r.err.toStdString();
+    }
+}
+
+TEST_F(CliFindTest, AFieldGivenTwiceMustHoldBothTimes)
+{
+    const struct
+    {
+        QStringList args;
+        QStringList titles;
+    } rows[] = {
+        { { "Tempo=120", "Tempo=90" }, {} },
+        { { "Tempo=120", "Tempo=120" }, { "Lonely Night", "lovely" } },
+        { { "Title=lo", "Title=lon" }, { "Lonely Night" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const CliResult r = find(row.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(column(readJsonLines(r.out), "Title"), row.titles);
+    }
+}
+
 TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)
 {
     for (const QStringList& args : QList<QStringList> {

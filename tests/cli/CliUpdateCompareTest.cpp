@@ -182,6 +182,8 @@ TEST_F(CliUpdateCompareTest, UpdateWithOneOrEightWorkersRewritesTheSameWay)
 TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
 {
     add(missing(QStringLiteral("a.mid")));
+    const QString here = midi(QStringLiteral("HERE.MID"));
+    add(here);
     const QList<QStringList> cases {
         { "compare", "--where" },
         { "compare", "--where", "Title" },
@@ -190,6 +192,10 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
         { "update", "--where", "Style=Pop" }, // a name the list does not hold
         { "compare", "--where", "Lyrics=perhaps" },
         { "compare", "--where", "StyleID=Unknown" },
+        { "update", "--where", "LastDate=99.99.9999" }, // no date: it would select every record
+        { "compare", "--where", "LastDate=yesterday" },
+        { "update", "--where", "Tempo=abc" },
+        { "update", "--where", "Title=" },
         { "compare", "--frobnicate" },
         { "update", "stray" },
         { "update", "--catalogue" },
@@ -207,6 +213,7 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
             << r.err.toStdString();
     }
     EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(lengths().value(here), 1); // nothing rewritten
 
     const CliResult noCatalogue
         = cli({ QStringLiteral("compare"), QStringLiteral("--catalogue"), m_catalogue.folder() + "/none.mdb" });

@@ -15,7 +15,6 @@
 #include "catalogue/Schema.h"
 #include "platform/AppError.h"
 #include "records/CommandLineExamples.h"
-#include "records/ConditionBuilder.h"
 #include "records/RecordLine.h"
 
 #include <QFileInfo>
@@ -125,12 +124,19 @@ int runFind(const QStringList& args)
         return 1;
     }
     try {
-        const QList<sdx::records::FindExample> examples
-            = sdx::records::examplesFromArguments(options->examples, database);
-        const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
         // The user's regional settings decide which dates are valid and which decimal
         // separator a typed number uses, as in the window.
-        all->setFilter(sdx::records::buildFindCondition(examples, QLocale()));
+        QString condition;
+        try {
+            condition = sdx::records::conditionFromArguments(options->examples, database, QLocale());
+        } catch (const sdx::AppError& error) {
+            database->close();
+            if (error.number() == 2)
+                return usageError(error.description());
+            throw;
+        }
+        const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+        all->setFilter(condition);
         all->setSort(*sort);
         const auto found = all->openRecordset();
         all->close();

@@ -7,34 +7,10 @@
 #include "catalogue/Recordset.h"
 #include "platform/AppError.h"
 #include "records/CommandLineExamples.h"
-#include "records/ConditionBuilder.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
-
-#include <algorithm>
-
-namespace {
-
-using sdx::records::FindExample;
-
-// The record page's lists offer only their rows; a name not among them would add no
-// term to the condition and so select every record.
-std::optional<QString> unlistedName(const QList<FindExample>& examples)
-{
-    for (const FindExample& e : examples) {
-        if (e.kind != FindExample::LookupList || e.text.isEmpty())
-            continue;
-        const bool listed = std::any_of(e.lookupRows.begin(), e.lookupRows.end(),
-            [&e](const FindExample::LookupRow& row) { return row.name.compare(e.text, Qt::CaseInsensitive) == 0; });
-        if (!listed)
-            return e.field + QLatin1Char('=') + e.text;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, const QStringList& args)
 {
@@ -81,16 +57,15 @@ std::optional<FoundSet> FoundSet::open(const QString& command, const FoundSetOpt
     }
 
     // The examples become the find condition exactly as find mode builds it.
-    QList<FindExample> examples;
     try {
-        examples = sdx::records::examplesFromArguments(options.examples, set.database);
-        if (const std::optional<QString> unlisted = unlistedName(examples)) {
-            *status = sdx::cli::usageError(command, *unlisted + QStringLiteral(": no such entry in the list"));
-            return std::nullopt;
-        }
-        set.condition = sdx::records::buildFindCondition(examples, QLocale());
+        set.condition = sdx::records::conditionFromArguments(options.examples, set.database, QLocale());
     } catch (const sdx::AppError& error) {
-        *status = sdx::cli::usageError(command, error.description());
+        if (error.number() == 2) {
+            *status = sdx::cli::usageError(command, error.description());
+        } else {
+            err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": " << error.description() << '\n';
+            *status = 1;
+        }
         return std::nullopt;
     }
     try {
