@@ -44,10 +44,14 @@ std::optional<DuplicatesOptions> parse(const QStringList& args, int* status)
     DuplicatesOptions options;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == sdx::cli::kEndOfOptions && i + 1 == args.size())
+            break;
         const bool takesValue
             = arg == QLatin1String("--catalogue") || arg == QLatin1String("--by") || arg == QLatin1String("--format");
         if (!takesValue) {
-            *status = usageError(QStringLiteral("unknown argument ") + arg);
+            *status = usageError(
+                (sdx::cli::isOption(arg) ? QStringLiteral("unknown option ") : QStringLiteral("unexpected argument "))
+                + arg);
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {

@@ -44,8 +44,17 @@ int usageError(const QString& text)
 std::optional<FindOptions> parse(const QStringList& args, int* status)
 {
     FindOptions options;
+    bool operands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (!operands && arg == sdx::cli::kEndOfOptions) {
+            operands = true;
+            continue;
+        }
+        if (operands || !sdx::cli::isOption(arg)) {
+            options.examples << arg;
+            continue;
+        }
         const bool takesValue = arg == QLatin1String("--catalogue") || arg == QLatin1String("--sort")
             || arg == QLatin1String("--format") || arg == QLatin1String("--limit");
         if (takesValue) {
@@ -75,11 +84,9 @@ std::optional<FindOptions> parse(const QStringList& args, int* status)
                 }
                 options.descending = direction == QLatin1String("desc");
             }
-        } else if (arg.startsWith(QLatin1String("--"))) {
+        } else {
             *status = usageError(QStringLiteral("unknown option ") + arg);
             return std::nullopt;
-        } else {
-            options.examples << arg;
         }
     }
     if (!sdx::cli::recordFormatKnown(options.format)) {

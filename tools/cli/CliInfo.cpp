@@ -15,11 +15,21 @@ int runInfo(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.isEmpty()) {
+    QStringList files;
+    bool operands = false;
+    for (const QString& arg : args) {
+        if (!operands && arg == sdx::cli::kEndOfOptions)
+            operands = true;
+        else if (!operands && sdx::cli::isOption(arg))
+            return sdx::cli::usageError(QStringLiteral("info"), QStringLiteral("unknown option ") + arg);
+        else
+            files << arg;
+    }
+    if (files.isEmpty()) {
         return sdx::cli::usageError(QStringLiteral("info"), QStringLiteral("no file given"));
     }
     int status = 0;
-    for (const QString& path : args) {
+    for (const QString& path : files) {
         try {
             const sdx::maintenance::MidiFileRead file = sdx::maintenance::readMidiFile(path);
             out << QJsonDocument(sdx::maintenance::midiInfoJson(path, file)).toJson(QJsonDocument::Compact) << '\n';

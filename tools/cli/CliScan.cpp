@@ -120,9 +120,18 @@ private:
 std::optional<ScanOptions> parse(const QStringList& args, int* status)
 {
     ScanOptions options;
+    bool operands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == QLatin1String("--catalogue") || arg == QLatin1String("--assume-volume-label")) {
+        if (!operands && arg == sdx::cli::kEndOfOptions) {
+            operands = true;
+        } else if (operands || !sdx::cli::isOption(arg)) {
+            if (!options.folder.isEmpty()) {
+                *status = usageError(QStringLiteral("one folder only"));
+                return std::nullopt;
+            }
+            options.folder = arg;
+        } else if (arg == QLatin1String("--catalogue") || arg == QLatin1String("--assume-volume-label")) {
             if (i + 1 >= args.size()) {
                 *status = usageError(arg + QStringLiteral(" needs a value"));
                 return std::nullopt;
@@ -138,13 +147,8 @@ std::optional<ScanOptions> parse(const QStringList& args, int* status)
             ++i;
         } else if (arg == QLatin1String("--report-added")) {
             options.reportAdded = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            *status = usageError(QStringLiteral("unknown option ") + arg);
-            return std::nullopt;
-        } else if (options.folder.isEmpty()) {
-            options.folder = arg;
         } else {
-            *status = usageError(QStringLiteral("one folder only"));
+            *status = usageError(QStringLiteral("unknown option ") + arg);
             return std::nullopt;
         }
     }

@@ -17,10 +17,12 @@ std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, co
     FoundSetOptions options;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == sdx::cli::kEndOfOptions && i + 1 == args.size())
+            break;
         if (arg != QLatin1String("--catalogue") && arg != QLatin1String("--where")) {
             sdx::cli::usageError(command,
-                arg.startsWith(QLatin1String("--")) ? QStringLiteral("unknown option ") + arg
-                                                    : QStringLiteral("unexpected argument ") + arg);
+                sdx::cli::isOption(arg) ? QStringLiteral("unknown option ") + arg
+                                        : QStringLiteral("unexpected argument ") + arg);
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {

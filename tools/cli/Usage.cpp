@@ -94,6 +94,11 @@ QString versionText()
     return QStringLiteral("sonduvex-cli " SDX_VERSION "\n");
 }
 
+bool isOption(const QString& argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+}
+
 int usageError(const QString& command, const QString& text)
 {
     QTextStream(stderr) << "sonduvex-cli " << command << ": " << text << '\n' << commandUsage(command);
