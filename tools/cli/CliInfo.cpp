@@ -1,16 +1,20 @@
 #include "Commands.h"
 #include "Usage.h"
 
+#include "maintenance/ActivityLog.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiInfoJson.h"
 #include "platform/AppError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 // sonduvex-cli info FILE...: one JSON object per line and file, the values the file
 // would get in the catalogue. Writes no catalogue and no log. Exit status 1 when a
-// file could not be read (the others are still printed), 2 without a file.
+// file could not be read or adding it would report a failure (the others are still
+// printed), 2 without a file.
 int runInfo(const QStringList& args)
 {
     QTextStream out(stdout);
@@ -32,8 +36,23 @@ int runInfo(const QStringList& args)
     for (const QString& path : files) {
         try {
             const sdx::maintenance::MidiFileRead file = sdx::maintenance::readMidiFile(path);
-            out << QJsonDocument(sdx::maintenance::midiInfoJson(path, file)).toJson(QJsonDocument::Compact) << '\n';
+            QJsonObject object = sdx::maintenance::midiInfoJson(path, file);
+            // A file without a sequence is what adding it would log; the list says so
+            // as the log would, and a script learns from the status that it is no song.
+            const bool noSequence = object.value(QStringLiteral("Length")).toInteger(-1) == 0;
+            if (noSequence) {
+                QJsonArray failures = object.value(QStringLiteral("failures")).toArray();
+                failures.append(sdx::maintenance::kLogOpenNoMidi + path);
+                object.insert(QStringLiteral("failures"), failures);
+            }
+            out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
             out.flush();
+            if (!object.value(QStringLiteral("failures")).toArray().isEmpty())
+                status = 1;
+            if (noSequence) {
+                err << "sonduvex-cli: " << path << ": no MIDI sequence could be read (not a MIDI file?)\n";
+                err.flush();
+            }
         } catch (const sdx::AppError& error) {
             err << "sonduvex-cli: " << path << ": " << error.description() << '\n';
             err.flush();
