@@ -185,6 +185,10 @@ int runScan(const QStringList& args)
     sdx::gsSearchPath = QDir::cleanPath(folderInfo.absoluteFilePath());
     sdx::scan::CheckVolume();
     if (!sdx::gbVolumeOk) {
+        if (!options->assumedLabel) {
+            err << "sonduvex-cli scan: " << sdx::platform::readablePath(sdx::gsSearchPath)
+                << ": to scan it all the same, give its volume's label with --assume-volume-label LABEL\n";
+        }
         sdx::setVolumeLabels(nullptr);
         return kExitFailed;
     }
