@@ -97,9 +97,10 @@ TEST_F(CliUpdateCompareTest, UpdateRewritesTheWholeCatalogueAndLogsAsTheWindowDo
 
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("catalogue:   %1\nrecords:     3\nrewritten:   2\nmissing:     1\n"
-                                                "failed:      0\nlog entries: 1\nelapsed:     ")
-                                     .arg(m_catalogue.path())))
+    EXPECT_TRUE(
+        r.out.startsWith(QStringLiteral("missing\t%1\ncatalogue:   %2\nrecords:     3\nrewritten:   2\nmissing:     1\n"
+                                        "failed:      0\nlog entries: 1\nelapsed:     ")
+                             .arg(two, m_catalogue.path())))
         << r.out.toStdString();
     EXPECT_EQ(lengths(), (QMap<QString, int> { { one, 16 }, { two, 1 }, { three, 16 } }));
     // The entry is the window's: quoted prefix, the user's date and time, the path.
@@ -141,7 +142,8 @@ TEST_F(CliUpdateCompareTest, CompareOverTheRecordsAnExampleSelects)
 
         const CliResult r = cli(withCatalogue(args));
 
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, c.logged.isEmpty() ? 0 : 1) << r.err.toStdString(); // 1: a file is missing
+        EXPECT_EQ(r.out.count(QStringLiteral("missing\t")), c.logged.size()) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(
             QStringLiteral("\nrecords:     %1\nmissing:     %1\nlog entries: %1\n").arg(c.logged.size())))
             << r.out.toStdString();

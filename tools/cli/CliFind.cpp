@@ -6,6 +6,7 @@
 // time so that a whole catalogue exports in flat memory.
 
 #include "Commands.h"
+#include "NameOutput.h"
 #include "RecordExport.h"
 #include "Usage.h"
 
@@ -14,6 +15,7 @@
 #include "catalogue/Recordset.h"
 #include "catalogue/Schema.h"
 #include "platform/AppError.h"
+#include "platform/NativePath.h"
 #include "records/CommandLineExamples.h"
 #include "records/RecordLine.h"
 
@@ -107,14 +109,33 @@ std::optional<QString> sortClause(const FindOptions& options)
     return QStringLiteral("[%1]%2").arg(field->name, options.descending ? QStringLiteral(" DESC") : QString());
 }
 
+// The record line of "Copy Record to Clipboard" with the name's own bytes where the
+// clipboard shows it readably (a Latin-1 byte as its character): the line must name
+// the file. The name is the last quoted value followed by a ';' (only the signatures
+// and the copyright notice come after it, and the notice ends the line).
+QByteArray lineWithOwnName(const sdx::catalogue::Recordset& record)
+{
+    const QString line = sdx::records::recordLine(record);
+    const QString name = record.value(QStringLiteral("LongName")).toString();
+    const QString shown = QLatin1Char('"') + sdx::platform::readablePath(name) + QStringLiteral("\";");
+    const qsizetype at = line.lastIndexOf(shown);
+    if (at < 0)
+        return line.toUtf8();
+    return line.left(at + 1).toUtf8() + sdx::platform::encodePath(name) + line.mid(at + shown.size() - 2).toUtf8();
+}
+
 } // namespace
 
-int runFind(const QStringList& args)
+int runFind(const QStringList& arguments)
 {
+    QStringList args = arguments;
+    const bool nul = sdx::cli::takeNullOption(args);
     int status = 0;
     const std::optional<FindOptions> options = parse(args, &status);
     if (!options)
         return status;
+    if (nul && options->format == QLatin1String("csv"))
+        return usageError(QStringLiteral("-0 does not go with csv, whose records end with CR LF"));
     const std::optional<QString> sort = sortClause(*options);
     if (!sort)
         return usageError(QStringLiteral("no such field to sort by: ") + options->sortField);
@@ -154,7 +175,7 @@ int runFind(const QStringList& args)
             qint64 written = 0;
             for (found->moveFirst(); !found->eof() && (!options->limit || written < *options->limit);
                  found->moveNext()) {
-                const QByteArray line = sdx::records::recordLine(*found).toUtf8() + '\n';
+                const QByteArray line = lineWithOwnName(*found) + (nul ? '\0' : '\n');
                 std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
                 ++written;
             }
@@ -163,6 +184,7 @@ int runFind(const QStringList& args)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         sdx::cli::RecordWriter writer(options->format, sdx::catalogue::tabData(), stdout);
+        writer.setNullEnds(nul);
         writer.begin();
         qint64 written = 0;
         found->readEachStoredRow([&](std::span<const sdx::catalogue::StoredValue> row) {

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "NameOutput.h"
 #include "Usage.h"
 
 #include "maintenance/ActivityLog.h"
@@ -10,6 +11,22 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+
+namespace {
+
+// The compact JSON of the object with LongName written as NameOutput.h says, so that a
+// name that is no UTF-8 still names its file: QJsonDocument has no way to write a lone
+// surrogate, so a stand-in goes through it and is replaced.
+QByteArray infoLine(QJsonObject object, const QString& path)
+{
+    const QString standIn = QStringLiteral("sdx-cli-long-name-7c1e4a");
+    object.insert(QStringLiteral("LongName"), standIn);
+    QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    line.replace("\"" + standIn.toLatin1() + '"', sdx::cli::jsonString(path));
+    return line;
+}
+
+} // namespace
 
 // sonduvex-cli info FILE...: one JSON object per line and file, the values the file
 // would get in the catalogue. Writes no catalogue and no log. Exit status 1 when a
@@ -45,7 +62,7 @@ int runInfo(const QStringList& args)
                 failures.append(sdx::maintenance::kLogOpenNoMidi + path);
                 object.insert(QStringLiteral("failures"), failures);
             }
-            out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
+            out << infoLine(object, path) << '\n';
             out.flush();
             if (!object.value(QStringLiteral("failures")).toArray().isEmpty())
                 status = 1;

@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "ConsoleToolkit.h"
+#include "NameOutput.h"
 #include "ProgressLine.h"
 #include "Usage.h"
 
@@ -83,8 +84,9 @@ private:
 class ConsoleProgress : public sdx::scan::WalkObserver
 {
 public:
-    explicit ConsoleProgress(ProgressLine& line)
+    ConsoleProgress(ProgressLine& line, const sdx::cli::LineOutput& output)
         : m_line(line)
+        , m_output(output)
     {
     }
     void walkEntersFolder(const QString& folder) override { subject = folder; }
@@ -99,9 +101,7 @@ public:
     void walkLeavesOutFolder(const QString& folder) override
     {
         m_line.clear();
-        const QByteArray line = "other volume\t" + sdx::platform::encodePath(folder) + '\n';
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-        std::fflush(stdout);
+        m_output.write("other volume\t" + m_output.name(folder));
     }
     void walkYields() override
     {
@@ -115,6 +115,7 @@ public:
 
 private:
     ProgressLine& m_line;
+    const sdx::cli::LineOutput& m_output;
 };
 
 std::optional<ScanOptions> parse(const QStringList& args, int* status)
@@ -161,8 +162,10 @@ std::optional<ScanOptions> parse(const QStringList& args, int* status)
 
 } // namespace
 
-int runScan(const QStringList& args)
+int runScan(const QStringList& arguments)
 {
+    QStringList args = arguments;
+    const sdx::cli::LineOutput lines(sdx::cli::takeNullOption(args));
     int status = 0;
     const std::optional<ScanOptions> options = parse(args, &status);
     if (!options)
@@ -213,7 +216,7 @@ int runScan(const QStringList& args)
     }
 
     const bool reportAdded = options->reportAdded;
-    ConsoleProgress observer(progress);
+    ConsoleProgress observer(progress, lines);
     sdx::scan::ScanRun run(observer, {});
     sdx::catalogue::Recordset* records = tabData.get();
     run.usePipeline(std::make_unique<sdx::scan::ScanPipeline>([records] { return records; },
@@ -222,9 +225,7 @@ int runScan(const QStringList& args)
     run.setOutcome([&](const QString& path, sdx::maintenance::AddOutcome outcome) {
         if (reportAdded && outcome == sdx::maintenance::AddOutcome::Added) {
             progress.clear();
-            const QByteArray line = "added\t" + sdx::platform::encodePath(path) + '\n';
-            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-            std::fflush(stdout);
+            lines.write("added\t" + lines.name(path));
         }
     });
     observer.subject = sdx::gsSearchPath;
@@ -244,7 +245,8 @@ int runScan(const QStringList& args)
     progress.finish();
 
     const sdx::scan::ScanCounts& counts = run.counts();
-    QTextStream out(stdout);
+    // With -0 standard output holds nothing but the NUL-ended lines.
+    QTextStream out(lines.nul() ? stderr : stdout);
     out << "catalogue:   " << cataloguePath << '\n'
         << "volume:      " << sdx::gsDiskVolume << '\n'
         << "files found: " << counts.found << '\n'

@@ -1,5 +1,6 @@
 #include "FoundSetOptions.h"
 
+#include "NameOutput.h"
 #include "Usage.h"
 
 #include "catalogue/Database.h"
@@ -12,14 +13,17 @@
 #include <QLocale>
 #include <QTextStream>
 
-std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, const QStringList& args)
+std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, const QStringList& arguments)
 {
     FoundSetOptions options;
+    QStringList args = arguments;
+    options.nul = sdx::cli::takeNullOption(args);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == sdx::cli::kEndOfOptions && i + 1 == args.size())
             break;
-        if (arg != QLatin1String("--catalogue") && arg != QLatin1String("--where")) {
+        if (arg != QLatin1String("--catalogue") && arg != QLatin1String("--where")
+            && arg != QLatin1String("--format")) {
             sdx::cli::usageError(command,
                 sdx::cli::isOption(arg) ? QStringLiteral("unknown option ") + arg
                                         : QStringLiteral("unexpected argument ") + arg);
@@ -29,10 +33,18 @@ std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, co
             sdx::cli::usageError(command, arg + QStringLiteral(" needs a value"));
             return std::nullopt;
         }
-        if (arg == QLatin1String("--catalogue"))
-            options.catalogue = args[++i];
-        else
-            options.examples << args[++i];
+        const QString& value = args[++i];
+        if (arg == QLatin1String("--catalogue")) {
+            options.catalogue = value;
+        } else if (arg == QLatin1String("--format")) {
+            if (value != QLatin1String("text") && value != QLatin1String("json")) {
+                sdx::cli::usageError(command, QStringLiteral("unknown format ") + value);
+                return std::nullopt;
+            }
+            options.json = value == QLatin1String("json");
+        } else {
+            options.examples << value;
+        }
     }
     return options;
 }

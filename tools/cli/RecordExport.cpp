@@ -1,5 +1,7 @@
 #include "RecordExport.h"
 
+#include "NameOutput.h"
+
 #include "catalogue/FieldType.h"
 
 #include <charconv>
@@ -138,46 +140,6 @@ Kind exportText(const FieldDef& field, const StoredValue& value, std::string& te
     }
 }
 
-void appendJsonString(std::string& out, std::string_view text)
-{
-    out += '"';
-    // Runs of plain characters in one go; only quotes, backslashes and control
-    // characters are escaped.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
-            continue;
-        out.append(text.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            }
-        }
-    }
-    out.append(text.substr(plain));
-    out += '"';
-}
-
 // RFC 4180: a field holding a comma, a double quote or a line break is quoted, its
 // double quotes doubled.
 void appendCsvField(std::string& out, std::string_view text)
@@ -195,6 +157,15 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
+qsizetype fieldIndex(const catalogue::TableDef& table, const QString& name)
+{
+    for (qsizetype i = 0; i < table.fields.size(); ++i) {
+        if (table.fields[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool recordFormatKnown(const QString& format)
@@ -206,6 +177,7 @@ RecordWriter::RecordWriter(const QString& format, const catalogue::TableDef& tab
     : m_json(format == QLatin1String("json"))
     , m_table(table)
     , m_out(out)
+    , m_nameField(fieldIndex(table, QStringLiteral("LongName")))
 {
 }
 
@@ -251,7 +223,14 @@ void RecordWriter::write(std::span<const StoredValue> row)
         if (i)
             m_line += ',';
         if (!m_json) {
-            appendCsvField(m_line, text);
+            if (i == m_nameField) {
+                // The name's own bytes, so that the field names its file.
+                m_name.clear();
+                appendNameBytes(m_name, text);
+                appendCsvField(m_line, m_name);
+            } else {
+                appendCsvField(m_line, text);
+            }
             continue;
         }
         m_line += m_keys[at];
@@ -262,7 +241,12 @@ void RecordWriter::write(std::span<const StoredValue> row)
         else
             m_line += text;
     }
-    m_line += m_json ? "}\n" : "\r\n";
+    if (m_json) {
+        m_line += '}';
+        m_line += m_nullEnds ? '\0' : '\n';
+    } else {
+        m_line += "\r\n";
+    }
     flushLine();
 }
 

@@ -25,6 +25,7 @@ bool recordFormatKnown(const QString& format);
 //   json: {"Title":"Abendlied","Lyrics":false,...,"LastDate":"1998-03-01T12:00:00+01:00",
 //          "LengthTime":"00:03:25",...} — null for an empty field;
 //   csv:  the same values as text, booleans as true/false, null as an empty field.
+// A name's bytes that are no UTF-8 are written as NameOutput.h says.
 // Dates carry the local offset of their time ("Z" where it is UTC); a play time (a time
 // of day standing for a length) shows as HH:MM:SS.
 class RecordWriter
@@ -32,6 +33,8 @@ class RecordWriter
 public:
     RecordWriter(const QString& format, const catalogue::TableDef& table, std::FILE* out);
     void begin();
+    // JSON lines end with NUL instead of a line end (-0).
+    void setNullEnds(bool nul) { m_nullEnds = nul; }
     // One record: the stored values of the table's fields, in their order.
     void write(std::span<const catalogue::StoredValue> row);
 
@@ -43,6 +46,9 @@ private:
     std::vector<std::string> m_keys; // each field's name as JSON ("Title":) or CSV
     std::string m_line; // reused for every record
     std::string m_text;
+    std::string m_name;
+    qsizetype m_nameField; // LongName
+    bool m_nullEnds = false;
 };
 
 } // namespace sdx::cli

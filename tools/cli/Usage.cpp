@@ -19,16 +19,20 @@ const CommandUsage kCommands[] = {
         "  catalogue and the failure messages the analysis would show. Writes nothing.\n" },
     { "scan",
         "usage: sonduvex-cli scan FOLDER [--catalogue FILE] [--assume-volume-label LABEL]\n"
+        "                         [--report-added] [-0]\n"
         "  Adds every .mid and .rmi file of the folder tree to the catalogue.\n"
         "  --catalogue FILE             the catalogue (default: Sonduvex.mdb beside the program);\n"
         "                               created empty when it does not exist\n"
-        "  --assume-volume-label LABEL  the volume label to use where it cannot be read\n" },
+        "  --assume-volume-label LABEL  the volume label to use where it cannot be read\n"
+        "  --report-added               a line \"added<TAB>NAME\" for every file stored\n"
+        "  -0, --null                   lines end with NUL, names unescaped; the summary goes\n"
+        "                               to standard error\n" },
     { "create-catalogue",
         "usage: sonduvex-cli create-catalogue FILE\n"
         "  Writes a new empty catalogue; an existing catalogue is left alone.\n" },
     { "find",
         "usage: sonduvex-cli find [--catalogue FILE] [FIELD=EXAMPLE ...] [--sort FIELD[:desc]]\n"
-        "                         [--format json|csv|line] [--limit N]\n"
+        "                         [--format json|csv|line] [--limit N] [-0]\n"
         "  Prints the records find mode would find for the examples (all without one).\n"
         "  FIELD=EXAMPLE    an example as typed into the record page's box for FIELD\n"
         "                   (Title=lo*, Tempo=120, LastDate=12.07.1997, Style=Pop, Lyrics=yes)\n"
@@ -36,7 +40,8 @@ const CommandUsage kCommands[] = {
         "  --sort FIELD     the order, FIELD:desc for descending (default: as stored)\n"
         "  --format FORMAT  json: one object per line (default); csv: RFC 4180 with a header;\n"
         "                   line: the record line of Copy Record to Clipboard, one per record\n"
-        "  --limit N        at most N records\n" },
+        "  --limit N        at most N records\n"
+        "  -0, --null       json and line records end with NUL instead of a line end\n" },
     { "stats",
         "usage: sonduvex-cli stats [--catalogue FILE] [--format table|json]\n"
         "  Counts records per volume, MIDI format, key and time signature, the files with\n"
@@ -44,27 +49,39 @@ const CommandUsage kCommands[] = {
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --format FORMAT  table (default) or json\n" },
     { "duplicates",
-        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text]\n"
+        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text] [-0]\n"
         "  Lists the groups of catalogued files that are twins, largest groups first.\n"
         "  Records without fingerprints get them from their files when these are present.\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --by KIND        bytes: the same size and contents (default); music: the same notes\n"
-        "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n" },
+        "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n"
+        "  -0, --null       one line per file (group number, size, volume, name) ending with NUL,\n"
+        "                   the name unescaped\n" },
     { "update",
-        "usage: sonduvex-cli update [--catalogue FILE] [--where FIELD=EXAMPLE]...\n"
+        "usage: sonduvex-cli update [--catalogue FILE] [--where FIELD=EXAMPLE]... [--format text|json] [-0]\n"
         "  Reads the MIDI information of the selected records' files again, as the update\n"
         "  window does; a missing file is logged and its record left as it is.\n"
         "  --catalogue FILE       the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --where FIELD=EXAMPLE  only the records find mode would find for the example, as\n"
         "                         typed into the record page's box for FIELD (repeatable;\n"
-        "                         every record without one)\n" },
+        "                         every record without one)\n"
+        "  --format FORMAT        text: a line \"missing<TAB>NAME\" (update: also \"failed<TAB>NAME\")\n"
+        "                         for every file concerned, then the summary (default); json: one\n"
+        "                         object per file, the summary on standard error\n"
+        "  -0, --null             those lines end with NUL, names unescaped; the summary goes to\n"
+        "                         standard error\n" },
     { "compare",
-        "usage: sonduvex-cli compare [--catalogue FILE] [--where FIELD=EXAMPLE]...\n"
+        "usage: sonduvex-cli compare [--catalogue FILE] [--where FIELD=EXAMPLE]... [--format text|json] [-0]\n"
         "  Logs every selected record whose file is missing, as the compare window does.\n"
         "  --catalogue FILE       the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --where FIELD=EXAMPLE  only the records find mode would find for the example, as\n"
         "                         typed into the record page's box for FIELD (repeatable;\n"
-        "                         every record without one)\n" },
+        "                         every record without one)\n"
+        "  --format FORMAT        text: a line \"missing<TAB>NAME\" (update: also \"failed<TAB>NAME\")\n"
+        "                         for every file concerned, then the summary (default); json: one\n"
+        "                         object per file, the summary on standard error\n"
+        "  -0, --null             those lines end with NUL, names unescaped; the summary goes to\n"
+        "                         standard error\n" },
 };
 
 } // namespace
