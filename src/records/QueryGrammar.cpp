@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -92,57 +93,248 @@ Qt::CheckState checkState(const QString& argument, const QString& field, const Q
     return *it;
 }
 
+// An example split into its field, its comparison and its value.
+struct Example
+{
+    QString argument; // as given, for the messages
+    QString fieldText;
+    QString op; // = != < <= > >=
+    QString value;
+};
+
+Example split(const QString& argument)
+{
+    qsizetype at = 0;
+    while (at < argument.size() && (argument[at].isLetterOrNumber() || argument[at] == u'_'))
+        ++at;
+    Example e { argument, argument.left(at), {}, {} };
+    for (const char* op : { "!=", "<=", ">=", "=", "<", ">" }) {
+        if (argument.mid(at).startsWith(QLatin1String(op))) {
+            e.op = QLatin1String(op);
+            break;
+        }
+    }
+    if (e.fieldText.isEmpty() || e.op.isEmpty())
+        refuse(argument, QStringLiteral("expected FIELD=EXAMPLE, FIELD!=EXAMPLE or FIELD<, <=, >, >= VALUE"));
+    e.value = argument.mid(at + e.op.size());
+    return e;
+}
+
+// A range LOW..HIGH, ..HIGH or LOW..; nothing when the value is none.
+struct Range
+{
+    QString low;
+    QString high;
+};
+std::optional<Range> rangeOf(const QString& value)
+{
+    const qsizetype dots = value.indexOf(QLatin1String(".."));
+    if (dots < 0)
+        return std::nullopt;
+    return Range { value.left(dots).trimmed(), value.mid(dots + 2).trimmed() };
+}
+
+// A term that holds where the given one does not, also for an empty field (which no
+// example matches).
+QString negated(const QString& column, const QString& term)
+{
+    return QStringLiteral("(%1 Is Null Or Not (%2))").arg(column, term);
+}
+
+// What one value of a date field stands for: the moments from `from` up to, but not
+// including, `until` (a whole day for a date alone, one second for a time).
+struct Moments
+{
+    double from = 0;
+    double until = 0;
+};
+
+std::optional<Moments> momentsOf(const QString& text, const QLocale& locale)
+{
+    const QString t = text.trimmed();
+    // ISO 8601 as the JSON output writes it: a date, or a date and time with or
+    // without an offset ("Z", "+01:00"); a time with an offset is turned into local.
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression isoDateTime(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?(Z|[+-]\\d{2}(:?\\d{2})?)?$"));
+    std::optional<QDateTime> when;
+    bool wholeDay = false;
+    if (isoDate.match(t).hasMatch()) {
+        const QDate day = QDate::fromString(t, Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        when = QDateTime(day, QTime(0, 0));
+        wholeDay = true;
+    } else if (isoDateTime.match(t).hasMatch()) {
+        QString iso = t;
+        iso[10] = u'T';
+        const QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        if (!parsed.isValid())
+            return std::nullopt;
+        when = parsed.toLocalTime();
+    } else {
+        when = parseUserDateTime(t, locale);
+        if (!when)
+            return std::nullopt;
+        // A date alone: no time separator, and where the time shares the date's
+        // separator, no second word.
+        const Separators sep = separatorsOf(locale);
+        const bool timeWritten = t.contains(u':') || (sep.time == sep.date ? t.contains(u' ') : t.contains(sep.time));
+        wholeDay = !timeWritten && when->time() == QTime(0, 0);
+    }
+    const QDateTime start(when->date(), QTime(when->time().hour(), when->time().minute(), when->time().second()));
+    return Moments { toDateNumber(start), toDateNumber(wholeDay ? start.addDays(1) : start.addSecs(1)) };
+}
+
+class TermBuilder
+{
+public:
+    TermBuilder(const Example& example, const FormInput& input, const LookupRowsOf& lookupRows, const QLocale& locale)
+        : m_e(example)
+        , m_input(input)
+        , m_lookupRows(lookupRows)
+        , m_locale(locale)
+        , m_field(shownName(input))
+        , m_column(QLatin1Char('[') + input.field + u']')
+    {
+    }
+
+    QString term()
+    {
+        if (m_e.value.trimmed().isEmpty())
+            refuse(m_e.argument, QStringLiteral("an empty example for %1 would select every record").arg(m_field));
+        const bool equality = m_e.op == QLatin1String("=") || m_e.op == QLatin1String("!=");
+        const bool negate = m_e.op == QLatin1String("!=");
+        switch (m_input.kind) {
+        case InputKind::CheckBox:
+            onlyEquality(equality, QStringLiteral("yes or no"));
+            return maybeNegated(negate,
+                m_column
+                    + (checkState(m_e.argument, m_field, m_e.value) == Qt::Checked ? QStringLiteral("=-1")
+                                                                                   : QStringLiteral("=0")));
+        case InputKind::LookupList:
+            onlyEquality(equality, QStringLiteral("a name from its list"));
+            return maybeNegated(negate, listTerm());
+        default:
+            break;
+        }
+        const int type = tabData().field(m_input.field)->type;
+        const TypeGroup group = typeGroupOf(type);
+        if (group == TypeGroup::Other) {
+            onlyEquality(equality, QStringLiteral("a text, which matches the beginning of the field"));
+            return maybeNegated(negate, m_column + QStringLiteral(" like ") + quotedText(m_e.value + u'*'));
+        }
+        const std::optional<Range> range = rangeOf(m_e.value);
+        if (range && !equality)
+            refuse(m_e.argument, QStringLiteral("a range goes with = or !=, as in %1=LOW..HIGH").arg(m_field));
+        const QString term = group == TypeGroup::Date ? dateTerm(range) : numberTerm(type, range);
+        return maybeNegated(negate, term);
+    }
+
+private:
+    void onlyEquality(bool equality, const QString& what) const
+    {
+        if (!equality)
+            refuse(m_e.argument, QStringLiteral("%1 takes = or != with %2").arg(m_field, what));
+    }
+    QString maybeNegated(bool negate, const QString& term) const { return negate ? negated(m_column, term) : term; }
+    [[noreturn]] void expected(const QString& what, const QString& value) const
+    {
+        refuse(m_e.argument, QStringLiteral("%1 takes %2, not \"%3\"").arg(m_field, what, value));
+    }
+
+    QString listTerm() const
+    {
+        for (const FindExample::LookupRow& row : m_lookupRows(m_input.field)) {
+            // The store compares names without regard to case, as the window's find does.
+            if (row.name.compare(m_e.value, Qt::CaseInsensitive) == 0)
+                return m_column + QStringLiteral(" = ") + QString::number(row.id);
+        }
+        refuse(m_e.argument, QStringLiteral("the %1 list holds no \"%2\"").arg(m_field, m_e.value));
+    }
+
+    QString number(int type, const QString& text) const
+    {
+        const std::optional<long double> value = parseUserNumber(text, m_locale);
+        const bool whole = typeGroupOf(type) != TypeGroup::Decimal;
+        if (!value || !sfCheckFieldValue(type, text, m_locale).isEmpty() || (whole && *value != std::floor(*value)))
+            expected(numberExpected(type, m_locale), text);
+        return filterNumber(static_cast<double>(*value));
+    }
+
+    QString numberTerm(int type, const std::optional<Range>& range) const
+    {
+        if (!range) {
+            const QString op = m_e.op == QLatin1String("!=") ? QStringLiteral("=") : m_e.op;
+            return QStringLiteral("%1 %2 %3").arg(m_column, op, number(type, m_e.value));
+        }
+        if (range->low.isEmpty() && range->high.isEmpty())
+            expected(numberExpected(type, m_locale) + QStringLiteral(" on at least one side of .."), m_e.value);
+        QStringList bounds;
+        if (!range->low.isEmpty())
+            bounds << QStringLiteral("%1 >= %2").arg(m_column, number(type, range->low));
+        if (!range->high.isEmpty())
+            bounds << QStringLiteral("%1 <= %2").arg(m_column, number(type, range->high));
+        if (bounds.size() == 2
+            && parseUserNumber(range->low, m_locale).value_or(0) > parseUserNumber(range->high, m_locale).value_or(0))
+            refuse(m_e.argument, QStringLiteral("the range of %1 begins after its end").arg(m_field));
+        return bounds.join(QStringLiteral(" And "));
+    }
+
+    Moments moments(const QString& text) const
+    {
+        const std::optional<Moments> m = momentsOf(text, m_locale);
+        if (!m)
+            expected(dateExpected(m_locale), text);
+        return *m;
+    }
+
+    QString dateTerm(const std::optional<Range>& range) const
+    {
+        const auto from = [this](double n) { return QStringLiteral("%1 >= %2").arg(m_column, filterNumber(n)); };
+        const auto before = [this](double n) { return QStringLiteral("%1 < %2").arg(m_column, filterNumber(n)); };
+        if (!range) {
+            const Moments m = moments(m_e.value);
+            if (m_e.op == QLatin1String("<"))
+                return before(m.from);
+            if (m_e.op == QLatin1String("<="))
+                return before(m.until);
+            if (m_e.op == QLatin1String(">"))
+                return from(m.until);
+            if (m_e.op == QLatin1String(">="))
+                return from(m.from);
+            return QLatin1Char('(') + from(m.from) + QStringLiteral(" And ") + before(m.until) + u')';
+        }
+        if (range->low.isEmpty() && range->high.isEmpty())
+            expected(dateExpected(m_locale) + QStringLiteral(" on at least one side of .."), m_e.value);
+        QStringList bounds;
+        std::optional<Moments> low;
+        std::optional<Moments> high;
+        if (!range->low.isEmpty())
+            bounds << from((low = moments(range->low))->from);
+        if (!range->high.isEmpty())
+            bounds << before((high = moments(range->high))->until);
+        if (low && high && low->from >= high->until)
+            refuse(m_e.argument, QStringLiteral("the range of %1 begins after its end").arg(m_field));
+        return QLatin1Char('(') + bounds.join(QStringLiteral(" And ")) + u')';
+    }
+
+    const Example& m_e;
+    const FormInput& m_input;
+    const LookupRowsOf& m_lookupRows;
+    const QLocale& m_locale;
+    QString m_field;
+    QString m_column;
+};
+
 // One example as one term of the condition, or a refusal.
 QString termOf(const QString& argument, const LookupRowsOf& lookupRows, const QLocale& locale)
 {
-    const qsizetype equals = argument.indexOf(QLatin1Char('='));
-    if (equals <= 0)
-        refuse(argument, QStringLiteral("expected FIELD=EXAMPLE"));
-    const FormInput* input = inputFor(argument.left(equals).trimmed());
+    const Example example = split(argument);
+    const FormInput* input = inputFor(example.fieldText);
     if (!input)
         refuse(argument, QStringLiteral("no such field"));
-    const QString field = shownName(*input);
-    const QString column = QLatin1Char('[') + input->field + u']';
-    const QString text = argument.mid(equals + 1);
-    if (text.trimmed().isEmpty())
-        refuse(argument, QStringLiteral("an empty example for %1 would select every record").arg(field));
-
-    switch (input->kind) {
-    case InputKind::CheckBox:
-        return column
-            + (checkState(argument, field, text) == Qt::Checked ? QStringLiteral("=-1") : QStringLiteral("=0"));
-    case InputKind::LookupList:
-        for (const FindExample::LookupRow& row : lookupRows(input->field)) {
-            // The store compares names without regard to case, as the window's find does.
-            if (row.name.compare(text, Qt::CaseInsensitive) == 0)
-                return column + QStringLiteral(" = ") + QString::number(row.id);
-        }
-        refuse(argument, QStringLiteral("the %1 list holds no \"%2\"").arg(field, text));
-    default:
-        break;
-    }
-
-    const int type = tabData().field(input->field)->type;
-    switch (typeGroupOf(type)) {
-    case TypeGroup::SmallWhole:
-    case TypeGroup::Whole:
-    case TypeGroup::Decimal: {
-        const std::optional<long double> number = parseUserNumber(text, locale);
-        const bool whole = typeGroupOf(type) != TypeGroup::Decimal;
-        if (!number || !sfCheckFieldValue(type, text, locale).isEmpty() || (whole && *number != std::floor(*number)))
-            refuse(argument, QStringLiteral("%1 takes %2, not \"%3\"").arg(field, numberExpected(type, locale), text));
-        return column + QStringLiteral(" = ") + filterNumber(static_cast<double>(*number));
-    }
-    case TypeGroup::Date: {
-        const std::optional<QDateTime> when = parseUserDateTime(text, locale);
-        if (!when)
-            refuse(argument, QStringLiteral("%1 takes %2, not \"%3\"").arg(field, dateExpected(locale), text));
-        return column + QStringLiteral(" = ") + filterNumber(toDateNumber(*when));
-    }
-    case TypeGroup::Other:
-        break;
-    }
-    return column + QStringLiteral(" like ") + quotedText(text + u'*');
+    return TermBuilder(example, *input, lookupRows, locale).term();
 }
 
 } // namespace

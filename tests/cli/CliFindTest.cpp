@@ -159,9 +159,9 @@ TEST_F(CliFindTest, ExamplesSortAndLimitSelectAsFindModeDoes)
         { { QStringLiteral("title=?ello*") }, QStringLiteral("C.UTF-8"), { "Hello World" } },
         { { QStringLiteral("Tempo=120"), QStringLiteral("Lyrics=no") }, QStringLiteral("C.UTF-8"), { "lovely" } },
         { { QStringLiteral("Style=Polka") }, QStringLiteral("C.UTF-8"), { "Hello World" } },
-        // a date as the user's regional settings write it
-        { { QStringLiteral("LastDate=12.07.1997") }, QStringLiteral("de_DE.UTF-8"), { "lovely" } },
-        { { QStringLiteral("LastDate=7/12/1997") }, QStringLiteral("en_US.UTF-8"), { "lovely" } },
+        // a date as the user's regional settings write it: the whole day
+        { { QStringLiteral("LastDate=12.07.1997") }, QStringLiteral("de_DE.UTF-8"), { "Lonely Night", "lovely" } },
+        { { QStringLiteral("LastDate=7/12/1997") }, QStringLiteral("en_US.UTF-8"), { "Lonely Night", "lovely" } },
         { { QStringLiteral("LastDate=12.07.1997 14:33:00") }, QStringLiteral("de_DE.UTF-8"), { "Lonely Night" } },
         { { QStringLiteral("--sort"), QStringLiteral("Title:desc") }, QStringLiteral("C.UTF-8"),
             { "lovely", "Lonely Night", "Hello World" } },
@@ -225,6 +225,56 @@ TEST_F(CliFindTest, AnExampleThatWouldSelectEverythingOrNothingByMistakeIsAUsage
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("sonduvex-cli find: ") + QString::fromUtf8(row.example)
             + QStringLiteral(": ") + QString::fromUtf8(row.expected)))
             << r.err.toStdString();
+    }
+}
+
+TEST_F(CliFindTest, RangesComparisonsNegationAndIsoDatesSelectWhatTheySay)
+{
+    const struct
+    {
+        QStringList args;
+        QStringList titles;
+    } rows[] = {
+        { { "Tempo=100..140" }, { "Lonely Night", "lovely" } },
+        { { "Tempo=..100" }, { "Hello World" } },
+        { { "Tempo>=120" }, { "Lonely Night", "lovely" } },
+        { { "Tempo<120" }, { "Hello World" } },
+        { { "Title!=lo" }, { "Hello World" } },
+        { { "Author!=Zo" }, { "Hello World", "lovely" } }, // no artist: not "Zo..."
+        { { "Style!=Pop" }, { "Hello World", "lovely" } },
+        { { "LastDate=1997-07-12" }, { "Lonely Night", "lovely" } }, // the whole day
+        { { "LastDate=1997-07-12T14:33:00" }, { "Lonely Night" } },
+        { { "LastDate=1997-07-12T14:33:00Z" }, { "Lonely Night" } }, // the tests run in UTC
+        { { "LastDate=1997-01-01..1997-12-31" }, { "Lonely Night", "lovely" } },
+        { { "LastDate>1997-07-12" }, { "Hello World" } },
+        { { "LastDate<=1997-07-12", "Tempo=120", "Lyrics=no" }, { "lovely" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const CliResult r = find(row.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(column(readJsonLines(r.out), "Title"), row.titles);
+    }
+}
+
+// The date the JSON output prints selects the record it was printed for, in any zone.
+TEST_F(CliFindTest, TheDateOfTheJsonOutputFindsItsRecordAgain)
+{
+    for (const char* zone : { "UTC", "Europe/Berlin", "America/New_York" }) {
+        SCOPED_TRACE(zone);
+        const CliResult all = runCli({ QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path() },
+            home.path(), QString::fromLatin1(zone));
+        ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+        for (const QJsonObject& record : readJsonLines(all.out)) {
+            const QString date = record.value(QStringLiteral("LastDate")).toString();
+            const CliResult one = runCli({ QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path(),
+                                             QStringLiteral("LastDate=") + date },
+                home.path(), QString::fromLatin1(zone));
+            ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+            EXPECT_EQ(column(readJsonLines(one.out), "Title"),
+                QStringList { record.value(QStringLiteral("Title")).toString() })
+                << date.toStdString();
+        }
     }
 }
 
