@@ -5,6 +5,7 @@
 #include "support/TempCatalogue.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -297,6 +298,60 @@ TEST_F(CliFindTest, AFieldGivenTwiceMustHoldBothTimes)
     }
 }
 
+TEST_F(CliFindTest, JsonArrayIsOneDocumentOfTheSameObjects)
+{
+    const CliResult lines = find({ QStringLiteral("--sort"), QStringLiteral("Title") });
+    const CliResult array = find({ QStringLiteral("--sort"), QStringLiteral("Title"), QStringLiteral("--format"),
+        QStringLiteral("json-array") });
+    ASSERT_EQ(array.exitCode, 0) << array.err.toStdString();
+    EXPECT_TRUE(array.out.endsWith(QStringLiteral("]\n")));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(array.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << array.out.toStdString();
+    ASSERT_TRUE(document.isArray());
+    QList<QJsonObject> objects;
+    for (const QJsonValue& value : document.array())
+        objects << value.toObject();
+    EXPECT_EQ(objects, readJsonLines(lines.out));
+    EXPECT_EQ(objects.size(), 3);
+
+    for (const char* limit : { "0", "1" }) {
+        const CliResult few = find({ QStringLiteral("--format"), QStringLiteral("json-array"),
+            QStringLiteral("--limit"), QString::fromLatin1(limit) });
+        EXPECT_EQ(QJsonDocument::fromJson(few.out.toUtf8()).array().size(), QString::fromLatin1(limit).toInt())
+            << few.out.toStdString();
+    }
+    const CliResult none
+        = find({ QStringLiteral("--format"), QStringLiteral("json-array"), QStringLiteral("Title=zzz") });
+    EXPECT_EQ(none.out, QStringLiteral("[]\n"));
+}
+
+TEST_F(CliFindTest, FieldsChooseAndOrderTheColumnsOfEveryFormat)
+{
+    const QStringList chosen { QStringLiteral("--fields"), QStringLiteral("tempo,Title,LastDate"),
+        QStringLiteral("--sort"), QStringLiteral("Title") };
+
+    const CliResult csv = find(chosen + QStringList { QStringLiteral("--format"), QStringLiteral("csv") });
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out,
+        QStringLiteral("Tempo,Title,LastDate\r\n90,Hello World,2001-01-02T08:00:00Z\r\n120,Lonely "
+                       "Night,1997-07-12T14:33:00Z\r\n120,lovely,1997-07-12T00:00:00Z\r\n"));
+
+    const CliResult json = find(chosen + QStringList { QStringLiteral("--format"), QStringLiteral("json") });
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    EXPECT_TRUE(json.out.startsWith(
+        QStringLiteral("{\"Tempo\":90,\"Title\":\"Hello World\",\"LastDate\":\"2001-01-02T08:00:00Z\"}\n")))
+        << json.out.toStdString();
+    EXPECT_EQ(json.out.count(QLatin1Char('\n')), 3);
+
+    const CliResult line = find(
+        chosen + QStringList { QStringLiteral("--format"), QStringLiteral("line") }, QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(line.exitCode, 0) << line.err.toStdString();
+    EXPECT_EQ(line.out,
+        QStringLiteral("90;\"Hello World\";02.01.2001 08:00:00\n120;\"Lonely Night\";12.07.1997 "
+                       "14:33:00\n120;\"lovely\";12.07.1997\n"));
+}
+
 TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)
 {
     for (const QStringList& args : QList<QStringList> {
@@ -308,6 +363,11 @@ TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)
              { QStringLiteral("NoSuchField=1") },
              { QStringLiteral("Title") },
              { QStringLiteral("Lyrics=maybe") },
+             { QStringLiteral("--fields"), QStringLiteral("Title,Nonsense") },
+             { QStringLiteral("--fields"), QStringLiteral("Title,title") },
+             { QStringLiteral("--fields"), QStringLiteral("") },
+             { QStringLiteral("--format"), QStringLiteral("json-array"), QStringLiteral("-0") },
+             { QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--null") },
          }) {
         const CliResult r = find(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();

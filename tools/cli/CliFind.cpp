@@ -17,6 +17,7 @@
 #include "platform/AppError.h"
 #include "platform/NativePath.h"
 #include "records/CommandLineExamples.h"
+#include "records/DisplayFormat.h"
 #include "records/RecordLine.h"
 
 #include <QFileInfo>
@@ -36,6 +37,7 @@ struct FindOptions
     bool descending = false;
     QString format = QStringLiteral("json");
     std::optional<qint64> limit;
+    std::optional<std::vector<qsizetype>> fields; // --fields, as indexes into tabData's fields
 };
 
 int usageError(const QString& text)
@@ -58,7 +60,7 @@ std::optional<FindOptions> parse(const QStringList& args, int* status)
             continue;
         }
         const bool takesValue = arg == QLatin1String("--catalogue") || arg == QLatin1String("--sort")
-            || arg == QLatin1String("--format") || arg == QLatin1String("--limit");
+            || arg == QLatin1String("--format") || arg == QLatin1String("--limit") || arg == QLatin1String("--fields");
         if (takesValue) {
             if (i + 1 >= args.size()) {
                 *status = usageError(arg + QStringLiteral(" needs a value"));
@@ -69,6 +71,14 @@ std::optional<FindOptions> parse(const QStringList& args, int* status)
                 options.catalogue = value;
             } else if (arg == QLatin1String("--format")) {
                 options.format = value;
+            } else if (arg == QLatin1String("--fields")) {
+                QString unknown;
+                options.fields = sdx::cli::chosenFields(sdx::catalogue::tabData(), value, &unknown);
+                if (!options.fields) {
+                    *status = usageError(
+                        QStringLiteral("--fields: no such field, or one given twice: \"%1\"").arg(unknown));
+                    return std::nullopt;
+                }
             } else if (arg == QLatin1String("--limit")) {
                 bool ok = false;
                 options.limit = value.toLongLong(&ok);
@@ -124,6 +134,25 @@ QByteArray lineWithOwnName(const sdx::catalogue::Recordset& record)
     return line.left(at + 1).toUtf8() + sdx::platform::encodePath(name) + line.mid(at + shown.size() - 2).toUtf8();
 }
 
+// The chosen fields as the record line writes its values: in the user's regional
+// format, texts in double quotes, separated by ';'; a name with its own bytes.
+QByteArray chosenLine(const sdx::catalogue::Recordset& record, const std::vector<qsizetype>& fields)
+{
+    QByteArray line;
+    for (const qsizetype at : fields) {
+        const sdx::catalogue::FieldDef& field = sdx::catalogue::tabData().fields[at];
+        const QVariant value = record.value(field.name);
+        if (!line.isEmpty())
+            line += ';';
+        const bool text = field.type == sdx::catalogue::dbText || field.type == sdx::catalogue::dbMemo;
+        const QByteArray shown = field.name == QLatin1String("LongName")
+            ? sdx::platform::encodePath(value.toString())
+            : sdx::records::displayText(value, field.type, QLocale()).toUtf8();
+        line += text ? '"' + shown + '"' : shown;
+    }
+    return line;
+}
+
 } // namespace
 
 int runFind(const QStringList& arguments)
@@ -134,8 +163,8 @@ int runFind(const QStringList& arguments)
     const std::optional<FindOptions> options = parse(args, &status);
     if (!options)
         return status;
-    if (nul && options->format == QLatin1String("csv"))
-        return usageError(QStringLiteral("-0 does not go with csv, whose records end with CR LF"));
+    if (nul && (options->format == QLatin1String("csv") || options->format == QLatin1String("json-array")))
+        return usageError(QStringLiteral("-0 goes with json and line, not with ") + options->format);
     const std::optional<QString> sort = sortClause(*options);
     if (!sort)
         return usageError(QStringLiteral("no such field to sort by: ") + options->sortField);
@@ -175,7 +204,9 @@ int runFind(const QStringList& arguments)
             qint64 written = 0;
             for (found->moveFirst(); !found->eof() && (!options->limit || written < *options->limit);
                  found->moveNext()) {
-                const QByteArray line = lineWithOwnName(*found) + (nul ? '\0' : '\n');
+                const QByteArray line
+                    = (options->fields ? chosenLine(*found, *options->fields) : lineWithOwnName(*found))
+                    + (nul ? '\0' : '\n');
                 std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
                 ++written;
             }
@@ -185,6 +216,8 @@ int runFind(const QStringList& arguments)
         }
         sdx::cli::RecordWriter writer(options->format, sdx::catalogue::tabData(), stdout);
         writer.setNullEnds(nul);
+        if (options->fields)
+            writer.setColumns(*options->fields);
         writer.begin();
         qint64 written = 0;
         found->readEachStoredRow([&](std::span<const sdx::catalogue::StoredValue> row) {
@@ -194,6 +227,7 @@ int runFind(const QStringList& arguments)
             ++written;
             return true;
         });
+        writer.end();
         found->close();
         database->close();
         return std::fflush(stdout) == 0 ? 0 : 1;
