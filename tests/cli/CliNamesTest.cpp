@@ -7,8 +7,12 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace sdx::cli::test {
 namespace {
@@ -109,6 +113,33 @@ protected:
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000));
         return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+    }
+    // With arguments that are bytes, not texts (QProcess would pass them through UTF-8).
+    RawResult cliWithBytes(QList<QByteArray> args) const
+    {
+        const QByteArray program = QFile::encodeName(m_cli);
+        const QByteArray out = QFile::encodeName(m_dir.path()) + "/raw.out";
+        const QByteArray err = QFile::encodeName(m_dir.path()) + "/raw.err";
+        args.prepend(program);
+        std::vector<char*> argv;
+        for (QByteArray& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t child = 0;
+        RawResult result;
+        if (::posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
+                result.exitCode = WEXITSTATUS(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = readFile(QFile::decodeName(out));
+        result.err = readFile(QFile::decodeName(err));
+        return result;
     }
     RawResult scan(const QStringList& more = {}) const
     {
@@ -249,6 +280,26 @@ TEST_F(CliNamesTest, EveryNameOfTheJsonOutputOpensItsFileInPython)
     ASSERT_TRUE(py.waitForFinished(60000));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(py.readAllStandardOutput(), "True 7\n");
+}
+
+// info and duplicates write their JSON the same way.
+TEST_F(CliNamesTest, InfoAndDuplicatesJsonWriteUndecodableBytesAsSurrogateEscapes)
+{
+    const RawResult info = cliWithBytes({ "info", path("M\xe4rsche.mid"), path("new\nline.mid") });
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains("\"LongName\":\"" + m_music + "/M\\udce4rsche.mid\",")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("\"LongName\":\"" + m_music + "/new\\nline.mid\",")) << info.out.toStdString();
+    EXPECT_EQ(info.out.count('\n'), 2);
+
+    ASSERT_EQ(scan().exitCode, 0);
+    const RawResult twins
+        = cli(onCatalogue({ QStringLiteral("duplicates"), QStringLiteral("--format"), QStringLiteral("json") }));
+    ASSERT_EQ(twins.exitCode, 0) << twins.err.toStdString();
+    EXPECT_TRUE(twins.out.startsWith("{\"count\":7,\"files\":[{\"DiskVolume\":\"DISK\",\"FileSize\":"))
+        << twins.out.toStdString();
+    EXPECT_TRUE(twins.out.contains("\"LongName\":\"" + m_music + "/M\\udce4rsche.mid\"}")) << twins.out.toStdString();
+    EXPECT_TRUE(twins.out.contains("\"LongName\":\"" + m_music + "/\\udcef\\udc9f\\udca4 stand-in.mid\"}"))
+        << twins.out.toStdString();
 }
 
 TEST_F(CliNamesTest, CompareNamesEveryMissingFileAndExitsWithOne)
