@@ -126,7 +126,7 @@ struct Range
     QString low;
     QString high;
 };
-std::optional<Range> rangeOf(const QString& value)
+std::optional<Range> rangeIn(const QString& value)
 {
     const qsizetype dots = value.indexOf(QLatin1String(".."));
     if (dots < 0)
@@ -224,7 +224,7 @@ public:
             onlyEquality(equality, QStringLiteral("a text, which matches the beginning of the field"));
             return maybeNegated(negate, m_column + QStringLiteral(" like ") + quotedText(m_e.value + u'*'));
         }
-        const std::optional<Range> range = rangeOf(m_e.value);
+        const std::optional<Range> range = rangeIn(m_e.value);
         if (range && !equality)
             refuse(m_e.argument, QStringLiteral("a range goes with = or !=, as in %1=LOW..HIGH").arg(m_field));
         const QString term = group == TypeGroup::Date ? dateTerm(range) : numberTerm(type, range);
