@@ -108,6 +108,8 @@ Example split(const QString& argument)
     while (at < argument.size() && (argument[at].isLetterOrNumber() || argument[at] == u'_'))
         ++at;
     Example e { argument, argument.left(at), {}, {} };
+    while (at < argument.size() && argument[at].isSpace())
+        ++at;
     for (const char* op : { "!=", "<=", ">=", "=", "<", ">" }) {
         if (argument.mid(at).startsWith(QLatin1String(op))) {
             e.op = QLatin1String(op);

@@ -56,6 +56,7 @@ TEST(QueryGrammarTest, EachFormGivesItsTerm)
         { { "Title=lo" }, kGerman, "[Title] like 'lo*'" },
         { { "title=Don't" }, kGerman, "[Title] like 'Don''t*'" },
         { { "Tempo=120" }, kGerman, "[Tempo] = 120" },
+        { { "Tempo >= 120" }, kGerman, "[Tempo] >= 120" },
         { { "Lyrics=yes" }, kGerman, "[Lyrics]=-1" },
         { { "Style=rock" }, kGerman, "[StyleID] = 2" },
         { { "Class=Live" }, kGerman, "[ClassID] = 5" },
