@@ -1,11 +1,12 @@
-// sonduvex-cli scan FOLDER [--catalogue FILE]
+// sonduvex-cli scan FOLDER [--catalogue FILE] [--assume-volume-label LABEL]
+//                        [--report-added] [-0]
 //
 // Catalogues a folder tree with the scan window's own run (ScanRun: the same walk,
-// the same OpenFileForMidiInfo), without a window. Hidden options for tests:
-// --report-added prints "added<TAB>path" for every stored record as soon as it is
-// stored; --assume-volume-label LABEL takes LABEL as the volume label instead of
-// reading it; --workers N reads and analyses with N threads (1 to 8) instead of one per
-// core.
+// the same OpenFileForMidiInfo), without a window. --report-added prints
+// "added<TAB>name" for every stored record as soon as it is stored (names as
+// NameOutput.h writes them); --assume-volume-label LABEL takes LABEL as the volume
+// label instead of reading it. Hidden, for measurements: --workers N reads and
+// analyses with N threads (1 to 8) instead of one per core.
 
 #include "Commands.h"
 #include "ConsoleToolkit.h"
