@@ -1,8 +1,7 @@
 #pragma once
 
-#include "records/ConditionBuilder.h"
-
-#include <QList>
+#include <QLocale>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -13,19 +12,11 @@ class Database;
 
 namespace sdx::records {
 
-// Find examples given as "FIELD=EXAMPLE" (command line), read as find mode reads the
-// record page's input for that field, so that wildcards, numbers and dates mean
-// exactly what they mean there:
-//   - FIELD is the field of one of the record page's inputs (Title, Lyrics, Author,
-//     StyleID, ClassID, Comments, LongName, FileSize, LastDate, Tempo, Length,
-//     NumberOfTracks, MidiFormat, KeySign, TimeSign, LengthTime, CopyrightNotice,
-//     DiskVolume), in any letter case; "Style" and "Class" name the two lists;
-//   - StyleID/ClassID take a name as picked from the list (its rows are read from
-//     the catalogue); Lyrics takes yes or no (also true/false, -1/0, 1);
-//   - the same field given twice: the last one counts, as one input holds one example.
-// Throws AppError (number 2) with a message naming the argument when it has no "=",
-// names no such field or gives Lyrics something else.
-QList<FindExample> examplesFromArguments(
-    const QStringList& arguments, const std::shared_ptr<catalogue::Database>& database);
+// The find condition of the command line's examples (records/QueryGrammar.h) over a
+// catalogue: the Style and Class names are looked up in its lists, each list read
+// once and only when an example names it. Throws AppError 2 for a refused example and
+// the store's AppError when a list cannot be read.
+QString conditionFromArguments(
+    const QStringList& arguments, const std::shared_ptr<catalogue::Database>& database, const QLocale& locale);
 
 } // namespace sdx::records

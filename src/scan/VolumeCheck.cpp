@@ -7,6 +7,19 @@
 
 namespace sdx::scan {
 
+QString unreadableLabelText(const QString& folder)
+{
+    QString volume;
+    try {
+        volume = QStringLiteral("mounted at ") + volumeLabels().mountPoint(folder);
+    } catch (const AppError&) {
+        volume = QStringLiteral("that holds ") + folder;
+    }
+    return QStringLiteral("The label of the volume %1 cannot be read. The files of %2 are catalogued with the "
+                          "label of their volume, so it needs a label that can be read.")
+        .arg(volume, folder);
+}
+
 void CheckVolume()
 {
     try {
@@ -20,7 +33,11 @@ void CheckVolume()
         toolkit().msgBox(kNoVolumeText, mb::OkOnly + mb::Exclamation, kAppTitle);
     } catch (const AppError& error) {
         gbVolumeOk = false;
-        reportTrapped(error, QStringLiteral("( modSonduvex.(Allgemein)_CheckVolume)"));
+        // The system's words alone ("Operation not permitted") do not say that it is the
+        // label that could not be read, nor of which volume, nor why that stops the scan.
+        toolkit().msgBox(composeTrapped(error, QStringLiteral("( modSonduvex.(Allgemein)_CheckVolume)"))
+                + QLatin1Char(' ') + unreadableLabelText(gsSearchPath),
+            mb::OkOnly, kAppTitle);
     }
 }
 

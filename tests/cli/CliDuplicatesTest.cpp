@@ -153,7 +153,7 @@ TEST_F(CliDuplicatesTest, BadArgumentsPrintTheUsage)
         const CliResult r = duplicates(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral(
-            "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text]\n")));
+            "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text] [-0]\n")));
     }
     const CliResult missing = runCli(
         { QStringLiteral("duplicates"), QStringLiteral("--catalogue"), m_home.path() + QStringLiteral("/none.mdb") },

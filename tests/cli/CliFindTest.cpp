@@ -5,6 +5,7 @@
 #include "support/TempCatalogue.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -159,9 +160,9 @@ TEST_F(CliFindTest, ExamplesSortAndLimitSelectAsFindModeDoes)
         { { QStringLiteral("title=?ello*") }, QStringLiteral("C.UTF-8"), { "Hello World" } },
         { { QStringLiteral("Tempo=120"), QStringLiteral("Lyrics=no") }, QStringLiteral("C.UTF-8"), { "lovely" } },
         { { QStringLiteral("Style=Polka") }, QStringLiteral("C.UTF-8"), { "Hello World" } },
-        // a date as the user's regional settings write it
-        { { QStringLiteral("LastDate=12.07.1997") }, QStringLiteral("de_DE.UTF-8"), { "lovely" } },
-        { { QStringLiteral("LastDate=7/12/1997") }, QStringLiteral("en_US.UTF-8"), { "lovely" } },
+        // a date as the user's regional settings write it: the whole day
+        { { QStringLiteral("LastDate=12.07.1997") }, QStringLiteral("de_DE.UTF-8"), { "Lonely Night", "lovely" } },
+        { { QStringLiteral("LastDate=7/12/1997") }, QStringLiteral("en_US.UTF-8"), { "Lonely Night", "lovely" } },
         { { QStringLiteral("LastDate=12.07.1997 14:33:00") }, QStringLiteral("de_DE.UTF-8"), { "Lonely Night" } },
         { { QStringLiteral("--sort"), QStringLiteral("Title:desc") }, QStringLiteral("C.UTF-8"),
             { "lovely", "Lonely Night", "Hello World" } },
@@ -195,6 +196,162 @@ TEST_F(CliFindTest, LineIsTheRecordLineOfCopyRecordToClipboard)
     EXPECT_TRUE(r.out.contains(QStringLiteral("12.07.1997")));
 }
 
+// An example the record page's field checks would refuse, or one that adds no term,
+// must never fall back to selecting every record.
+TEST_F(CliFindTest, AnExampleThatWouldSelectEverythingOrNothingByMistakeIsAUsageError)
+{
+    const struct
+    {
+        const char* example;
+        const char* locale;
+        const char* expected; // what the message says the field takes
+    } rows[] = {
+        { "LastDate=99.99.9999", "de_DE.UTF-8", "LastDate takes a date" },
+        { "LastDate=yesterday", "C.UTF-8", "LastDate takes a date" },
+        { "Style=NoSuchStyle", "C.UTF-8", "the Style list holds no \"NoSuchStyle\"" },
+        { "Tempo=abc", "C.UTF-8", "Tempo takes a whole number from -32768 to 32767, not \"abc\"" },
+        { "Tempo=120abc", "C.UTF-8", "Tempo takes a whole number" },
+        { "Tempo=99999", "C.UTF-8", "Tempo takes a whole number from -32768 to 32767" },
+        { "Tempo=12.5", "C.UTF-8", "Tempo takes a whole number" },
+        { "FileSize=1,5", "C.UTF-8", "FileSize takes a whole number" },
+        { "Title=", "C.UTF-8", "an empty example for Title would select every record" },
+        { "Tempo=  ", "C.UTF-8", "an empty example for Tempo" },
+        { "Class=", "C.UTF-8", "an empty example for Class" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.example);
+        const CliResult r = find({ QString::fromUtf8(row.example) }, QString::fromLatin1(row.locale));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("sonduvex-cli find: ") + QString::fromUtf8(row.example)
+            + QStringLiteral(": ") + QString::fromUtf8(row.expected)))
+            << r.err.toStdString();
+    }
+}
+
+TEST_F(CliFindTest, RangesComparisonsNegationAndIsoDatesSelectWhatTheySay)
+{
+    const struct
+    {
+        QStringList args;
+        QStringList titles;
+    } rows[] = {
+        { { "Tempo=100..140" }, { "Lonely Night", "lovely" } },
+        { { "Tempo=..100" }, { "Hello World" } },
+        { { "Tempo>=120" }, { "Lonely Night", "lovely" } },
+        { { "Tempo<120" }, { "Hello World" } },
+        { { "Title!=lo" }, { "Hello World" } },
+        { { "Author!=Zo" }, { "Hello World", "lovely" } }, // no artist: not "Zo..."
+        { { "Style!=Pop" }, { "Hello World", "lovely" } },
+        { { "LastDate=1997-07-12" }, { "Lonely Night", "lovely" } }, // the whole day
+        { { "LastDate=1997-07-12T14:33:00" }, { "Lonely Night" } },
+        { { "LastDate=1997-07-12T14:33:00Z" }, { "Lonely Night" } }, // the tests run in UTC
+        { { "LastDate=1997-01-01..1997-12-31" }, { "Lonely Night", "lovely" } },
+        { { "LastDate>1997-07-12" }, { "Hello World" } },
+        { { "LastDate<=1997-07-12", "Tempo=120", "Lyrics=no" }, { "lovely" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const CliResult r = find(row.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(column(readJsonLines(r.out), "Title"), row.titles);
+    }
+}
+
+// The date the JSON output prints selects the record it was printed for, in any zone.
+TEST_F(CliFindTest, TheDateOfTheJsonOutputFindsItsRecordAgain)
+{
+    for (const char* zone : { "UTC", "Europe/Berlin", "America/New_York" }) {
+        SCOPED_TRACE(zone);
+        const CliResult all = runCli({ QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path() },
+            home.path(), QString::fromLatin1(zone));
+        ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+        for (const QJsonObject& record : readJsonLines(all.out)) {
+            const QString date = record.value(QStringLiteral("LastDate")).toString();
+            const CliResult one = runCli({ QStringLiteral("find"), QStringLiteral("--catalogue"), catalogue.path(),
+                                             QStringLiteral("LastDate=") + date },
+                home.path(), QString::fromLatin1(zone));
+            ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+            EXPECT_EQ(column(readJsonLines(one.out), "Title"),
+                QStringList { record.value(QStringLiteral("Title")).toString() })
+                << date.toStdString();
+        }
+    }
+}
+
+TEST_F(CliFindTest, AFieldGivenTwiceMustHoldBothTimes)
+{
+    const struct
+    {
+        QStringList args;
+        QStringList titles;
+    } rows[] = {
+        { { "Tempo=120", "Tempo=90" }, {} },
+        { { "Tempo=120", "Tempo=120" }, { "Lonely Night", "lovely" } },
+        { { "Title=lo", "Title=lon" }, { "Lonely Night" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const CliResult r = find(row.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(column(readJsonLines(r.out), "Title"), row.titles);
+    }
+}
+
+TEST_F(CliFindTest, JsonArrayIsOneDocumentOfTheSameObjects)
+{
+    const CliResult lines = find({ QStringLiteral("--sort"), QStringLiteral("Title") });
+    const CliResult array = find({ QStringLiteral("--sort"), QStringLiteral("Title"), QStringLiteral("--format"),
+        QStringLiteral("json-array") });
+    ASSERT_EQ(array.exitCode, 0) << array.err.toStdString();
+    EXPECT_TRUE(array.out.endsWith(QStringLiteral("]\n")));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(array.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << array.out.toStdString();
+    ASSERT_TRUE(document.isArray());
+    QList<QJsonObject> objects;
+    for (const QJsonValue& value : document.array())
+        objects << value.toObject();
+    EXPECT_EQ(objects, readJsonLines(lines.out));
+    EXPECT_EQ(objects.size(), 3);
+
+    for (const char* limit : { "0", "1" }) {
+        const CliResult few = find({ QStringLiteral("--format"), QStringLiteral("json-array"),
+            QStringLiteral("--limit"), QString::fromLatin1(limit) });
+        EXPECT_EQ(QJsonDocument::fromJson(few.out.toUtf8()).array().size(), QString::fromLatin1(limit).toInt())
+            << few.out.toStdString();
+    }
+    const CliResult none
+        = find({ QStringLiteral("--format"), QStringLiteral("json-array"), QStringLiteral("Title=zzz") });
+    EXPECT_EQ(none.out, QStringLiteral("[]\n"));
+}
+
+TEST_F(CliFindTest, FieldsChooseAndOrderTheColumnsOfEveryFormat)
+{
+    const QStringList chosen { QStringLiteral("--fields"), QStringLiteral("tempo,Title,LastDate"),
+        QStringLiteral("--sort"), QStringLiteral("Title") };
+
+    const CliResult csv = find(chosen + QStringList { QStringLiteral("--format"), QStringLiteral("csv") });
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out,
+        QStringLiteral("Tempo,Title,LastDate\r\n90,Hello World,2001-01-02T08:00:00Z\r\n120,Lonely "
+                       "Night,1997-07-12T14:33:00Z\r\n120,lovely,1997-07-12T00:00:00Z\r\n"));
+
+    const CliResult json = find(chosen + QStringList { QStringLiteral("--format"), QStringLiteral("json") });
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    EXPECT_TRUE(json.out.startsWith(
+        QStringLiteral("{\"Tempo\":90,\"Title\":\"Hello World\",\"LastDate\":\"2001-01-02T08:00:00Z\"}\n")))
+        << json.out.toStdString();
+    EXPECT_EQ(json.out.count(QLatin1Char('\n')), 3);
+
+    const CliResult line = find(
+        chosen + QStringList { QStringLiteral("--format"), QStringLiteral("line") }, QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(line.exitCode, 0) << line.err.toStdString();
+    EXPECT_EQ(line.out,
+        QStringLiteral("90;\"Hello World\";02.01.2001 08:00:00\n120;\"Lonely Night\";12.07.1997 "
+                       "14:33:00\n120;\"lovely\";12.07.1997\n"));
+}
+
 TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)
 {
     for (const QStringList& args : QList<QStringList> {
@@ -206,6 +363,11 @@ TEST_F(CliFindTest, BadUsageIsRefusedWithExitTwo)
              { QStringLiteral("NoSuchField=1") },
              { QStringLiteral("Title") },
              { QStringLiteral("Lyrics=maybe") },
+             { QStringLiteral("--fields"), QStringLiteral("Title,Nonsense") },
+             { QStringLiteral("--fields"), QStringLiteral("Title,title") },
+             { QStringLiteral("--fields"), QStringLiteral("") },
+             { QStringLiteral("--format"), QStringLiteral("json-array"), QStringLiteral("-0") },
+             { QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--null") },
          }) {
         const CliResult r = find(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();

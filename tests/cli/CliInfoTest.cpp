@@ -114,7 +114,7 @@ TEST_F(CliInfoTest, FailuresInTheOrderTheAnalysisMeetsThemAndNoPlayTime)
 
     const CliResult r = info({ path("zero.mid") });
 
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString(); // read, though not a sound MIDI file
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString(); // read, but adding it would report failures
     const QStringList lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 1);
     const QJsonObject o = parseLine(lines[0]);
@@ -125,7 +125,23 @@ TEST_F(CliInfoTest, FailuresInTheOrderTheAnalysisMeetsThemAndNoPlayTime)
         QJsonValue(QJsonArray { "Division by zero( modSonduvex.GetBPM)",
             "Subscript out of range( modSonduvex.(Allgemein)_GetMidiType)",
             "Subscript out of range( modSonduvex.(Allgemein)_GetTracks)",
-            "Division by zero( modSonduvex.(Allgemein)_ConvertTime)" }));
+            "Division by zero( modSonduvex.(Allgemein)_ConvertTime)",
+            "OPEN - MAYBE NO MIDIFILE: " + path("zero.mid") }));
+}
+
+TEST_F(CliInfoTest, AFileThatIsNoMidiFileIsReportedAsTheAnalysisWouldAndExitsWithOne)
+{
+    writeFile(path("hostname"), "buildhost\n");
+
+    const CliResult r = info({ path("hostname") });
+
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "sonduvex-cli: " + path("hostname") + ": no MIDI sequence could be read (not a MIDI file?)\n");
+    const QStringList lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject o = parseLine(lines[0]);
+    EXPECT_EQ(o.value("Length").toInt(-1), 0);
+    EXPECT_EQ(o.value("failures"), QJsonValue(QJsonArray { "OPEN - MAYBE NO MIDIFILE: " + path("hostname") }));
 }
 
 TEST_F(CliInfoTest, AFileThatCannotBeReadIsReportedTheOthersAreStillPrintedInOrder)
@@ -137,7 +153,9 @@ TEST_F(CliInfoTest, AFileThatCannotBeReadIsReportedTheOthersAreStillPrintedInOrd
     const CliResult r = info({ path("a.mid"), missing, path("x.mid") });
 
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "sonduvex-cli: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.err,
+        "sonduvex-cli: " + missing + ": No such file or directory\nsonduvex-cli: " + path("x.mid")
+            + ": no MIDI sequence could be read (not a MIDI file?)\n");
     const QStringList lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
     const QJsonObject a = parseLine(lines[0]);
@@ -154,7 +172,7 @@ TEST_F(CliInfoTest, AFileThatCannotBeReadIsReportedTheOthersAreStillPrintedInOrd
     EXPECT_EQ(x.value("Length").toInt(-1), 0);
     EXPECT_EQ(x.value("LengthTime").toString(), QStringLiteral("00:00:00"));
     EXPECT_EQ(x.value("Lyrics"), QJsonValue(false));
-    EXPECT_EQ(x.value("failures"), QJsonValue(QJsonArray()));
+    EXPECT_EQ(x.value("failures"), QJsonValue(QJsonArray { "OPEN - MAYBE NO MIDIFILE: " + path("x.mid") }));
 }
 
 TEST_F(CliInfoTest, AFolderCannotBeReadEither)

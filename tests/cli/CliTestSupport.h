@@ -30,8 +30,10 @@ struct CliResult
 };
 
 // Runs sonduvex-cli with the arguments, in a clean environment of its own: settings
-// and runtime files under `home`, the time zone as given.
-inline CliResult runCli(const QStringList& args, const QString& home, const QString& timeZone = QStringLiteral("UTC"))
+// and runtime files under `home`, the time zone as given, in the working folder given
+// (the test's own when empty).
+inline CliResult runCli(const QStringList& args, const QString& home, const QString& timeZone = QStringLiteral("UTC"),
+    const QString& workingFolder = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -40,6 +42,8 @@ inline CliResult runCli(const QStringList& args, const QString& home, const QStr
     env.insert(QStringLiteral("TZ"), timeZone);
     QProcess process;
     process.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(QStringLiteral(SDX_CLI_PATH), args);
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

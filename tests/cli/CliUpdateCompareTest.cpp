@@ -97,9 +97,10 @@ TEST_F(CliUpdateCompareTest, UpdateRewritesTheWholeCatalogueAndLogsAsTheWindowDo
 
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("catalogue:   %1\nrecords:     3\nrewritten:   2\nmissing:     1\n"
-                                                "failed:      0\nlog entries: 1\nelapsed:     ")
-                                     .arg(m_catalogue.path())))
+    EXPECT_TRUE(
+        r.out.startsWith(QStringLiteral("missing\t%1\ncatalogue:   %2\nrecords:     3\nrewritten:   2\nmissing:     1\n"
+                                        "failed:      0\nlog entries: 1\nelapsed:     ")
+                             .arg(two, m_catalogue.path())))
         << r.out.toStdString();
     EXPECT_EQ(lengths(), (QMap<QString, int> { { one, 16 }, { two, 1 }, { three, 16 } }));
     // The entry is the window's: quoted prefix, the user's date and time, the path.
@@ -141,7 +142,8 @@ TEST_F(CliUpdateCompareTest, CompareOverTheRecordsAnExampleSelects)
 
         const CliResult r = cli(withCatalogue(args));
 
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, c.logged.isEmpty() ? 0 : 1) << r.err.toStdString(); // 1: a file is missing
+        EXPECT_EQ(r.out.count(QStringLiteral("missing\t")), c.logged.size()) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(
             QStringLiteral("\nrecords:     %1\nmissing:     %1\nlog entries: %1\n").arg(c.logged.size())))
             << r.out.toStdString();
@@ -182,6 +184,8 @@ TEST_F(CliUpdateCompareTest, UpdateWithOneOrEightWorkersRewritesTheSameWay)
 TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
 {
     add(missing(QStringLiteral("a.mid")));
+    const QString here = midi(QStringLiteral("HERE.MID"));
+    add(here);
     const QList<QStringList> cases {
         { "compare", "--where" },
         { "compare", "--where", "Title" },
@@ -190,6 +194,10 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
         { "update", "--where", "Style=Pop" }, // a name the list does not hold
         { "compare", "--where", "Lyrics=perhaps" },
         { "compare", "--where", "StyleID=Unknown" },
+        { "update", "--where", "LastDate=99.99.9999" }, // no date: it would select every record
+        { "compare", "--where", "LastDate=yesterday" },
+        { "update", "--where", "Tempo=abc" },
+        { "update", "--where", "Title=" },
         { "compare", "--frobnicate" },
         { "update", "stray" },
         { "update", "--catalogue" },
@@ -207,6 +215,7 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
             << r.err.toStdString();
     }
     EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(lengths().value(here), 1); // nothing rewritten
 
     const CliResult noCatalogue
         = cli({ QStringLiteral("compare"), QStringLiteral("--catalogue"), m_catalogue.folder() + "/none.mdb" });

@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace sdx::cli::test {
@@ -93,6 +95,58 @@ TEST(CliUsageTest, UsageErrorsNameTheFaultAndShowTheCommandsUsage)
             << r.err.toStdString();
         EXPECT_TRUE(r.err.endsWith(QLatin1Char('\n')));
     }
+}
+
+TEST(CliUsageTest, AnUnknownOptionIsAUsageErrorForEveryCommandAndNothingIsWritten)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    const QString catalogue = work.path() + QStringLiteral("/c.mdb");
+    ASSERT_EQ(runCli({ "create-catalogue", catalogue }, home.path()).exitCode, 0);
+    const struct
+    {
+        QStringList args;
+        const char* option;
+    } rows[] = {
+        { { "create-catalogue", "--bogus-opt" }, "--bogus-opt" },
+        { { "create-catalogue", "new.mdb", "-x" }, "-x" },
+        { { "info", "--bogus-opt" }, "--bogus-opt" },
+        { { "info", "/etc/hostname", "-0x" }, "-0x" },
+        { { "scan", work.path(), "--bogus-opt" }, "--bogus-opt" },
+        { { "scan", "-q", work.path() }, "-q" },
+        { { "find", "--catalogue", catalogue, "-v" }, "-v" },
+        { { "stats", "--catalogue", catalogue, "--bogus-opt" }, "--bogus-opt" },
+        { { "duplicates", "--catalogue", catalogue, "--bogus-opt" }, "--bogus-opt" },
+        { { "update", "--catalogue", catalogue, "-n" }, "-n" },
+        { { "compare", "--catalogue", catalogue, "--bogus-opt" }, "--bogus-opt" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = runCli(row.args, home.path(), QStringLiteral("UTC"), work.path());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(
+            QStringLiteral("sonduvex-cli %1: unknown option %2\n").arg(row.args.first(), QLatin1String(row.option))))
+            << r.err.toStdString();
+    }
+    // Nothing was made under the option's name or any other.
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("c.mdb") });
+}
+
+TEST(CliUsageTest, TwoMinusSignsEndTheOptions)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    const CliResult created
+        = runCli({ "create-catalogue", "--", "--odd-name.mdb" }, home.path(), QStringLiteral("UTC"), work.path());
+    EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work.path() + QStringLiteral("/--odd-name.mdb")));
+
+    writeFile(work.path() + QStringLiteral("/-h"), toByteArray(sdx::test::smf(0, 480, {})));
+    const CliResult info = runCli({ "info", "--", "-h" }, home.path(), QStringLiteral("UTC"), work.path());
+    EXPECT_TRUE(info.out.startsWith(QStringLiteral("{"))) << info.out.toStdString() << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("\"LongName\":\"-h\""))) << info.out.toStdString();
 }
 
 TEST(CliUsageTest, VersionIsTheProgramsOwn)

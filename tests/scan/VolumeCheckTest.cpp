@@ -57,7 +57,10 @@ TEST_F(VolumeCheckTest, NoLabelOrAFailingLookUpRefusesTheVolumeWithItsMessage)
             QStringLiteral("There's no volume on disk, you must label it before you scan or save new records"),
             mb::OkOnly + mb::Exclamation },
         { "look-up fails", AppError(err::PermissionDenied, QStringLiteral("Permission denied")),
-            QStringLiteral("Permission denied( modSonduvex.(Allgemein)_CheckVolume)"), mb::OkOnly },
+            QStringLiteral("Permission denied( modSonduvex.(Allgemein)_CheckVolume) The label of the volume that "
+                           "holds /media/u/BLANK/x cannot be read. The files of /media/u/BLANK/x are catalogued "
+                           "with the label of their volume, so it needs a label that can be read."),
+            mb::OkOnly },
     };
     for (const Case& c : cases) {
         FakeVolumeLabels fake;
@@ -77,6 +80,31 @@ TEST_F(VolumeCheckTest, NoLabelOrAFailingLookUpRefusesTheVolumeWithItsMessage)
         EXPECT_EQ(toolkit.boxes()[0].code, c.code) << c.name;
         EXPECT_EQ(toolkit.boxes()[0].title, kAppTitle) << c.name;
     }
+}
+
+// A device the user may not probe: the mount is known, its label is not.
+class UnreadableLabels : public FakeVolumeLabels
+{
+public:
+    QString label(const QString&) override
+    {
+        throw AppError(err::PermissionDenied, QStringLiteral("Operation not permitted"));
+    }
+};
+
+TEST_F(VolumeCheckTest, ALabelThatCannotBeReadIsExplainedNamingTheVolume)
+{
+    UnreadableLabels unreadable;
+    unreadable.addVolume(QStringLiteral("/media/u/MIDI"), QStringLiteral("MIDI 1"));
+    gsSearchPath = QStringLiteral("/media/u/MIDI/Jazz");
+
+    CheckVolume();
+
+    EXPECT_FALSE(gbVolumeOk);
+    EXPECT_EQ(toolkit.boxTexts(),
+        QStringList { "Operation not permitted( modSonduvex.(Allgemein)_CheckVolume) The label of the volume mounted "
+                      "at /media/u/MIDI cannot be read. The files of /media/u/MIDI/Jazz are catalogued with the "
+                      "label of their volume, so it needs a label that can be read." });
 }
 
 TEST_F(VolumeCheckTest, BrowseDialogOpensTheScanWindowOnlyForALabelledFolder)

@@ -12,10 +12,13 @@ int runCompare(const QStringList& args)
 {
     RunCommand command;
     command.name = QStringLiteral("compare");
-    command.run = [](sdx::maintenance::FoundSet foundSet, sdx::maintenance::RunObserver& observer) {
-        sdx::maintenance::CompareRun run(std::move(foundSet), observer);
-        run.UpdCompare_Init();
-        return run.counts();
-    };
+    command.missingFails = true;
+    command.run
+        = [](sdx::maintenance::FoundSet foundSet, sdx::maintenance::RunObserver& observer, const auto& started) {
+              sdx::maintenance::CompareRun run(std::move(foundSet), observer);
+              started(run);
+              run.UpdCompare_Init();
+              return run.counts();
+          };
     return runOverFoundSet(command, args);
 }

@@ -11,10 +11,20 @@
 int runCreateCatalogue(const QStringList& args)
 {
     QTextStream err(stderr);
-    if (args.size() != 1 || args.first().isEmpty()) {
+    QStringList files;
+    bool operands = false;
+    for (const QString& arg : args) {
+        if (!operands && arg == sdx::cli::kEndOfOptions)
+            operands = true;
+        else if (!operands && sdx::cli::isOption(arg))
+            return sdx::cli::usageError(QStringLiteral("create-catalogue"), QStringLiteral("unknown option ") + arg);
+        else
+            files << arg;
+    }
+    if (files.size() != 1 || files.first().isEmpty()) {
         return sdx::cli::usageError(QStringLiteral("create-catalogue"), QStringLiteral("one file expected"));
     }
-    const QString path = args.first();
+    const QString path = files.first();
     try {
         // A file that exists already (or that another process creates meanwhile) must
         // open as a catalogue.

@@ -8,6 +8,7 @@
 // fingerprints are left out.
 
 #include "Commands.h"
+#include "NameOutput.h"
 #include "Usage.h"
 
 #include "catalogue/Database.h"
@@ -18,9 +19,6 @@
 #include "platform/ErrorNumbers.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTextStream>
 
 #include <optional>
@@ -48,10 +46,14 @@ std::optional<DuplicatesOptions> parse(const QStringList& args, int* status)
     DuplicatesOptions options;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == sdx::cli::kEndOfOptions && i + 1 == args.size())
+            break;
         const bool takesValue
             = arg == QLatin1String("--catalogue") || arg == QLatin1String("--by") || arg == QLatin1String("--format");
         if (!takesValue) {
-            *status = usageError(QStringLiteral("unknown argument ") + arg);
+            *status = usageError(
+                (sdx::cli::isOption(arg) ? QStringLiteral("unknown option ") : QStringLiteral("unexpected argument "))
+                + arg);
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
@@ -75,29 +77,44 @@ std::optional<DuplicatesOptions> parse(const QStringList& args, int* status)
     return options;
 }
 
-QString textLine(const DuplicateGroup& group)
+// One line per group: the count, then size, volume and name of each file, escaped.
+void writeTextLine(const sdx::cli::LineOutput& lines, const DuplicateGroup& group)
 {
-    QString line = QString::number(group.size()) + QStringLiteral(" files");
+    QByteArray line = QByteArray::number(static_cast<qint64>(group.size())) + " files";
     for (const DuplicateMember& m : group)
-        line += QStringLiteral("\t%1\t%2\t%3").arg(QString::number(m.fileSize), m.diskVolume, m.longName);
-    return line;
+        line += '\t' + QByteArray::number(m.fileSize) + '\t' + lines.name(m.diskVolume) + '\t' + lines.name(m.longName);
+    lines.write(line);
 }
 
-QString jsonLine(const DuplicateGroup& group)
+// With -0 one line per file, the name last and as it is: the group's number, size,
+// volume, name.
+void writeNulLines(const sdx::cli::LineOutput& lines, const DuplicateGroup& group, int number)
 {
-    QJsonArray files;
-    for (const DuplicateMember& m : group)
-        files.append(QJsonObject { { QStringLiteral("LongName"), m.longName },
-            { QStringLiteral("DiskVolume"), m.diskVolume }, { QStringLiteral("FileSize"), m.fileSize } });
-    const QJsonObject object { { QStringLiteral("count"), static_cast<qint64>(group.size()) },
-        { QStringLiteral("files"), files } };
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    for (const DuplicateMember& m : group) {
+        lines.write(QByteArray::number(number) + '\t' + QByteArray::number(m.fileSize) + '\t' + lines.name(m.diskVolume)
+            + '\t' + lines.name(m.longName));
+    }
+}
+
+QByteArray jsonLine(const DuplicateGroup& group)
+{
+    QByteArray line = "{\"count\":" + QByteArray::number(static_cast<qint64>(group.size())) + ",\"files\":[";
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const DuplicateMember& m = group[i];
+        if (i)
+            line += ',';
+        line += "{\"DiskVolume\":" + sdx::cli::jsonString(m.diskVolume) + ",\"FileSize\":"
+            + QByteArray::number(m.fileSize) + ",\"LongName\":" + sdx::cli::jsonString(m.longName) + '}';
+    }
+    return line + "]}";
 }
 
 } // namespace
 
-int runDuplicates(const QStringList& args)
+int runDuplicates(const QStringList& arguments)
 {
+    QStringList args = arguments;
+    const bool nul = sdx::cli::takeNullOption(args);
     int status = 0;
     const std::optional<DuplicatesOptions> options = parse(args, &status);
     if (!options)
@@ -128,10 +145,17 @@ int runDuplicates(const QStringList& args)
         }
         std::vector<DuplicateGroup> groups = sdx::maintenance::findDuplicateGroups(*db, options->kind);
         sdx::maintenance::sortLargestFirst(groups);
-        QTextStream out(stdout);
-        for (const DuplicateGroup& group : groups)
-            out << (options->json ? jsonLine(group) : textLine(group)) << '\n';
-        out.flush();
+        const sdx::cli::LineOutput lines(nul);
+        int number = 0;
+        for (const DuplicateGroup& group : groups) {
+            ++number;
+            if (options->json)
+                lines.write(jsonLine(group));
+            else if (nul)
+                writeNulLines(lines, group, number);
+            else
+                writeTextLine(lines, group);
+        }
         if (leftOut > 0 && db->isReadOnly())
             err << "left out: " << leftOut << " records without fingerprints (the catalogue is read-only)\n";
         else if (leftOut > 0)

@@ -6,6 +6,7 @@
 // time so that a whole catalogue exports in flat memory.
 
 #include "Commands.h"
+#include "NameOutput.h"
 #include "RecordExport.h"
 #include "Usage.h"
 
@@ -14,8 +15,9 @@
 #include "catalogue/Recordset.h"
 #include "catalogue/Schema.h"
 #include "platform/AppError.h"
+#include "platform/NativePath.h"
 #include "records/CommandLineExamples.h"
-#include "records/ConditionBuilder.h"
+#include "records/DisplayFormat.h"
 #include "records/RecordLine.h"
 
 #include <QFileInfo>
@@ -35,6 +37,7 @@ struct FindOptions
     bool descending = false;
     QString format = QStringLiteral("json");
     std::optional<qint64> limit;
+    std::optional<std::vector<qsizetype>> fields; // --fields, as indexes into tabData's fields
 };
 
 int usageError(const QString& text)
@@ -45,10 +48,19 @@ int usageError(const QString& text)
 std::optional<FindOptions> parse(const QStringList& args, int* status)
 {
     FindOptions options;
+    bool operands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (!operands && arg == sdx::cli::kEndOfOptions) {
+            operands = true;
+            continue;
+        }
+        if (operands || !sdx::cli::isOption(arg)) {
+            options.examples << arg;
+            continue;
+        }
         const bool takesValue = arg == QLatin1String("--catalogue") || arg == QLatin1String("--sort")
-            || arg == QLatin1String("--format") || arg == QLatin1String("--limit");
+            || arg == QLatin1String("--format") || arg == QLatin1String("--limit") || arg == QLatin1String("--fields");
         if (takesValue) {
             if (i + 1 >= args.size()) {
                 *status = usageError(arg + QStringLiteral(" needs a value"));
@@ -59,6 +71,14 @@ std::optional<FindOptions> parse(const QStringList& args, int* status)
                 options.catalogue = value;
             } else if (arg == QLatin1String("--format")) {
                 options.format = value;
+            } else if (arg == QLatin1String("--fields")) {
+                QString unknown;
+                options.fields = sdx::cli::chosenFields(sdx::catalogue::tabData(), value, &unknown);
+                if (!options.fields) {
+                    *status = usageError(
+                        QStringLiteral("--fields: no such field, or one given twice: \"%1\"").arg(unknown));
+                    return std::nullopt;
+                }
             } else if (arg == QLatin1String("--limit")) {
                 bool ok = false;
                 options.limit = value.toLongLong(&ok);
@@ -76,11 +96,9 @@ std::optional<FindOptions> parse(const QStringList& args, int* status)
                 }
                 options.descending = direction == QLatin1String("desc");
             }
-        } else if (arg.startsWith(QLatin1String("--"))) {
+        } else {
             *status = usageError(QStringLiteral("unknown option ") + arg);
             return std::nullopt;
-        } else {
-            options.examples << arg;
         }
     }
     if (!sdx::cli::recordFormatKnown(options.format)) {
@@ -101,14 +119,52 @@ std::optional<QString> sortClause(const FindOptions& options)
     return QStringLiteral("[%1]%2").arg(field->name, options.descending ? QStringLiteral(" DESC") : QString());
 }
 
+// The record line of "Copy Record to Clipboard" with the name's own bytes where the
+// clipboard shows it readably (a Latin-1 byte as its character): the line must name
+// the file. The name is the last quoted value followed by a ';' (only the signatures
+// and the copyright notice come after it, and the notice ends the line).
+QByteArray lineWithOwnName(const sdx::catalogue::Recordset& record)
+{
+    const QString line = sdx::records::recordLine(record);
+    const QString name = record.value(QStringLiteral("LongName")).toString();
+    const QString shown = QLatin1Char('"') + sdx::platform::readablePath(name) + QStringLiteral("\";");
+    const qsizetype at = line.lastIndexOf(shown);
+    if (at < 0)
+        return line.toUtf8();
+    return line.left(at + 1).toUtf8() + sdx::platform::encodePath(name) + line.mid(at + shown.size() - 2).toUtf8();
+}
+
+// The chosen fields as the record line writes its values: in the user's regional
+// format, texts in double quotes, separated by ';'; a name with its own bytes.
+QByteArray chosenLine(const sdx::catalogue::Recordset& record, const std::vector<qsizetype>& fields)
+{
+    QByteArray line;
+    for (const qsizetype at : fields) {
+        const sdx::catalogue::FieldDef& field = sdx::catalogue::tabData().fields[at];
+        const QVariant value = record.value(field.name);
+        if (!line.isEmpty())
+            line += ';';
+        const bool text = field.type == sdx::catalogue::dbText || field.type == sdx::catalogue::dbMemo;
+        const QByteArray shown = field.name == QLatin1String("LongName")
+            ? sdx::platform::encodePath(value.toString())
+            : sdx::records::displayText(value, field.type, QLocale()).toUtf8();
+        line += text ? '"' + shown + '"' : shown;
+    }
+    return line;
+}
+
 } // namespace
 
-int runFind(const QStringList& args)
+int runFind(const QStringList& arguments)
 {
+    QStringList args = arguments;
+    const bool nul = sdx::cli::takeNullOption(args);
     int status = 0;
     const std::optional<FindOptions> options = parse(args, &status);
     if (!options)
         return status;
+    if (nul && (options->format == QLatin1String("csv") || options->format == QLatin1String("json-array")))
+        return usageError(QStringLiteral("-0 goes with json and line, not with ") + options->format);
     const std::optional<QString> sort = sortClause(*options);
     if (!sort)
         return usageError(QStringLiteral("no such field to sort by: ") + options->sortField);
@@ -125,12 +181,19 @@ int runFind(const QStringList& args)
         return 1;
     }
     try {
-        const QList<sdx::records::FindExample> examples
-            = sdx::records::examplesFromArguments(options->examples, database);
-        const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
         // The user's regional settings decide which dates are valid and which decimal
         // separator a typed number uses, as in the window.
-        all->setFilter(sdx::records::buildFindCondition(examples, QLocale()));
+        QString condition;
+        try {
+            condition = sdx::records::conditionFromArguments(options->examples, database, QLocale());
+        } catch (const sdx::AppError& error) {
+            database->close();
+            if (error.number() == 2)
+                return usageError(error.description());
+            throw;
+        }
+        const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+        all->setFilter(condition);
         all->setSort(*sort);
         const auto found = all->openRecordset();
         all->close();
@@ -141,7 +204,9 @@ int runFind(const QStringList& args)
             qint64 written = 0;
             for (found->moveFirst(); !found->eof() && (!options->limit || written < *options->limit);
                  found->moveNext()) {
-                const QByteArray line = sdx::records::recordLine(*found).toUtf8() + '\n';
+                const QByteArray line
+                    = (options->fields ? chosenLine(*found, *options->fields) : lineWithOwnName(*found))
+                    + (nul ? '\0' : '\n');
                 std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
                 ++written;
             }
@@ -150,6 +215,9 @@ int runFind(const QStringList& args)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         sdx::cli::RecordWriter writer(options->format, sdx::catalogue::tabData(), stdout);
+        writer.setNullEnds(nul);
+        if (options->fields)
+            writer.setColumns(*options->fields);
         writer.begin();
         qint64 written = 0;
         found->readEachStoredRow([&](std::span<const sdx::catalogue::StoredValue> row) {
@@ -159,6 +227,7 @@ int runFind(const QStringList& args)
             ++written;
             return true;
         });
+        writer.end();
         found->close();
         database->close();
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,14 +1,16 @@
-// sonduvex-cli scan FOLDER [--catalogue FILE]
+// sonduvex-cli scan FOLDER [--catalogue FILE] [--assume-volume-label LABEL]
+//                        [--report-added] [-0]
 //
 // Catalogues a folder tree with the scan window's own run (ScanRun: the same walk,
-// the same OpenFileForMidiInfo), without a window. Hidden options for tests:
-// --report-added prints "added<TAB>path" for every stored record as soon as it is
-// stored; --assume-volume-label LABEL takes LABEL as the volume label instead of
-// reading it; --workers N reads and analyses with N threads (1 to 8) instead of one per
-// core.
+// the same OpenFileForMidiInfo), without a window. --report-added prints
+// "added<TAB>name" for every stored record as soon as it is stored (names as
+// NameOutput.h writes them); --assume-volume-label LABEL takes LABEL as the volume
+// label instead of reading it. Hidden, for measurements: --workers N reads and
+// analyses with N threads (1 to 8) instead of one per core.
 
 #include "Commands.h"
 #include "ConsoleToolkit.h"
+#include "NameOutput.h"
 #include "ProgressLine.h"
 #include "Usage.h"
 
@@ -83,8 +85,9 @@ private:
 class ConsoleProgress : public sdx::scan::WalkObserver
 {
 public:
-    explicit ConsoleProgress(ProgressLine& line)
+    ConsoleProgress(ProgressLine& line, const sdx::cli::LineOutput& output)
         : m_line(line)
+        , m_output(output)
     {
     }
     void walkEntersFolder(const QString& folder) override { subject = folder; }
@@ -99,9 +102,7 @@ public:
     void walkLeavesOutFolder(const QString& folder) override
     {
         m_line.clear();
-        const QByteArray line = "other volume\t" + sdx::platform::encodePath(folder) + '\n';
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-        std::fflush(stdout);
+        m_output.write("other volume\t" + m_output.name(folder));
     }
     void walkYields() override
     {
@@ -115,14 +116,24 @@ public:
 
 private:
     ProgressLine& m_line;
+    const sdx::cli::LineOutput& m_output;
 };
 
 std::optional<ScanOptions> parse(const QStringList& args, int* status)
 {
     ScanOptions options;
+    bool operands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == QLatin1String("--catalogue") || arg == QLatin1String("--assume-volume-label")) {
+        if (!operands && arg == sdx::cli::kEndOfOptions) {
+            operands = true;
+        } else if (operands || !sdx::cli::isOption(arg)) {
+            if (!options.folder.isEmpty()) {
+                *status = usageError(QStringLiteral("one folder only"));
+                return std::nullopt;
+            }
+            options.folder = arg;
+        } else if (arg == QLatin1String("--catalogue") || arg == QLatin1String("--assume-volume-label")) {
             if (i + 1 >= args.size()) {
                 *status = usageError(arg + QStringLiteral(" needs a value"));
                 return std::nullopt;
@@ -138,13 +149,8 @@ std::optional<ScanOptions> parse(const QStringList& args, int* status)
             ++i;
         } else if (arg == QLatin1String("--report-added")) {
             options.reportAdded = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            *status = usageError(QStringLiteral("unknown option ") + arg);
-            return std::nullopt;
-        } else if (options.folder.isEmpty()) {
-            options.folder = arg;
         } else {
-            *status = usageError(QStringLiteral("one folder only"));
+            *status = usageError(QStringLiteral("unknown option ") + arg);
             return std::nullopt;
         }
     }
@@ -157,8 +163,10 @@ std::optional<ScanOptions> parse(const QStringList& args, int* status)
 
 } // namespace
 
-int runScan(const QStringList& args)
+int runScan(const QStringList& arguments)
 {
+    QStringList args = arguments;
+    const sdx::cli::LineOutput lines(sdx::cli::takeNullOption(args));
     int status = 0;
     const std::optional<ScanOptions> options = parse(args, &status);
     if (!options)
@@ -181,6 +189,10 @@ int runScan(const QStringList& args)
     sdx::gsSearchPath = QDir::cleanPath(folderInfo.absoluteFilePath());
     sdx::scan::CheckVolume();
     if (!sdx::gbVolumeOk) {
+        if (!options->assumedLabel) {
+            err << "sonduvex-cli scan: " << sdx::platform::readablePath(sdx::gsSearchPath)
+                << ": to scan it all the same, give its volume's label with --assume-volume-label LABEL\n";
+        }
         sdx::setVolumeLabels(nullptr);
         return kExitFailed;
     }
@@ -206,7 +218,7 @@ int runScan(const QStringList& args)
     }
 
     const bool reportAdded = options->reportAdded;
-    ConsoleProgress observer(progress);
+    ConsoleProgress observer(progress, lines);
     sdx::scan::ScanRun run(observer, {});
     sdx::catalogue::Recordset* records = tabData.get();
     run.usePipeline(std::make_unique<sdx::scan::ScanPipeline>([records] { return records; },
@@ -215,9 +227,7 @@ int runScan(const QStringList& args)
     run.setOutcome([&](const QString& path, sdx::maintenance::AddOutcome outcome) {
         if (reportAdded && outcome == sdx::maintenance::AddOutcome::Added) {
             progress.clear();
-            const QByteArray line = "added\t" + sdx::platform::encodePath(path) + '\n';
-            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-            std::fflush(stdout);
+            lines.write("added\t" + lines.name(path));
         }
     });
     observer.subject = sdx::gsSearchPath;
@@ -237,7 +247,8 @@ int runScan(const QStringList& args)
     progress.finish();
 
     const sdx::scan::ScanCounts& counts = run.counts();
-    QTextStream out(stdout);
+    // With -0 standard output holds nothing but the NUL-ended lines.
+    QTextStream out(lines.nul() ? stderr : stdout);
     out << "catalogue:   " << cataloguePath << '\n'
         << "volume:      " << sdx::gsDiskVolume << '\n'
         << "files found: " << counts.found << '\n'

@@ -133,10 +133,13 @@ int runStats(const QStringList& args)
     QString format = QStringLiteral("table");
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == sdx::cli::kEndOfOptions && i + 1 == args.size())
+            break;
         if ((arg == QLatin1String("--catalogue") || arg == QLatin1String("--format")) && i + 1 < args.size()) {
             (arg == QLatin1String("--catalogue") ? cataloguePath : format) = args[++i];
         } else {
-            return sdx::cli::usageError(QStringLiteral("stats"), QStringLiteral("unexpected ") + arg);
+            return sdx::cli::usageError(QStringLiteral("stats"),
+                (sdx::cli::isOption(arg) ? QStringLiteral("unknown option ") : QStringLiteral("unexpected ")) + arg);
         }
     }
     if (format != QLatin1String("table") && format != QLatin1String("json")) {

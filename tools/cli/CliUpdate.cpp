@@ -41,12 +41,14 @@ int runUpdate(const QStringList& arguments)
     RunCommand command;
     command.name = QStringLiteral("update");
     command.rewrites = true;
-    command.run = [workers](sdx::maintenance::FoundSet foundSet, sdx::maintenance::RunObserver& observer) {
-        sdx::maintenance::UpdateRun run(std::move(foundSet), observer);
-        if (workers > 0)
-            run.setWorkers(workers);
-        run.UpdateMidi_Init();
-        return run.counts();
-    };
+    command.run
+        = [workers](sdx::maintenance::FoundSet foundSet, sdx::maintenance::RunObserver& observer, const auto& started) {
+              sdx::maintenance::UpdateRun run(std::move(foundSet), observer);
+              started(run);
+              if (workers > 0)
+                  run.setWorkers(workers);
+              run.UpdateMidi_Init();
+              return run.counts();
+          };
     return runOverFoundSet(command, args);
 }

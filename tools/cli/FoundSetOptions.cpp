@@ -1,5 +1,6 @@
 #include "FoundSetOptions.h"
 
+#include "NameOutput.h"
 #include "Usage.h"
 
 #include "catalogue/Database.h"
@@ -7,54 +8,43 @@
 #include "catalogue/Recordset.h"
 #include "platform/AppError.h"
 #include "records/CommandLineExamples.h"
-#include "records/ConditionBuilder.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 
-#include <algorithm>
-
-namespace {
-
-using sdx::records::FindExample;
-
-// The record page's lists offer only their rows; a name not among them would add no
-// term to the condition and so select every record.
-std::optional<QString> unlistedName(const QList<FindExample>& examples)
-{
-    for (const FindExample& e : examples) {
-        if (e.kind != FindExample::LookupList || e.text.isEmpty())
-            continue;
-        const bool listed = std::any_of(e.lookupRows.begin(), e.lookupRows.end(),
-            [&e](const FindExample::LookupRow& row) { return row.name.compare(e.text, Qt::CaseInsensitive) == 0; });
-        if (!listed)
-            return e.field + QLatin1Char('=') + e.text;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, const QStringList& args)
+std::optional<FoundSetOptions> FoundSetOptions::parse(const QString& command, const QStringList& arguments)
 {
     FoundSetOptions options;
+    QStringList args = arguments;
+    options.nul = sdx::cli::takeNullOption(args);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg != QLatin1String("--catalogue") && arg != QLatin1String("--where")) {
+        if (arg == sdx::cli::kEndOfOptions && i + 1 == args.size())
+            break;
+        if (arg != QLatin1String("--catalogue") && arg != QLatin1String("--where")
+            && arg != QLatin1String("--format")) {
             sdx::cli::usageError(command,
-                arg.startsWith(QLatin1String("--")) ? QStringLiteral("unknown option ") + arg
-                                                    : QStringLiteral("unexpected argument ") + arg);
+                sdx::cli::isOption(arg) ? QStringLiteral("unknown option ") + arg
+                                        : QStringLiteral("unexpected argument ") + arg);
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
             sdx::cli::usageError(command, arg + QStringLiteral(" needs a value"));
             return std::nullopt;
         }
-        if (arg == QLatin1String("--catalogue"))
-            options.catalogue = args[++i];
-        else
-            options.examples << args[++i];
+        const QString& value = args[++i];
+        if (arg == QLatin1String("--catalogue")) {
+            options.catalogue = value;
+        } else if (arg == QLatin1String("--format")) {
+            if (value != QLatin1String("text") && value != QLatin1String("json")) {
+                sdx::cli::usageError(command, QStringLiteral("unknown format ") + value);
+                return std::nullopt;
+            }
+            options.json = value == QLatin1String("json");
+        } else {
+            options.examples << value;
+        }
     }
     return options;
 }
@@ -81,16 +71,15 @@ std::optional<FoundSet> FoundSet::open(const QString& command, const FoundSetOpt
     }
 
     // The examples become the find condition exactly as find mode builds it.
-    QList<FindExample> examples;
     try {
-        examples = sdx::records::examplesFromArguments(options.examples, set.database);
-        if (const std::optional<QString> unlisted = unlistedName(examples)) {
-            *status = sdx::cli::usageError(command, *unlisted + QStringLiteral(": no such entry in the list"));
-            return std::nullopt;
-        }
-        set.condition = sdx::records::buildFindCondition(examples, QLocale());
+        set.condition = sdx::records::conditionFromArguments(options.examples, set.database, QLocale());
     } catch (const sdx::AppError& error) {
-        *status = sdx::cli::usageError(command, error.description());
+        if (error.number() == 2) {
+            *status = sdx::cli::usageError(command, error.description());
+        } else {
+            err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": " << error.description() << '\n';
+            *status = 1;
+        }
         return std::nullopt;
     }
     try {

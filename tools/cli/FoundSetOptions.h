@@ -12,12 +12,14 @@ class Recordset;
 } // namespace sdx::catalogue
 
 // The options of the commands that run over a found set (update, compare):
-// [--catalogue FILE] [--where FIELD=EXAMPLE]... where each example is what the user
-// would type into the record page's input of that field in find mode.
+// [--catalogue FILE] [--where FIELD=EXAMPLE]... [--format text|json] [-0] where each
+// example is as for find (records/QueryGrammar.h).
 struct FoundSetOptions
 {
     QString catalogue; // empty: Sonduvex.mdb beside the program
     QStringList examples; // "FIELD=EXAMPLE" as given
+    bool json = false; // --format json
+    bool nul = false; // -0
 
     // Parses the arguments; on bad usage prints the reason and the command's usage to
     // stderr and returns nothing.

@@ -13,7 +13,7 @@ namespace {
 int terminalWidth()
 {
     winsize size {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
 }
@@ -21,7 +21,7 @@ int terminalWidth()
 } // namespace
 
 ProgressLine::ProgressLine()
-    : m_terminal(::isatty(STDOUT_FILENO) == 1)
+    : m_terminal(::isatty(STDERR_FILENO) == 1)
 {
 }
 
@@ -46,8 +46,8 @@ void ProgressLine::write()
     else if (current.size() > room)
         current = QStringLiteral("...") + current.right(room - 3);
     const QByteArray line = "\r\033[K" + (count + sdx::platform::readablePath(current)).toLocal8Bit();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
     m_shown = true;
     m_sinceWrite.start();
 }
@@ -56,8 +56,8 @@ void ProgressLine::clear()
 {
     if (!m_terminal || !m_shown)
         return;
-    std::fputs("\r\033[K", stdout);
-    std::fflush(stdout);
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
     m_shown = false;
 }
 
@@ -66,7 +66,7 @@ void ProgressLine::finish()
     if (!m_terminal)
         return;
     write();
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
     m_shown = false;
 }

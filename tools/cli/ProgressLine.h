@@ -3,9 +3,10 @@
 #include <QElapsedTimer>
 #include <QString>
 
-// One line of progress on a terminal, rewritten in place with "\r". Updates come at
-// most ten times a second so that the terminal does not slow the scan down; on
-// anything but a terminal nothing is shown.
+// One line of progress on a terminal, rewritten in place with "\r". It goes to standard
+// error, so that standard output carries only the command's data however it is
+// redirected, and only when standard error is a terminal. Updates come at most ten
+// times a second so that the terminal does not slow the scan down.
 class ProgressLine
 {
 public:

@@ -1,7 +1,10 @@
 #include "RecordExport.h"
 
+#include "NameOutput.h"
+
 #include "catalogue/FieldType.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -138,46 +141,6 @@ Kind exportText(const FieldDef& field, const StoredValue& value, std::string& te
     }
 }
 
-void appendJsonString(std::string& out, std::string_view text)
-{
-    out += '"';
-    // Runs of plain characters in one go; only quotes, backslashes and control
-    // characters are escaped.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
-            continue;
-        out.append(text.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            }
-        }
-    }
-    out.append(text.substr(plain));
-    out += '"';
-}
-
 // RFC 4180: a field holding a comma, a double quote or a line break is quoted, its
 // double quotes doubled.
 void appendCsvField(std::string& out, std::string_view text)
@@ -195,18 +158,48 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
+qsizetype fieldIndex(const catalogue::TableDef& table, const QString& name)
+{
+    for (qsizetype i = 0; i < table.fields.size(); ++i) {
+        if (table.fields[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool recordFormatKnown(const QString& format)
 {
-    return format == QLatin1String("json") || format == QLatin1String("csv") || format == QLatin1String("line");
+    return format == QLatin1String("json") || format == QLatin1String("json-array") || format == QLatin1String("csv")
+        || format == QLatin1String("line");
+}
+
+std::optional<std::vector<qsizetype>> chosenFields(
+    const catalogue::TableDef& table, const QString& list, QString* unknown)
+{
+    std::vector<qsizetype> columns;
+    for (const QString& typed : list.split(QLatin1Char(','))) {
+        const catalogue::FieldDef* field = table.field(typed.trimmed());
+        const qsizetype at = field ? fieldIndex(table, field->name) : -1;
+        if (at < 0 || std::find(columns.begin(), columns.end(), at) != columns.end()) {
+            *unknown = typed.trimmed();
+            return std::nullopt;
+        }
+        columns.push_back(at);
+    }
+    return columns;
 }
 
 RecordWriter::RecordWriter(const QString& format, const catalogue::TableDef& table, std::FILE* out)
-    : m_json(format == QLatin1String("json"))
+    : m_json(format.startsWith(QLatin1String("json")))
+    , m_array(format == QLatin1String("json-array"))
     , m_table(table)
     , m_out(out)
+    , m_nameField(fieldIndex(table, QStringLiteral("LongName")))
 {
+    for (qsizetype i = 0; i < table.fields.size(); ++i)
+        m_columns.push_back(i);
 }
 
 void RecordWriter::flushLine()
@@ -227,31 +220,51 @@ void RecordWriter::begin()
         }
         m_keys.push_back(std::move(key));
     }
-    if (m_json)
+    m_written = 0;
+    if (m_json) {
+        if (m_array)
+            std::fputc('[', m_out);
         return;
+    }
     m_line.clear();
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (i)
             m_line += ',';
-        m_line += m_keys[i];
+        m_line += m_keys[static_cast<std::size_t>(m_columns[i])];
     }
     m_line += "\r\n";
     flushLine();
+}
+
+void RecordWriter::end()
+{
+    if (m_array)
+        std::fputs("]\n", m_out);
 }
 
 void RecordWriter::write(std::span<const StoredValue> row)
 {
     std::string& text = m_text;
     m_line.clear();
+    if (m_array && m_written > 0)
+        m_line += ',';
     if (m_json)
         m_line += '{';
-    for (qsizetype i = 0; i < m_table.fields.size(); ++i) {
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        const qsizetype i = m_columns[c];
         const auto at = static_cast<std::size_t>(i);
         const Kind kind = exportText(m_table.fields[i], row[at], text);
-        if (i)
+        if (c)
             m_line += ',';
         if (!m_json) {
-            appendCsvField(m_line, text);
+            if (i == m_nameField) {
+                // The name's own bytes, so that the field names its file.
+                m_name.clear();
+                appendNameBytes(m_name, text);
+                appendCsvField(m_line, m_name);
+            } else {
+                appendCsvField(m_line, text);
+            }
             continue;
         }
         m_line += m_keys[at];
@@ -262,7 +275,15 @@ void RecordWriter::write(std::span<const StoredValue> row)
         else
             m_line += text;
     }
-    m_line += m_json ? "}\n" : "\r\n";
+    if (m_array) {
+        m_line += '}';
+    } else if (m_json) {
+        m_line += '}';
+        m_line += m_nullEnds ? '\0' : '\n';
+    } else {
+        m_line += "\r\n";
+    }
+    ++m_written;
     flushLine();
 }
 

@@ -1,6 +1,7 @@
 #include "RunConsole.h"
 
 #include "ConsoleToolkit.h"
+#include "NameOutput.h"
 #include "ProgressLine.h"
 
 #include "catalogue/Database.h"
@@ -53,16 +54,31 @@ public:
 class ConsoleRunObserver : public sdx::maintenance::RunObserver
 {
 public:
-    explicit ConsoleRunObserver(ProgressLine& line)
+    ConsoleRunObserver(ProgressLine& line, const sdx::cli::LineOutput& output, bool json)
         : m_line(line)
+        , m_output(output)
+        , m_json(json)
     {
     }
+    const sdx::maintenance::FoundSetRun* run = nullptr;
+
     // The set the run walks: its current record is the one being handled.
     const sdx::catalogue::Recordset* records() const { return m_records; }
     void runWalks(const sdx::catalogue::Recordset* records) override { m_records = records; }
+
     void runStarts(int) override { }
+    // Called while the record just handled is still the current one: what the run
+    // counted for it tells whether its file was missing or could not be handled.
     void runProgress(int done) override
     {
+        if (run) {
+            const sdx::maintenance::RunCounts& now = run->counts();
+            if (now.missing > m_seen.missing)
+                name("missing");
+            else if (now.failed > m_seen.failed)
+                name("failed");
+            m_seen = now;
+        }
         if (m_line.active())
             m_line.update(done, currentPath(m_records));
     }
@@ -74,8 +90,29 @@ public:
     void runFinishes() override { }
 
 private:
+    void name(const char* status)
+    {
+        const QString path = currentPath(m_records);
+        QString volume;
+        try {
+            if (m_records)
+                volume = m_records->value(QStringLiteral("DiskVolume")).toString();
+        } catch (const sdx::AppError&) {
+        }
+        m_line.clear();
+        if (m_json) {
+            m_output.write("{\"DiskVolume\":" + sdx::cli::jsonString(volume)
+                + ",\"LongName\":" + sdx::cli::jsonString(path) + ",\"status\":\"" + status + "\"}");
+        } else {
+            m_output.write(QByteArray(status) + '\t' + m_output.name(path));
+        }
+    }
+
     ProgressLine& m_line;
     const sdx::catalogue::Recordset* m_records = nullptr;
+    const sdx::cli::LineOutput& m_output;
+    bool m_json;
+    sdx::maintenance::RunCounts m_seen;
 };
 
 } // namespace
@@ -99,7 +136,8 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     RunConsoleToolkit console;
     console.beforeOutput = [&progress] { progress.clear(); };
     sdx::catalogue::Recordset* records = set->records();
-    ConsoleRunObserver observer(progress);
+    const sdx::cli::LineOutput lines(options->nul);
+    ConsoleRunObserver observer(progress, lines, options->json);
     console.currentFile = [&observer] { return currentPath(observer.records()); };
 
     const int logBefore = sdx::maintenance::logEntriesWritten();
@@ -107,12 +145,13 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     elapsed.start();
     g_interrupted = 0;
     const auto previousHandler = std::signal(SIGINT, onRunInterrupt);
-    const sdx::maintenance::RunCounts counts = command.run([records] { return records; }, observer);
+    const sdx::maintenance::RunCounts counts = command.run([records] { return records; }, observer,
+        [&observer](const sdx::maintenance::FoundSetRun& run) { observer.run = &run; });
     std::signal(SIGINT, previousHandler);
     if (counts.done > 0)
         progress.finish();
 
-    QTextStream out(stdout);
+    QTextStream out(options->nul || options->json ? stderr : stdout);
     out << "catalogue:   " << set->cataloguePath << '\n';
     if (!set->condition.isEmpty())
         out << "condition:   " << set->condition.trimmed() << '\n';
@@ -135,5 +174,7 @@ int runOverFoundSet(const RunCommand& command, const QStringList& args)
     set->database->close();
     if (counts.cancelled() && g_interrupted)
         return kExitCancelled;
+    if (command.missingFails && counts.missing > 0)
+        return 1;
     return counts.completed() ? 0 : 1;
 }

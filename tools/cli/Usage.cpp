@@ -19,24 +19,42 @@ const CommandUsage kCommands[] = {
         "  catalogue and the failure messages the analysis would show. Writes nothing.\n" },
     { "scan",
         "usage: sonduvex-cli scan FOLDER [--catalogue FILE] [--assume-volume-label LABEL]\n"
+        "                         [--report-added] [-0]\n"
         "  Adds every .mid and .rmi file of the folder tree to the catalogue.\n"
         "  --catalogue FILE             the catalogue (default: Sonduvex.mdb beside the program);\n"
         "                               created empty when it does not exist\n"
-        "  --assume-volume-label LABEL  the volume label to use where it cannot be read\n" },
+        "  --assume-volume-label LABEL  the volume label to use where it cannot be read\n"
+        "  --report-added               a line \"added<TAB>NAME\" for every file stored\n"
+        "  -0, --null                   lines end with NUL, names unescaped; the summary goes\n"
+        "                               to standard error\n" },
     { "create-catalogue",
         "usage: sonduvex-cli create-catalogue FILE\n"
         "  Writes a new empty catalogue; an existing catalogue is left alone.\n" },
     { "find",
-        "usage: sonduvex-cli find [--catalogue FILE] [FIELD=EXAMPLE ...] [--sort FIELD[:desc]]\n"
-        "                         [--format json|csv|line] [--limit N]\n"
-        "  Prints the records find mode would find for the examples (all without one).\n"
-        "  FIELD=EXAMPLE    an example as typed into the record page's box for FIELD\n"
-        "                   (Title=lo*, Tempo=120, LastDate=12.07.1997, Style=Pop, Lyrics=yes)\n"
+        "usage: sonduvex-cli find [--catalogue FILE] [EXAMPLE ...] [--sort FIELD[:desc]]\n"
+        "                         [--format json|json-array|csv|line] [--fields F1,F2,...] [--limit N] [-0]\n"
+        "  Prints the records that match every example (all records without one).\n"
+        "  EXAMPLE is one of\n"
+        "    FIELD=VALUE      as typed into the record page's box for FIELD in find mode: a text\n"
+        "                     matches the beginning of the field in any case, * ? # [..] are\n"
+        "                     wildcards (Title=lo*); a number or date in the regional format\n"
+        "                     (Tempo=120, LastDate=12.07.1997); Style=Pop, Lyrics=yes\n"
+        "    FIELD!=VALUE     the records VALUE does not match, empty fields too\n"
+        "    FIELD=LOW..HIGH  numbers and dates, ends included, either may be left out\n"
+        "                     (Tempo=100..140, FileSize=..1000000)\n"
+        "    FIELD<VALUE, FIELD<=VALUE, FIELD>VALUE, FIELD>=VALUE   numbers and dates, quoted\n"
+        "                     for the shell ('Tempo>=120')\n"
+        "  Dates are also read in ISO 8601 (2026-01-01, 2027-01-01T19:00:35Z as the JSON\n"
+        "  output writes them); a date without a time is that whole day. A field given\n"
+        "  twice must match both times. An example the field cannot take is refused.\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --sort FIELD     the order, FIELD:desc for descending (default: as stored)\n"
-        "  --format FORMAT  json: one object per line (default); csv: RFC 4180 with a header;\n"
-        "                   line: the record line of Copy Record to Clipboard, one per record\n"
-        "  --limit N        at most N records\n" },
+        "  --format FORMAT  json: one object per line (default); json-array: one JSON array;\n"
+        "                   csv: RFC 4180 with a header; line: the record line of Copy Record\n"
+        "                   to Clipboard, one per record\n"
+        "  --fields LIST    the fields to write and their order (csv, json, line)\n"
+        "  --limit N        at most N records\n"
+        "  -0, --null       json and line records end with NUL instead of a line end\n" },
     { "stats",
         "usage: sonduvex-cli stats [--catalogue FILE] [--format table|json]\n"
         "  Counts records per volume, MIDI format, key and time signature, the files with\n"
@@ -44,27 +62,37 @@ const CommandUsage kCommands[] = {
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --format FORMAT  table (default) or json\n" },
     { "duplicates",
-        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text]\n"
+        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text] [-0]\n"
         "  Lists the groups of catalogued files that are twins, largest groups first.\n"
         "  Records without fingerprints get them from their files when these are present.\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --by KIND        bytes: the same size and contents (default); music: the same notes\n"
-        "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n" },
+        "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n"
+        "  -0, --null       one line per file (group number, size, volume, name) ending with NUL,\n"
+        "                   the name unescaped\n" },
     { "update",
-        "usage: sonduvex-cli update [--catalogue FILE] [--where FIELD=EXAMPLE]...\n"
+        "usage: sonduvex-cli update [--catalogue FILE] [--where FIELD=EXAMPLE]... [--format text|json] [-0]\n"
         "  Reads the MIDI information of the selected records' files again, as the update\n"
         "  window does; a missing file is logged and its record left as it is.\n"
         "  --catalogue FILE       the catalogue (default: Sonduvex.mdb beside the program)\n"
-        "  --where FIELD=EXAMPLE  only the records find mode would find for the example, as\n"
-        "                         typed into the record page's box for FIELD (repeatable;\n"
-        "                         every record without one)\n" },
+        "  --where EXAMPLE        only the records that match the example, as for find\n"
+        "                         (repeatable, all must match; every record without one)\n"
+        "  --format FORMAT        text: a line \"missing<TAB>NAME\" (update: also \"failed<TAB>NAME\")\n"
+        "                         for every file concerned, then the summary (default); json: one\n"
+        "                         object per file, the summary on standard error\n"
+        "  -0, --null             those lines end with NUL, names unescaped; the summary goes to\n"
+        "                         standard error\n" },
     { "compare",
-        "usage: sonduvex-cli compare [--catalogue FILE] [--where FIELD=EXAMPLE]...\n"
+        "usage: sonduvex-cli compare [--catalogue FILE] [--where FIELD=EXAMPLE]... [--format text|json] [-0]\n"
         "  Logs every selected record whose file is missing, as the compare window does.\n"
         "  --catalogue FILE       the catalogue (default: Sonduvex.mdb beside the program)\n"
-        "  --where FIELD=EXAMPLE  only the records find mode would find for the example, as\n"
-        "                         typed into the record page's box for FIELD (repeatable;\n"
-        "                         every record without one)\n" },
+        "  --where EXAMPLE        only the records that match the example, as for find\n"
+        "                         (repeatable, all must match; every record without one)\n"
+        "  --format FORMAT        text: a line \"missing<TAB>NAME\" (update: also \"failed<TAB>NAME\")\n"
+        "                         for every file concerned, then the summary (default); json: one\n"
+        "                         object per file, the summary on standard error\n"
+        "  -0, --null             those lines end with NUL, names unescaped; the summary goes to\n"
+        "                         standard error\n" },
 };
 
 } // namespace
@@ -92,6 +120,11 @@ QString commandUsage(const QString& command)
 QString versionText()
 {
     return QStringLiteral("sonduvex-cli " SDX_VERSION "\n");
+}
+
+bool isOption(const QString& argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
 }
 
 int usageError(const QString& command, const QString& text)

@@ -13,6 +13,11 @@ QString commandUsage(const QString& command);
 // The program's version, as --version prints it ("sonduvex-cli 2.50.0.47").
 QString versionText();
 
+// Whether an argument is an option ("-0", "--catalogue"): everything that starts with
+// a minus sign but "-" itself. "--" ends the options; what follows is never one.
+bool isOption(const QString& argument);
+inline const QString kEndOfOptions = QStringLiteral("--");
+
 // A usage error of a command: "sonduvex-cli COMMAND: TEXT" and the command's usage on
 // standard error. Returns the exit status of a usage error, 2.
 int usageError(const QString& command, const QString& text);

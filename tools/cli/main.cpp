@@ -38,7 +38,9 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "sonduvex-cli: unknown command " << command << "\n\n" << sdx::cli::programUsage();
         return 2;
     }
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+    const QStringList options
+        = args.mid(0, args.indexOf(sdx::cli::kEndOfOptions) < 0 ? args.size() : args.indexOf(sdx::cli::kEndOfOptions));
+    if (options.contains(QLatin1String("--help")) || options.contains(QLatin1String("-h"))) {
         out << sdx::cli::commandUsage(command);
         return 0;
     }

@@ -87,9 +87,11 @@ TEST_F(CliFindMatchesWindow, WildcardNumberDateAndListExamples)
         { 0, "*ö*", "Title=*ö*", "C.UTF-8" },
         { 11, "120", "Tempo=120", "C.UTF-8" },
         { 19, "usb", "DiskVolume=usb", "C.UTF-8" },
-        { 10, "12.07.1997", "LastDate=12.07.1997", "de_DE.UTF-8" },
+        // A date alone is the whole day on the command line, midnight in the window:
+        // with a time both mean that moment.
+        { 10, "12.07.1997 00:00:00", "LastDate=12.07.1997 00:00:00", "de_DE.UTF-8" },
         { 10, "12.07.1997 14:33:00", "LastDate=12.07.1997 14:33:00", "de_DE.UTF-8" },
-        { 10, "7/12/1997", "LastDate=7/12/1997", "en_US.UTF-8" },
+        { 10, "7/12/1997 14:33:00", "LastDate=7/12/1997 14:33:00", "en_US.UTF-8" },
         { -1, "Polka", "Style=Polka", "C.UTF-8" },
     };
     for (const auto& row : rows) {
