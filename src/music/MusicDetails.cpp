@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -45,12 +47,9 @@ struct ControlRef
     std::uint8_t value;
 };
 
-// The change in sounding notes at one tick of one track.
-struct Step
-{
-    std::uint64_t tick;
-    std::int64_t change;
-};
+// A note's begin or end: tick << 1, plus 1 for a begin, so that at one tick the ends
+// sort before the begins.
+using Edge = std::uint64_t;
 
 struct ChannelTally
 {
@@ -80,8 +79,7 @@ struct Work
     Tally tally;
     std::vector<NoteRef> notes;
     std::vector<ControlRef> controls;
-    std::vector<Step> steps; // runs of one track each, ticks rising within a run
-    std::vector<std::size_t> runStarts;
+    std::vector<Edge> edges; // of all tracks
     std::vector<std::string> trackNames;
     std::vector<std::string> instrumentNames;
     std::array<std::uint32_t, 16 * 128> sounding {}; // per channel and key, this track
@@ -91,8 +89,7 @@ struct Work
         tally = {};
         notes.clear();
         controls.clear();
-        steps.clear();
-        runStarts.clear();
+        edges.clear();
         trackNames.clear();
         instrumentNames.clear();
     }
@@ -100,20 +97,18 @@ struct Work
     struct Mark
     {
         Tally tally;
-        std::size_t notes, controls, steps, runs, trackNames, instrumentNames;
+        std::size_t notes, controls, edges, trackNames, instrumentNames;
     };
     Mark mark() const
     {
-        return { tally, notes.size(), controls.size(), steps.size(), runStarts.size(), trackNames.size(),
-            instrumentNames.size() };
+        return { tally, notes.size(), controls.size(), edges.size(), trackNames.size(), instrumentNames.size() };
     }
     void rollBack(const Mark& m)
     {
         tally = m.tally;
         notes.resize(m.notes);
         controls.resize(m.controls);
-        steps.resize(m.steps);
-        runStarts.resize(m.runs);
+        edges.resize(m.edges);
         trackNames.resize(m.trackNames);
         instrumentNames.resize(m.instrumentNames);
     }
@@ -164,13 +159,6 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
     TrackRead r;
     r.stop = start;
     r.lastTick = offset;
-    w.runStarts.push_back(w.steps.size());
-    auto change = [&](std::int64_t by) {
-        if (w.steps.size() > w.runStarts.back() && w.steps.back().tick == tick)
-            w.steps.back().change += by;
-        else
-            w.steps.push_back({ tick, by });
-    };
     auto readNumber = [&](std::uint32_t& value) -> bool {
         value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -187,8 +175,26 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
 
     while (pos < limit) {
         std::uint32_t delta = 0;
-        if (!readNumber(delta) || pos >= limit)
+        if (limit - pos >= 5) {
+            // The delta time from one load: its length from the first byte without
+            // the continuation bit (none in four bytes is damage).
+            std::uint32_t word;
+            std::memcpy(&word, data + pos, 4);
+            if constexpr (std::endian::native == std::endian::big)
+                word = (word >> 24) | (word >> 8 & 0xFF00u) | (word << 8 & 0xFF0000u) | (word << 24);
+            const std::uint32_t stops = ~word & 0x80808080u;
+            if (stops == 0)
+                break;
+            const unsigned bytes = static_cast<unsigned>(std::countr_zero(stops)) / 8 + 1;
+            // All four digits as one number, first byte highest, then the digits
+            // behind the number's last byte shifted out: no branch on its length.
+            const std::uint32_t all
+                = (word & 0x7Fu) << 21 | (word >> 8 & 0x7Fu) << 14 | (word >> 16 & 0x7Fu) << 7 | (word >> 24 & 0x7Fu);
+            delta = all >> (7 * (4 - bytes));
+            pos += bytes;
+        } else if (!readNumber(delta) || pos >= limit) {
             break;
+        }
         std::uint8_t status = data[pos];
         if (status & 0x80) {
             ++pos;
@@ -219,11 +225,11 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
                     c.highest = std::max(c.highest, a);
                     if (channel == kDrumChannel - 1)
                         t.drumKeys.set(a);
-                    w.notes.push_back({ { tick, static_cast<std::uint32_t>(base + eventAt) },
-                        static_cast<std::uint8_t>(channel) });
+                    w.notes.push_back(
+                        { { tick, static_cast<std::uint32_t>(base + eventAt) }, static_cast<std::uint8_t>(channel) });
                     ++w.sounding[channel << 7 | a];
                     ++open;
-                    change(1);
+                    w.edges.push_back(tick << 1 | 1);
                     break;
                 }
                 [[fallthrough]];
@@ -231,7 +237,7 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
                 if (std::uint32_t& s = w.sounding[channel << 7 | a]; s > 0) {
                     --s;
                     --open;
-                    change(-1);
+                    w.edges.push_back(tick << 1);
                 }
                 break;
             case 0xB:
@@ -312,14 +318,11 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
     }
 
     // Notes never ended sound to the end of the track.
-    tick = r.lastTick;
     if (open > 0) {
-        change(-open);
+        w.edges.insert(w.edges.end(), static_cast<std::size_t>(open), r.lastTick << 1);
         for (std::uint32_t& s : w.sounding)
             s = 0;
     }
-    if (w.steps.size() == w.runStarts.back())
-        w.runStarts.pop_back();
     return r;
 }
 
@@ -419,48 +422,48 @@ void readTracks(Bytes file, Work& w, int& format)
     }
 }
 
-// The most notes sounding at one instant: the tracks' steps merged by tick, every
-// change of one tick summed before the count is taken (notes that end there have ended
-// before those that begin).
+// The most notes sounding at one instant: the tracks' begins and ends in order, the
+// ends of a tick before its begins.
 std::uint32_t polyphonyOf(Work& w)
 {
-    std::vector<Step>& steps = w.steps;
-    std::vector<std::size_t> bounds = w.runStarts;
-    bounds.push_back(steps.size());
-    thread_local std::vector<Step> spare;
-    spare.resize(steps.size());
-    std::vector<Step>* from = &steps;
-    std::vector<Step>* to = &spare;
-    auto byTick = [](const Step& a, const Step& b) { return a.tick < b.tick; };
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged;
-        merged.reserve(bounds.size() / 2 + 2);
-        std::size_t i = 0;
-        for (; i + 2 < bounds.size(); i += 2) {
-            merged.push_back(bounds[i]);
-            std::merge(from->begin() + static_cast<std::ptrdiff_t>(bounds[i]),
-                from->begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]),
-                from->begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]),
-                from->begin() + static_cast<std::ptrdiff_t>(bounds[i + 2]),
-                to->begin() + static_cast<std::ptrdiff_t>(bounds[i]), byTick);
+    // Sorted by digits of 11 bits from the lowest up (a radix sort): unlike merging the
+    // tracks' runs, no step waits for the comparison before it.
+    constexpr unsigned kDigit = 11;
+    thread_local std::vector<Edge> spare;
+    thread_local std::vector<std::uint32_t> countRoom(std::size_t { 1 } << kDigit);
+    std::uint32_t* const counts = countRoom.data();
+    constexpr std::size_t kDigits = std::size_t { 1 } << kDigit;
+    std::vector<Edge>& edges = w.edges;
+    const std::size_t n = edges.size();
+    spare.resize(n);
+    Edge highest = 0;
+    for (const Edge e : edges)
+        highest |= e;
+    Edge* from = edges.data();
+    Edge* to = spare.data();
+    // One track's notes, or tracks one after another, are in order already.
+    const bool sorted = std::is_sorted(edges.begin(), edges.end());
+    for (unsigned shift = 0; !sorted && shift < 64 && (highest >> shift) != 0; shift += kDigit) {
+        std::fill(counts, counts + kDigits, 0);
+        const Edge mask = (Edge { 1 } << kDigit) - 1;
+        for (std::size_t i = 0; i < n; ++i)
+            ++counts[(from[i] >> shift) & mask];
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < kDigits; ++d) {
+            const std::uint32_t here = counts[d];
+            counts[d] = sum;
+            sum += here;
         }
-        if (i + 1 < bounds.size()) {
-            merged.push_back(bounds[i]);
-            std::copy(from->begin() + static_cast<std::ptrdiff_t>(bounds[i]),
-                from->begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]),
-                to->begin() + static_cast<std::ptrdiff_t>(bounds[i]));
-        }
-        merged.push_back(bounds.back());
-        bounds = std::move(merged);
+        for (std::size_t i = 0; i < n; ++i)
+            to[counts[(from[i] >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
+    // A note of no length ends before it begins: it sounds at no instant.
     std::int64_t sounding = 0;
     std::int64_t most = 0;
-    const std::vector<Step>& all = *from;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        sounding += all[i].change;
-        if (i + 1 == all.size() || all[i + 1].tick != all[i].tick)
-            most = std::max(most, sounding);
+    for (std::size_t i = 0; i < n; ++i) {
+        sounding += static_cast<std::int64_t>(from[i] & 1) * 2 - 1;
+        most = std::max(most, sounding);
     }
     return static_cast<std::uint32_t>(std::min<std::int64_t>(most, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -468,14 +471,27 @@ std::uint32_t polyphonyOf(Work& w)
 // The programs of each channel in order of first use, with the bank in force then.
 void programsOf(Work& w, MusicDetails& out)
 {
-    std::stable_sort(w.controls.begin(), w.controls.end(),
-        [](const ControlRef& a, const ControlRef& b) { return a.at < b.at; });
     struct State
     {
         Order at;
         ProgramUse use;
     };
-    std::array<std::vector<State>, 16> timeline; // the state after each control, per channel
+    struct First
+    {
+        Order at;
+        ProgramUse use;
+        bool seen = false;
+    };
+    // Kept from file to file: the state after each control per channel, and the first
+    // note of each program (cleared again where a file used it).
+    thread_local std::array<std::vector<State>, 16> timeline;
+    thread_local std::array<std::array<First, 128>, 16> first {};
+    thread_local std::vector<std::uint16_t> touched;
+
+    std::stable_sort(
+        w.controls.begin(), w.controls.end(), [](const ControlRef& a, const ControlRef& b) { return a.at < b.at; });
+    for (std::vector<State>& line : timeline)
+        line.clear();
     for (const ControlRef& c : w.controls) {
         std::vector<State>& line = timeline[c.channel];
         State s { c.at, line.empty() ? ProgramUse {} : line.back().use };
@@ -487,45 +503,44 @@ void programsOf(Work& w, MusicDetails& out)
             s.use.bankLsb = c.value;
         line.push_back(s);
     }
-    struct First
-    {
-        Order at;
-        ProgramUse use;
-        bool seen = false;
-    };
-    std::array<std::array<First, 128>, 16> first {};
-    std::array<bool, 16> controlled {};
-    for (std::size_t ch = 0; ch < 16; ++ch)
-        controlled[ch] = !timeline[ch].empty();
+    touched.clear();
     for (const NoteRef& n : w.notes) {
+        const std::vector<State>& line = timeline[n.channel];
         ProgramUse use;
-        if (controlled[n.channel]) {
-            const std::vector<State>& line = timeline[n.channel];
-            auto after = std::upper_bound(line.begin(), line.end(), n.at,
-                [](const Order& at, const State& s) { return at < s.at; });
+        if (!line.empty()) {
+            auto after = std::upper_bound(
+                line.begin(), line.end(), n.at, [](const Order& at, const State& s) { return at < s.at; });
             if (after != line.begin())
                 use = std::prev(after)->use;
         }
         First& f = first[n.channel][use.program];
-        if (!f.seen || n.at < f.at)
+        if (!f.seen) {
+            touched.push_back(static_cast<std::uint16_t>(n.channel << 7 | use.program));
             f = { n.at, use, true };
+        } else if (n.at < f.at) {
+            f = { n.at, use, true };
+        }
     }
+    std::sort(touched.begin(), touched.end(), [](std::uint16_t a, std::uint16_t b) {
+        const First& x = first[a >> 7][a & 0x7F];
+        const First& y = first[b >> 7][b & 0x7F];
+        return (a >> 7) != (b >> 7) ? a < b : x.at < y.at;
+    });
+    std::size_t next = 0;
     for (std::size_t ch = 0; ch < 16; ++ch) {
         const ChannelTally& c = w.tally.channels[ch];
         if (c.notes == 0)
             continue;
-        std::vector<const First*> used;
-        for (const First& f : first[ch])
-            if (f.seen)
-                used.push_back(&f);
-        std::sort(used.begin(), used.end(), [](const First* a, const First* b) { return a->at < b->at; });
         ChannelMusic m;
         m.channel = static_cast<int>(ch) + 1;
         m.notes = c.notes;
         m.lowest = c.lowest;
         m.highest = c.highest;
-        for (const First* f : used)
-            m.programs.push_back(f->use);
+        for (; next < touched.size() && (touched[next] >> 7) == ch; ++next) {
+            First& f = first[ch][touched[next] & 0x7F];
+            m.programs.push_back(f.use);
+            f.seen = false;
+        }
         out.channels.push_back(std::move(m));
     }
 }

@@ -26,7 +26,8 @@ TEST(FileText, Utf8WhenValidOtherwiseWindows1252)
     };
     const std::vector<Case> cases {
         { "ASCII", "Piano", 255, "Piano" },
-        { "UTF-8 kept", "Fl\xC3\xBCgel \xE2\x82\xAC \xF0\x9F\x8E\xB9", 255, "Fl\xC3\xBCgel \xE2\x82\xAC \xF0\x9F\x8E\xB9" },
+        { "UTF-8 kept", "Fl\xC3\xBCgel \xE2\x82\xAC \xF0\x9F\x8E\xB9", 255,
+            "Fl\xC3\xBCgel \xE2\x82\xAC \xF0\x9F\x8E\xB9" },
         { "Latin-1 letters", "f\xFCr S\xE4nger", 255, "f\xC3\xBCr S\xC3\xA4nger" },
         { "Windows-1252 high range", "\x80\x99\x9F", 255, "\xE2\x82\xAC\xE2\x84\xA2\xC5\xB8" },
         { "undefined bytes as controls", "a\x81z", 255, "a\xC2\x81z" },

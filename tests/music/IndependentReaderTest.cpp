@@ -51,7 +51,8 @@ Bytes song(unsigned seed)
         const int channel = t < 9 ? t : t + 1; // never channel 10
         const auto st = [&](std::uint8_t kind) { return static_cast<std::uint8_t>(kind | channel); };
         TrackBuilder track;
-        track.meta(0, 0x03, t % 2 ? text("Fl\xFCgel " + std::to_string(t)) : text("Stimme \xE2\x80\x93 " + std::to_string(t)));
+        track.meta(
+            0, 0x03, t % 2 ? text("Fl\xFCgel " + std::to_string(t)) : text("Stimme \xE2\x80\x93 " + std::to_string(t)));
         track.meta(0, 0x04, text("Instrument " + std::to_string(t)));
         if (t % 2)
             track.raw(0, { st(0xB0), 0, pick(3) }).raw(0, { st(0xB0), 32, pick(2) });

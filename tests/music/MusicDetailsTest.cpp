@@ -292,7 +292,8 @@ TEST(MusicDetails, TextsAndCountsOfTheMetaEvents)
         .meta(0, 0x06, text("Verse"))
         .end(0);
     TrackBuilder words;
-    words.meta(0, 0x03, { 'K', 'l', 'a', 'v', 'i', 'e', 'r', ' ', 'f', 0xFC, 'r', ' ', 0x80 }) // Windows-1252
+    words
+        .meta(0, 0x03, { 'K', 'l', 'a', 'v', 'i', 'e', 'r', ' ', 'f', 0xFC, 'r', ' ', 0x80 }) // Windows-1252
         .meta(0, 0x04, text("Fl\xC3\xBCgel")) // UTF-8
         .meta(0, 0x04, { 'P', 'i', 'a', 'n', 'o', 0, 0, 0 }) // padded with NULs
         .meta(0, 0x05, text("Hel"))
