@@ -16,6 +16,8 @@ if [[ "${1:-}" == "--test" ]]; then
   # Tests also build a sanitizer configuration, make small file system images and
   # validate the installed desktop entry, metainfo and manual page.
   packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base)
+  # mido, a MIDI reader of its own, checks the music details of generated files.
+  packages+=(python3-mido)
 fi
 
 missing=()
