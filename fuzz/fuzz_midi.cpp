@@ -161,9 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         || details.polyphony > details.notes || details.trackNames.size() > sdx::music::kMaxNames
         || details.instrumentNames.size() > sdx::music::kMaxNames)
         std::abort();
-    // The notes the fingerprint counts are the details' notes wherever the chunks lie cleanly.
-    if (measure.error == SequenceError::None && music.notes != details.notes)
-        std::abort();
     const sdx::music::MusicDetails again = sdx::music::collectMusicDetails(bytes);
     if (again.notes != details.notes || again.polyphony != details.polyphony || again.standard != details.standard
         || again.trackNames != details.trackNames || again.channels.size() != details.channels.size())

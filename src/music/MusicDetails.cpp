@@ -218,7 +218,9 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
             const std::uint8_t b = size == 2 ? data[eventAt + 1] & 0x7F : 0;
             switch (status >> 4) {
             case 0x9:
-                if (b != 0) {
+                // Any velocity byte but 0 strikes the note, as the length's walk and the
+                // music fingerprint read it (a damaged 0x80 too).
+                if (data[eventAt + 1] != 0) {
                     ChannelTally& c = t.channels[channel];
                     ++c.notes;
                     c.lowest = std::min(c.lowest, a);

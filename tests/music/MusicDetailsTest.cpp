@@ -388,6 +388,12 @@ TEST(MusicDetails, DamageEndsTheReadingWhereItStarts)
         append(junk, tracks);
         cases.push_back({ "junk before the tracks", junk, 3, true });
     }
+    {
+        // A velocity byte with the top bit set strikes the note, as the length reads it.
+        TrackBuilder t;
+        t.raw(0, { 0x90, 60, 0x80 });
+        cases.push_back({ "velocity byte 0x80", smf(0, 96, { t.end(0) }), 1, false });
+    }
     for (const Case& c : cases) {
         const MusicDetails d = collectMusicDetails(c.file);
         EXPECT_EQ(d.notes, c.notes) << c.name;
