@@ -506,18 +506,36 @@ void programsOf(Work& w, MusicDetails& out)
         line.push_back(s);
     }
     touched.clear();
+    // Each channel's place in its timeline moves on with its notes, which rise within a
+    // track: a note in the same place as the channel's note before it comes later, so it
+    // cannot be the first use of its program. Only where the notes go back in time (the
+    // next track) is the place searched again.
+    std::array<std::size_t, 16> place {};
+    std::array<Order, 16> before {};
+    std::array<bool, 16> started {};
     for (const NoteRef& n : w.notes) {
-        const std::vector<State>& line = timeline[n.channel];
-        ProgramUse use;
-        if (!line.empty()) {
-            auto after = std::upper_bound(
-                line.begin(), line.end(), n.at, [](const Order& at, const State& s) { return at < s.at; });
-            if (after != line.begin())
-                use = std::prev(after)->use;
+        const std::size_t ch = n.channel;
+        const std::vector<State>& line = timeline[ch];
+        std::size_t at = place[ch];
+        if (!started[ch] || n.at < before[ch]) {
+            at = static_cast<std::size_t>(std::upper_bound(line.begin(), line.end(), n.at,
+                                              [](const Order& o, const State& s) { return o < s.at; })
+                - line.begin());
+        } else {
+            while (at < line.size() && line[at].at < n.at)
+                ++at;
+            if (at == place[ch]) {
+                before[ch] = n.at;
+                continue;
+            }
         }
-        First& f = first[n.channel][use.program];
+        started[ch] = true;
+        place[ch] = at;
+        before[ch] = n.at;
+        const ProgramUse use = at > 0 ? line[at - 1].use : ProgramUse {};
+        First& f = first[ch][use.program];
         if (!f.seen) {
-            touched.push_back(static_cast<std::uint16_t>(n.channel << 7 | use.program));
+            touched.push_back(static_cast<std::uint16_t>(ch << 7 | use.program));
             f = { n.at, use, true };
         } else if (n.at < f.at) {
             f = { n.at, use, true };
