@@ -486,9 +486,13 @@ void programsOf(Work& w, MusicDetails& out)
     };
     // Kept from file to file: the state after each control per channel, and the first
     // note of each program (cleared again where a file used it).
-    thread_local std::array<std::vector<State>, 16> timeline;
-    thread_local std::array<std::array<First, 128>, 16> first {};
-    thread_local std::vector<std::uint16_t> touched;
+    thread_local std::array<std::vector<State>, 16> keptTimeline;
+    thread_local std::array<std::array<First, 128>, 16> keptFirst {};
+    thread_local std::vector<std::uint16_t> keptTouched;
+    // Taken once: each use of a thread_local with a destructor may check its setup.
+    std::array<std::vector<State>, 16>& timeline = keptTimeline;
+    std::array<std::array<First, 128>, 16>& first = keptFirst;
+    std::vector<std::uint16_t>& touched = keptTouched;
 
     std::stable_sort(
         w.controls.begin(), w.controls.end(), [](const ControlRef& a, const ControlRef& b) { return a.at < b.at; });
@@ -541,7 +545,7 @@ void programsOf(Work& w, MusicDetails& out)
             f = { n.at, use, true };
         }
     }
-    std::sort(touched.begin(), touched.end(), [](std::uint16_t a, std::uint16_t b) {
+    std::sort(touched.begin(), touched.end(), [&first](std::uint16_t a, std::uint16_t b) {
         const First& x = first[a >> 7][a & 0x7F];
         const First& y = first[b >> 7][b & 0x7F];
         return (a >> 7) != (b >> 7) ? a < b : x.at < y.at;
