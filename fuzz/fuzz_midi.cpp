@@ -1,5 +1,5 @@
 // libFuzzer harness over the analysis of a file: every value of the prefix, the
-// sequence length, the play time and the music fingerprint. Run with
+// sequence length, the play time, the music fingerprint and the music details. Run with
 // SDX_FUZZ_SEEDS=<dir> set once to write the generated seed files into <dir>; give
 // -max_len=40000 or more so that long tracks are tried.
 
@@ -12,7 +12,9 @@
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
+#include "music/MusicDetails.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -136,6 +138,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (music.hash != kept.hash || music.notes != kept.notes || measured.hash != kept.hash
         || measured.notes != kept.notes)
+        std::abort();
+
+    // The music details: what the channels hold adds up to the file's figures, and the
+    // same bytes give the same details.
+    const sdx::music::MusicDetails details = sdx::music::collectMusicDetails(bytes);
+    std::uint64_t channelNotes = 0;
+    int lastChannel = 0;
+    for (const sdx::music::ChannelMusic& c : details.channels) {
+        if (c.channel <= lastChannel || c.channel > 16 || c.notes == 0 || c.lowest > c.highest || c.highest > 127
+            || c.programs.empty() || c.programs.size() > 128)
+            std::abort();
+        for (const sdx::music::ProgramUse& p : c.programs)
+            if (p.program > 127 || p.bankMsb > 127 || p.bankLsb > 127)
+                std::abort();
+        lastChannel = c.channel;
+        channelNotes += c.notes;
+    }
+    const bool drumChannel = std::any_of(details.channels.begin(), details.channels.end(),
+        [](const sdx::music::ChannelMusic& c) { return c.channel == sdx::music::kDrumChannel; });
+    if (channelNotes != details.notes || details.drums != drumChannel || details.drums != details.drumKeys.any()
+        || details.polyphony > details.notes || details.trackNames.size() > sdx::music::kMaxNames
+        || details.instrumentNames.size() > sdx::music::kMaxNames)
+        std::abort();
+    const sdx::music::MusicDetails again = sdx::music::collectMusicDetails(bytes);
+    if (again.notes != details.notes || again.polyphony != details.polyphony || again.standard != details.standard
+        || again.trackNames != details.trackNames || again.channels.size() != details.channels.size())
         std::abort();
     return 0;
 }

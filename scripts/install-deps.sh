@@ -17,6 +17,8 @@ if [[ "${1:-}" == "--test" ]]; then
   # validate the installed desktop entry, metainfo, MIME type, manual pages and shell
   # completions.
   packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base shared-mime-info bash-completion zsh)
+  # mido, a MIDI reader of its own, checks the music details of generated files.
+  packages+=(python3-mido)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   # Building the Debian package: its library dependencies and its check.

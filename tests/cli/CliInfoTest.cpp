@@ -188,9 +188,65 @@ TEST_F(CliInfoTest, WithoutAFileItPrintsItsUsage)
     const CliResult r = info({});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, QString());
-    EXPECT_TRUE(
-        r.err.startsWith(QStringLiteral("sonduvex-cli info: no file given\nusage: sonduvex-cli info FILE...\n")))
+    EXPECT_TRUE(r.err.startsWith(
+        QStringLiteral("sonduvex-cli info: no file given\nusage: sonduvex-cli info [--music] FILE...\n")))
         << r.err.toStdString();
+}
+
+// Two tracks: a GS reset, a track name in Windows-1252, lyrics and a marker; channel 1
+// with a program change in the middle under a bank select, and drums.
+Bytes bandFile()
+{
+    sdx::test::TrackBuilder first;
+    first.sysex(0, { 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7 })
+        .meta(0, 0x03, { 'G', 'r', 0xFC, 0xDF, 'e' })
+        .meta(0, 0x06, sdx::test::text("Intro"))
+        .meta(0, 0x05, sdx::test::text("Hel"))
+        .meta(0, 0x05, sdx::test::text("lo"))
+        .noteOn(0, 60)
+        .raw(0, { 0xB0, 0, 8 })
+        .raw(0, { 0xC0, 19 })
+        .noteOn(0, 64)
+        .raw(100, { 0x80, 60, 0 })
+        .raw(0, { 0x80, 64, 0 })
+        .end(0);
+    sdx::test::TrackBuilder drums;
+    drums.meta(0, 0x04, sdx::test::text("Kit")).noteOn(50, 36, 100, 9).noteOn(0, 42, 100, 9).end(10);
+    return sdx::test::smf(1, 96, { first, drums });
+}
+
+TEST_F(CliInfoTest, MusicAddsWhatTheFilesMusicHolds)
+{
+    writeFile(path("band.mid"), toByteArray(bandFile()));
+    writeFile(path("none.mid"), "not a MIDI file");
+    const CliResult r = info({ QStringLiteral("--music"), path("band.mid"), path("none.mid") });
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString(); // none.mid holds no MIDI sequence
+    const QStringList lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject band = parseLine(lines[0]);
+    EXPECT_EQ(keysOf(band), kKeys + QSet<QString> { "music" });
+    EXPECT_EQ(band["LongName"].toString(), path("band.mid"));
+    const QJsonObject expected = QJsonDocument::fromJson(R"({
+        "notes": 4, "drums": true, "polyphony": 4, "standard": "GS", "lyrics": 2, "markers": 1,
+        "trackNames": ["Gr\u00fc\u00dfe"], "instrumentNames": ["Kit"],
+        "channels": [
+            { "channel": 1, "programs": [0, 19], "banks": [[0, 0], [8, 0]], "notes": 2, "lowest": 60, "highest": 64 },
+            { "channel": 10, "programs": [0], "banks": [[0, 0]], "notes": 2, "lowest": 36, "highest": 42 }
+        ] })")
+                                     .object();
+    EXPECT_EQ(band["music"].toObject(), expected) << lines[0].toStdString();
+
+    const QJsonObject none = parseLine(lines[1]);
+    const QJsonObject empty = QJsonDocument::fromJson(R"({ "notes": 0, "drums": false, "polyphony": 0,
+        "standard": null, "lyrics": 0, "markers": 0, "trackNames": [], "instrumentNames": [], "channels": [] })")
+                                  .object();
+    EXPECT_EQ(none["music"].toObject(), empty) << lines[1].toStdString();
+
+    // Without the option the line is as it always was; the option may stand anywhere.
+    const CliResult plain = info({ path("band.mid") });
+    EXPECT_EQ(keysOf(parseLine(linesOf(plain.out).value(0))), kKeys);
+    const CliResult after = info({ path("band.mid"), QStringLiteral("--music") });
+    EXPECT_EQ(parseLine(linesOf(after.out).value(0))["music"].toObject(), expected);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(CliUsageTest, EachCommandsHelpNamesItsOwnOptions)
         const char* command;
         QStringList options;
     } rows[] = {
-        { "info", {} },
+        { "info", { "--music" } },
         { "scan", { "--catalogue", "--assume-volume-label" } },
         { "create-catalogue", {} },
         { "find", { "--catalogue", "--sort", "--format", "--limit" } },

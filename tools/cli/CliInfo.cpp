@@ -5,6 +5,7 @@
 #include "maintenance/ActivityLog.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiInfoJson.h"
+#include "music/MusicDetails.h"
 #include "platform/AppError.h"
 
 #include <QJsonArray>
@@ -26,21 +27,63 @@ QByteArray infoLine(QJsonObject object, const QString& path)
     return line;
 }
 
+QJsonArray textsOf(const std::vector<std::string>& texts)
+{
+    QJsonArray out;
+    for (const std::string& t : texts)
+        out.append(QString::fromStdString(t));
+    return out;
+}
+
+// The "music" object of an info line: what the notes, programs and texts of the file
+// hold, from the bytes already read for its values.
+QJsonObject musicJson(const sdx::music::MusicDetails& d)
+{
+    QJsonArray channels;
+    for (const sdx::music::ChannelMusic& c : d.channels) {
+        QJsonArray programs;
+        QJsonArray banks;
+        for (const sdx::music::ProgramUse& p : c.programs) {
+            programs.append(p.program);
+            banks.append(QJsonArray { p.bankMsb, p.bankLsb });
+        }
+        channels.append(
+            QJsonObject { { QStringLiteral("channel"), c.channel }, { QStringLiteral("programs"), programs },
+                { QStringLiteral("banks"), banks }, { QStringLiteral("notes"), static_cast<qint64>(c.notes) },
+                { QStringLiteral("lowest"), c.lowest }, { QStringLiteral("highest"), c.highest } });
+    }
+    const char* standard = sdx::music::standardName(d.standard);
+    return QJsonObject {
+        { QStringLiteral("notes"), static_cast<qint64>(d.notes) },
+        { QStringLiteral("drums"), d.drums },
+        { QStringLiteral("polyphony"), static_cast<qint64>(d.polyphony) },
+        { QStringLiteral("standard"), standard ? QJsonValue(QString::fromLatin1(standard)) : QJsonValue() },
+        { QStringLiteral("lyrics"), static_cast<qint64>(d.lyrics) },
+        { QStringLiteral("markers"), static_cast<qint64>(d.markers) },
+        { QStringLiteral("trackNames"), textsOf(d.trackNames) },
+        { QStringLiteral("instrumentNames"), textsOf(d.instrumentNames) },
+        { QStringLiteral("channels"), channels },
+    };
+}
+
 } // namespace
 
-// sonduvex-cli info FILE...: one JSON object per line and file, the values the file
-// would get in the catalogue. Writes no catalogue and no log. Exit status 1 when a
-// file could not be read or adding it would report a failure (the others are still
-// printed), 2 without a file.
+// sonduvex-cli info [--music] FILE...: one JSON object per line and file, the values the
+// file would get in the catalogue (with --music also what its music holds). Writes no
+// catalogue and no log. Exit status 1 when a file could not be read or adding it would
+// report a failure (the others are still printed), 2 without a file.
 int runInfo(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList files;
+    bool music = false;
     bool operands = false;
     for (const QString& arg : args) {
         if (!operands && arg == sdx::cli::kEndOfOptions)
             operands = true;
+        else if (!operands && arg == QLatin1String("--music"))
+            music = true;
         else if (!operands && sdx::cli::isOption(arg))
             return sdx::cli::usageError(QStringLiteral("info"), QStringLiteral("unknown option ") + arg);
         else
@@ -62,6 +105,8 @@ int runInfo(const QStringList& args)
                 failures.append(sdx::maintenance::kLogOpenNoMidi + path);
                 object.insert(QStringLiteral("failures"), failures);
             }
+            if (music)
+                object.insert(QStringLiteral("music"), musicJson(sdx::music::collectMusicDetails(file.bytes)));
             out << infoLine(object, path) << '\n';
             out.flush();
             if (!object.value(QStringLiteral("failures")).toArray().isEmpty())

@@ -14,9 +14,20 @@ struct CommandUsage
 
 const CommandUsage kCommands[] = {
     { "info",
-        "usage: sonduvex-cli info FILE...\n"
+        "usage: sonduvex-cli info [--music] FILE...\n"
         "  Prints, as one JSON object per file, the values each file would get in the\n"
-        "  catalogue and the failure messages the analysis would show. Writes nothing.\n" },
+        "  catalogue and the failure messages the analysis would show. Writes nothing.\n"
+        "  --music  adds \"music\", what the file's music holds: notes (note-ons with a\n"
+        "           velocity above 0), drums (true when channel 10 has a note), polyphony\n"
+        "           (most notes sounding at once), standard (\"GM\", \"GS\", \"XG\" by the\n"
+        "           file's reset message, or null), lyrics and markers (how many of those\n"
+        "           meta events), trackNames and instrumentNames (their texts in file\n"
+        "           order), and channels: for each channel 1-16 with a note, in channel\n"
+        "           order, {channel, programs, banks, notes, lowest, highest}: the\n"
+        "           programs that sounded, each once in order of first use (0 before the\n"
+        "           first program change; on channel 10 they select a drum kit), the bank\n"
+        "           [msb, lsb] in force when each first sounded, the note count and the\n"
+        "           lowest and highest key\n" },
     { "scan",
         "usage: sonduvex-cli scan FOLDER [--catalogue FILE] [--assume-volume-label LABEL]\n"
         "                         [--report-added] [-0]\n"
