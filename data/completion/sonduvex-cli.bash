@@ -65,7 +65,7 @@ _sonduvex_cli()
 
     local options
     case $command in
-        info) options="--help" ;;
+        info) options="--music --help" ;;
         scan) options="--catalogue --assume-volume-label --report-added --null -0 --help" ;;
         create-catalogue) options="--help" ;;
         find) options="--catalogue --sort --format --fields --limit --null -0 --help" ;;
