@@ -2,6 +2,8 @@
 # Installs what is missing, checks the formatting, builds with warnings as errors and
 # runs every test; then builds and runs the same tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Set SDX_SKIP_SANITIZE=1 to run only the first pass.
+# Every test runs three times in each pass, so that one that depends on timing fails
+# here rather than on a user's machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,12 +20,12 @@ fi
 echo "== build and test (warnings as errors)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSDX_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
-(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-fail:3)
 
 if [[ "${SDX_SKIP_SANITIZE:-0}" != "1" ]]; then
   echo "== build and test (address and undefined-behaviour sanitizers)"
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSDX_WERROR=ON -DSDX_SANITIZE=ON -DSDX_BENCH=OFF >/dev/null
   cmake --build build/asan -j "$jobs"
   (cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$jobs" --timeout 600)
+    ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-fail:3)
 fi

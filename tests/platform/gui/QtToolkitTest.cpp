@@ -3,6 +3,7 @@
 #include "../RawTempDir.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/NativePath.h"
+#include "support/GuiWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -42,6 +44,20 @@ void onNextModal(std::function<void(QWidget*)> action)
         }
     });
     timer->start();
+}
+
+// Types the name into the open file dialog's name field, as a user does. Qt's dialog
+// keeps a selectFile() on its open window only while the name field is not yet focused,
+// and the field gets the focus whenever the window system activates the window, so the
+// test waits for that and then fills the field itself.
+void typeFileName(QFileDialog* dialog, const QString& name)
+{
+    ASSERT_TRUE(test::waitUntil([dialog] { return dialog->isActiveWindow(); }, 30000))
+        << "the dialog never became active";
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr) << "the name field has the focus";
+    ASSERT_EQ(field->window(), dialog);
+    field->setText(name);
 }
 
 TEST(QtToolkitMapping, ButtonSetsIconsAndDefaultButton)
@@ -211,7 +227,7 @@ TEST_F(QtToolkitTest, OpenDialogFiltersDefaultExtensionAndCancel)
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
         mode = dialog->fileMode();
-        dialog->selectFile(dir.path() + "/cat"); // typed without extension
+        typeFileName(dialog, QStringLiteral("cat")); // without extension
         static_cast<QDialog*>(dialog)->accept();
     });
     const FileDialogResult chosen = tk.showOpen(request);
@@ -234,7 +250,7 @@ TEST_F(QtToolkitTest, FolderDialogShowsOnlyFolders)
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly) && dialog->fileMode() == QFileDialog::Directory;
-        dialog->selectFile(dir.path());
+        typeFileName(dialog, dir.path());
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), dir.path()), std::optional<QString>(dir.path()));
@@ -253,16 +269,17 @@ TEST_F(QtToolkitTest, DialogsHandBackTheBytesOfNamesThatAreNotUtf8)
     const QByteArray root = dir.path();
     ASSERT_EQ(::mkdir(root + "/M\xe4rsche", 0700), 0);
     ::close(::open(root + "/M\xe4rsche/Kan\xfcle.mdb", O_WRONLY | O_CREAT, 0600));
+    // The name as typed in the folder the dialog opened at.
     const auto acceptAs = [](const QByteArray& bytes) {
         onNextModal([bytes](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(QFile::decodeName(bytes));
+            typeFileName(dialog, QFile::decodeName(bytes));
             static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
         });
     };
 
-    acceptAs(root + "/M\xe4rsche");
+    acceptAs("M\xe4rsche");
     EXPECT_EQ(tk.browseForFolder(QStringLiteral("Select folder"), QString::fromUtf8(root)),
         std::optional<QString>(platform::decodePath(root + "/M\xe4rsche")));
 
@@ -270,7 +287,7 @@ TEST_F(QtToolkitTest, DialogsHandBackTheBytesOfNamesThatAreNotUtf8)
     request.initialDir = QString::fromUtf8(root);
     request.defaultExt = QStringLiteral(".MDB");
     request.mustExist = true;
-    acceptAs(root + "/M\xe4rsche/Kan\xfcle"); // typed without extension
+    acceptAs("M\xe4rsche/Kan\xfcle"); // without extension
     const FileDialogResult chosen = tk.showOpen(request);
     EXPECT_EQ(chosen.error, 0);
     EXPECT_EQ(platform::encodePath(chosen.fileName), root + "/M\xe4rsche/Kan\xfcle.mdb");
