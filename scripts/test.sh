@@ -11,6 +11,12 @@ scripts/install-deps.sh --test
 
 jobs=$(nproc)
 
+# The tests make their files below a temporary folder of this run alone, so that
+# nothing else on the machine that tidies /tmp can take them away in mid-test.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/sonduvex-tests.XXXXXX")
+trap 'rm -rf "$run_tmp" 2>/dev/null || true' EXIT
+export TMPDIR="$run_tmp"
+
 echo "== clang-format check"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 2>/dev/null || true)
 if ((${#sources[@]})); then
