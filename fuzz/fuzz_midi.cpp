@@ -12,6 +12,7 @@
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
+#include "similarity/Signature.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -136,6 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (music.hash != kept.hash || music.notes != kept.notes || measured.hash != kept.hash
         || measured.notes != kept.notes)
+        std::abort();
+
+    // The similarity signature: no fault on any input, the same for the same bytes, a
+    // figure within 0-100 that is full for itself, and a stored form that reads back.
+    const sdx::similarity::Signature signature = sdx::similarity::signatureOf(bytes);
+    if (!(sdx::similarity::signatureOf(bytes) == signature))
+        std::abort();
+    const int self = sdx::similarity::similarity(signature, signature);
+    if (self != (signature.empty() ? 0 : 100)
+        || sdx::similarity::fromBytes(sdx::similarity::toBytes(signature)) != signature)
         std::abort();
     return 0;
 }
