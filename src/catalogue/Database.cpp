@@ -7,6 +7,7 @@
 #include "catalogue/KeptStatement.h"
 #include "catalogue/LikeFunction.h"
 #include "catalogue/Schema.h"
+#include "catalogue/SimilarityTable.h"
 #include "catalogue/SqliteHandle.h"
 #include "catalogue/TextCollation.h"
 #include "catalogue/WalCheckpointer.h"
@@ -309,6 +310,11 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
         ensureFingerprintTable(db);
     } catch (const AppError&) {
         // A catalogue that cannot be written opens without it; fingerprints are optional.
+    }
+    try {
+        ensureSimilarityTable(db);
+    } catch (const AppError&) {
+        // Likewise: the similarity signatures are made again when they are wanted.
     }
     upgradeFileKeyRule(db);
     if (sqlite3* handle = nativeHandle(db))

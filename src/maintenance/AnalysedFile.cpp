@@ -8,6 +8,7 @@
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiRecordValues.h"
+#include "maintenance/SimilarFinder.h"
 #include "maintenance/TrappedSink.h"
 #include "midi/Lyrics.h"
 #include "platform/ErrorNumbers.h"
@@ -70,6 +71,7 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
         });
         try {
             analysed.fingerprints = fingerprintsOf(file.bytes, values.music());
+            analysed.signature = similarity::signatureOf(file.bytes);
         } catch (const std::exception&) { // no memory: the record has none until found again
         }
         analysed.record = storedRecordOf(analysed);
@@ -109,6 +111,12 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
         if (const std::shared_ptr<catalogue::Database> db = tabData.database(); db && file.fingerprints) {
             try {
                 catalogue::storeFingerprint(*db, tabData.lastModified(), *file.fingerprints, stored);
+            } catch (const std::exception&) {
+            }
+        }
+        if (const std::shared_ptr<catalogue::Database> db = tabData.database(); db && file.signature) {
+            try {
+                storeSignature(*db, tabData.lastModified(), *file.signature);
             } catch (const std::exception&) {
             }
         }

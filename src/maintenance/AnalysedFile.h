@@ -5,6 +5,7 @@
 #include "maintenance/FileToRecord.h"
 #include "midi/Failure.h"
 #include "platform/AppError.h"
+#include "similarity/Signature.h"
 
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,8 @@ struct AnalysedFile
     std::vector<Field> fields; // LongName, DiskVolume, then the analysis fields
     // The file's fingerprints from the same bytes; none when they could not be formed.
     std::optional<catalogue::StoredFingerprint> fingerprints;
+    // Its similarity signature from the same bytes (see maintenance/SimilarFinder.h).
+    std::optional<similarity::Signature> signature;
     // The fields already in their stored form for tabData, when adding the file shows
     // nothing (no failure, every value fits its field): then storing it is the insert.
     std::optional<catalogue::StoredRecord> record;
