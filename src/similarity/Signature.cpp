@@ -45,19 +45,27 @@ struct Note
     std::uint32_t key;
 };
 
-// A fragment met: the line that last had it, and whether the signature took it.
+// A fragment met: the upper half of its hash (the lower half is where it lies) and the
+// stamp of the line that last had it. 8 bytes, so that the table of a large file
+// stays in the cache.
 struct Slot
 {
-    std::uint64_t hash = 0;
-    std::uint32_t line = 0; // stamp of the line that last had it
-    std::uint32_t taken = 0; // stamp of the file whose signature took it
+    std::uint32_t check = 0;
+    std::uint32_t line = 0; // 0: never used
 };
 
+constexpr unsigned kBinBits = 7;
+static_assert(std::size_t { 1 } << kBinBits == Signature::kBins);
+using Minima = std::array<std::uint64_t, Signature::kBins>;
+
+// What one line gave: its fragments with repeats, the distinct ones, those no line
+// before it had, and the least hash of each bin.
 struct LineFragments
 {
-    std::size_t begin;
-    std::size_t end;
-    std::size_t steps; // fragments met, repeats counted
+    std::size_t steps = 0;
+    std::size_t distinct = 0;
+    std::uint32_t newToFile = 0;
+    Minima least;
 };
 
 // The work space of one thread, kept between files so that a scan allocates nothing
@@ -70,7 +78,6 @@ struct Scratch
     std::array<bool, 16> merged {}; // notes of a channel from more than one track
     std::vector<Slot> seen; // open addressing table of fragment hashes
     std::uint32_t stamp = 0;
-    std::vector<std::uint32_t> hashes; // slots of the lines' distinct fragments, line after line
     std::vector<LineFragments> lines;
 };
 
@@ -146,10 +153,11 @@ unsigned rhythmClass(std::uint64_t before, std::uint64_t now)
     return (r >= 0.35355339) + (r >= 0.70710678) + (r >= 1.41421356) + (r >= 2.82842712);
 }
 
-// The distinct fragments of a file's lines, each counted once per line and once for
-// the file, and the least hash of each bin over the lines taken. The table is kept
-// from file to file: a slot belongs to this file when its stamp is at least the
-// file's first, so that it never needs clearing.
+// The distinct fragments of a file's lines, in one pass: each fragment is counted
+// once per line and once for the file (for the first line that has it), and each
+// line keeps its own least hashes, so that which lines count can be chosen after.
+// The table is kept from file to file: a slot belongs to this file when its stamp is
+// at least the file's first, so that it never needs clearing.
 class FragmentSet
 {
 public:
@@ -164,51 +172,59 @@ public:
             s.stamp = 0;
         }
         m_mask = s.seen.size() - 1;
-        m_first = ++s.stamp;
-        m_min.fill(std::numeric_limits<std::uint64_t>::max());
+        m_first = s.stamp + 1;
+        s.lines.clear();
     }
 
-    void startLine() { m_line = ++m_s.stamp; }
-
-    // The slot of the fragment when the line has not had it before, else -1.
-    std::int64_t addToLine(std::uint64_t fragment)
+    LineFragments& startLine()
     {
-        const std::uint64_t hash = mix(fragment) | 1; // 0 marks a slot never used
-        std::size_t at = hash & m_mask;
-        for (;; at = (at + 1) & m_mask) {
+        m_line = ++m_s.stamp;
+        LineFragments& line = m_s.lines.emplace_back();
+        line.least.fill(std::numeric_limits<std::uint64_t>::max());
+        return line;
+    }
+
+    void add(LineFragments& line, std::uint64_t fragment)
+    {
+        ++line.steps;
+        const std::uint64_t hash = mix(fragment);
+        const auto check = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_s.seen[at];
-            if (slot.hash == 0 || slot.line < m_first) {
-                slot = { hash, m_line, 0 }; // free, or left from an earlier file
+            if (slot.line < m_first) { // free, or left from an earlier file
+                slot = { check, m_line };
+                ++line.newToFile;
                 break;
             }
-            if (slot.hash == hash) {
+            if (slot.check == check) {
                 if (slot.line == m_line)
-                    return -1;
+                    return;
                 slot.line = m_line;
                 break;
             }
         }
-        return static_cast<std::int64_t>(at);
+        ++line.distinct;
+        std::uint64_t& least = line.least[hash >> (64 - kBinBits)];
+        least = std::min(least, hash);
     }
 
-    void take(std::size_t at)
-    {
-        Slot& slot = m_s.seen[at];
-        if (slot.taken >= m_first)
-            return;
-        slot.taken = m_first;
-        ++m_count;
-        // The top bits choose the bin, the next ones are the value within it.
-        std::uint64_t& least = m_min[slot.hash >> (64 - kBinBits)];
-        least = std::min(least, slot.hash);
-    }
-
-    Signature signature() const
+    // The signature of the lines taken. A fragment that a line left out had first
+    // goes uncounted in a line taken after it: rare (a line doubling an accompaniment
+    // figure), and it only lowers the count a little.
+    template <typename Taken> Signature signature(Taken taken) const
     {
         Signature out;
-        if (m_count == 0)
-            return out;
-        out.fragments = m_count;
+        Minima least;
+        least.fill(std::numeric_limits<std::uint64_t>::max());
+        for (const LineFragments& line : m_s.lines) {
+            if (!taken(line))
+                continue;
+            out.fragments += line.newToFile;
+            for (std::size_t i = 0; i < Signature::kBins; ++i)
+                least[i] = std::min(least[i], line.least[i]);
+        }
+        if (out.fragments == 0)
+            return {};
         constexpr std::uint64_t kEmpty = std::numeric_limits<std::uint64_t>::max();
         for (std::size_t i = 0; i < Signature::kBins; ++i) {
             // An empty bin takes the value of the next filled one to its right, told
@@ -216,26 +232,21 @@ public:
             // on that neighbour.
             std::size_t from = i;
             std::uint64_t distance = 0;
-            while (m_min[from] == kEmpty) {
+            while (least[from] == kEmpty) {
                 from = (from + 1) % Signature::kBins;
                 ++distance;
             }
-            const std::uint64_t value = m_min[from] >> (48 - kBinBits);
+            const std::uint64_t value = least[from] >> (48 - kBinBits);
             out.bins[i] = static_cast<std::uint16_t>(distance ? mix(value << 8 | distance) : value);
         }
         return out;
     }
 
 private:
-    static constexpr unsigned kBinBits = 7;
-    static_assert(std::size_t { 1 } << kBinBits == Signature::kBins);
-
     Scratch& m_s;
     std::size_t m_mask = 0;
     std::uint32_t m_first = 0;
     std::uint32_t m_line = 0;
-    std::array<std::uint64_t, Signature::kBins> m_min {};
-    std::uint32_t m_count = 0;
 };
 
 } // namespace
@@ -256,20 +267,11 @@ Signature signatureOf(Bytes file)
         notes += s.channels[c].size();
     }
     FragmentSet set(s, notes);
-    s.hashes.clear();
-    s.lines.clear();
     for (const std::vector<Note>& line : s.channels) {
         if (line.empty())
             continue;
-        set.startLine();
-        const std::size_t begin = s.hashes.size();
-        std::size_t steps = 0;
-        const auto add = [&](std::uint64_t fragment) {
-            ++steps;
-            const std::int64_t slot = set.addToLine(fragment);
-            if (slot >= 0)
-                s.hashes.push_back(static_cast<std::uint32_t>(slot));
-        };
+        LineFragments& fragments = set.startLine();
+        const auto add = [&](std::uint64_t fragment) { set.add(fragments, fragment); };
         // The onsets of the line, each with its highest key, read as steps.
         std::uint64_t onset = 0;
         unsigned key = 0;
@@ -309,19 +311,13 @@ Signature signatureOf(Bytes file)
         }
         if (have)
             closeOnset();
-        if (steps)
-            s.lines.push_back({ begin, s.hashes.size(), steps });
     }
     // Lines that mostly repeat a few fragments are accompaniment (bass figures, chords
     // struck bar after bar, arpeggios): pieces of one style share them, so they count
     // only in a file that has nothing else.
-    const auto melodic = [](const LineFragments& l) { return (l.end - l.begin) * kRepeats >= l.steps; };
+    const auto melodic = [](const LineFragments& l) { return l.distinct * kRepeats >= l.steps; };
     const bool anyMelodic = std::any_of(s.lines.begin(), s.lines.end(), melodic);
-    for (const LineFragments& l : s.lines)
-        if (!anyMelodic || melodic(l))
-            for (std::size_t i = l.begin; i < l.end; ++i)
-                set.take(s.hashes[i]);
-    return set.signature();
+    return set.signature([&](const LineFragments& l) { return !anyMelodic || melodic(l); });
 }
 
 int similarity(const Signature& a, const Signature& b)
