@@ -116,7 +116,7 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
         }
         if (const std::shared_ptr<catalogue::Database> db = tabData.database(); db && file.signature) {
             try {
-                storeSignature(*db, tabData.lastModified(), *file.signature);
+                storeSignature(*db, tabData.lastModified(), *file.signature, stored);
             } catch (const std::exception&) {
             }
         }

@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/DateNumber.h"
 #include "catalogue/SimilarityTable.h"
+#include "catalogue/StoredRowStatement.h"
 #include "maintenance/FileExists.h"
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
@@ -13,6 +14,8 @@
 #include <QVariant>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 namespace sdx::maintenance {
 namespace {
@@ -89,17 +92,15 @@ bool SignatureReader::read(const UnprintedRecord& record)
     }
 }
 
-void storeSignature(const catalogue::Database& db, qint64 recordKey, const similarity::Signature& signature)
+void storeSignature(const catalogue::Database& db, qint64 recordKey, const similarity::Signature& signature,
+    const catalogue::StoredRecord* asStored)
 {
     QByteArray blob;
-    std::vector<qint64> bands;
     if (!signature.empty()) {
         const std::vector<std::uint8_t> bytes = similarity::toBytes(signature);
         blob = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-        for (const std::uint64_t key : similarity::bandKeys(signature))
-            bands.push_back(static_cast<qint64>(key));
     }
-    catalogue::storeSimilarity(db, recordKey, blob, bands);
+    catalogue::storeSimilarity(db, recordKey, blob, asStored);
 }
 
 std::optional<similarity::Signature> storedSignature(const catalogue::Database& db, qint64 recordKey)
@@ -122,26 +123,20 @@ std::vector<SimilarRecord> findSimilar(const catalogue::Database& db, const simi
     std::vector<SimilarRecord> out;
     if (signature.empty())
         return out;
-    // The candidates: every record sharing a band key, read with its signature in one
-    // statement (the band keys bound, one placeholder each).
-    QString placeholders;
-    for (std::size_t i = 0; i < similarity::kBands; ++i)
-        placeholders += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    QSqlQuery query(db.connection());
-    query.setForwardOnly(true);
-    catalogue::Database::prepare(query,
+    // One pass over the signatures, each compared as it is read: memory stays that of
+    // the records found.
+    catalogue::StoredRowStatement rows(db.connection(),
         QStringLiteral("SELECT s.\"RecordKey\", s.\"Signature\" FROM \"tabSimilarity\" s JOIN \"tabData\" d ON "
-                       "d.\"RecordKey\" = s.\"RecordKey\" WHERE s.\"RecordKey\" IN (SELECT \"RecordKey\" FROM "
-                       "\"tabSimilarityBand\" WHERE \"Band\" IN (%1)) AND %2")
-            .arg(placeholders, kFresh));
-    for (const std::uint64_t key : similarity::bandKeys(signature))
-        query.addBindValue(static_cast<qint64>(key));
-    catalogue::Database::exec(query);
-    while (query.next()) {
-        const qint64 key = query.value(0).toLongLong();
-        if (key == leftOut)
+                       "d.\"RecordKey\" = s.\"RecordKey\" WHERE s.\"Signature\" IS NOT NULL AND %1")
+            .arg(kFresh),
+        {});
+    while (rows.step()) {
+        const qint64 key = sqlite3_column_int64(rows.handle(), 0);
+        const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.handle(), 1));
+        const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(rows.handle(), 1));
+        if (key == leftOut || !blob)
             continue;
-        const std::optional<similarity::Signature> other = fromBlob(query.value(1));
+        const std::optional<similarity::Signature> other = similarity::fromBytes({ blob, size });
         if (!other)
             continue;
         const int figure = similarity::similarity(signature, *other);

@@ -10,7 +10,8 @@
 
 namespace sdx::catalogue {
 class Database;
-}
+class StoredRecord;
+} // namespace sdx::catalogue
 
 namespace sdx::maintenance {
 
@@ -36,7 +37,8 @@ private:
 };
 
 // Stores the signature of a record just read (see storeSimilarity). Throws AppError.
-void storeSignature(const catalogue::Database& db, qint64 recordKey, const similarity::Signature& signature);
+void storeSignature(const catalogue::Database& db, qint64 recordKey, const similarity::Signature& signature,
+    const catalogue::StoredRecord* asStored = nullptr);
 
 // The stored signature of a record with a fresh one, else none. Throws AppError.
 std::optional<similarity::Signature> storedSignature(const catalogue::Database& db, qint64 recordKey);

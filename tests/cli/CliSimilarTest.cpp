@@ -144,9 +144,8 @@ TEST_F(CliSimilarTest, DeletedAndChangedRecordsAreNotListed)
         const auto db = catalogue::Database::open(m_catalogue);
         db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%/cut.mid'"));
         QSqlQuery query(db->connection());
-        ASSERT_TRUE(
-            query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM tabSimilarity), (SELECT COUNT(*) FROM "
-                                      "tabSimilarityBand WHERE RecordKey NOT IN (SELECT RecordKey FROM tabData))"))
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM tabSimilarity), (SELECT COUNT(*) FROM "
+                                              "tabSimilarity WHERE RecordKey NOT IN (SELECT RecordKey FROM tabData))"))
             && query.next());
         EXPECT_EQ(query.value(0).toInt(), 5);
         EXPECT_EQ(query.value(1).toInt(), 0);
@@ -168,7 +167,6 @@ TEST_F(CliSimilarTest, OlderCataloguesGetTheTablesAndSignaturesOfPresentFilesOnl
     {
         const auto db = catalogue::Database::open(m_catalogue);
         db->execute(QStringLiteral("DROP TABLE tabSimilarity"));
-        db->execute(QStringLiteral("DROP TABLE tabSimilarityBand"));
         db->close();
     }
     // The files' volume has no label here: none can be read, none is listed.
