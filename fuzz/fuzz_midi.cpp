@@ -13,6 +13,7 @@
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
 #include "music/MusicDetails.h"
+#include "similarity/Signature.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,6 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sdx::music::MusicDetails again = sdx::music::collectMusicDetails(bytes);
     if (again.notes != details.notes || again.polyphony != details.polyphony || again.standard != details.standard
         || again.trackNames != details.trackNames || again.channels.size() != details.channels.size())
+        std::abort();
+
+    // The similarity signature: no fault on any input, the same for the same bytes, a
+    // figure within 0-100 that is full for itself, and a stored form that reads back.
+    const sdx::similarity::Signature signature = sdx::similarity::signatureOf(bytes);
+    if (!(sdx::similarity::signatureOf(bytes) == signature))
+        std::abort();
+    const int self = sdx::similarity::similarity(signature, signature);
+    if (self != (signature.empty() ? 0 : 100)
+        || sdx::similarity::fromBytes(sdx::similarity::toBytes(signature)) != signature)
         std::abort();
     return 0;
 }

@@ -5,7 +5,7 @@ _sonduvex_cli()
     local cur prev words cword
     _init_completion -n = || return
 
-    local commands="info scan create-catalogue find stats duplicates update compare"
+    local commands="info scan create-catalogue find stats duplicates similar update compare"
     local fields="Title Lyrics Author Style Class Comments LongName FileSize LastDate Tempo Length
         NumberOfTracks MidiFormat KeySign TimeSign LengthTime CopyrightNotice DiskVolume DuplicateTitle"
 
@@ -31,7 +31,7 @@ _sonduvex_cli()
             case $command in
                 find) COMPREPLY=($(compgen -W "json json-array csv line" -- "$cur")) ;;
                 stats) COMPREPLY=($(compgen -W "table json" -- "$cur")) ;;
-                duplicates | compare | update) COMPREPLY=($(compgen -W "json text" -- "$cur")) ;;
+                duplicates | compare | update | similar) COMPREPLY=($(compgen -W "json text" -- "$cur")) ;;
             esac
             return
             ;;
@@ -58,7 +58,7 @@ _sonduvex_cli()
             compopt -o nospace
             return
             ;;
-        --assume-volume-label | --limit | --workers)
+        --assume-volume-label | --limit | --workers | --min | --record)
             return
             ;;
     esac
@@ -72,6 +72,7 @@ _sonduvex_cli()
         stats) options="--catalogue --format --help" ;;
         duplicates) options="--catalogue --by --format --null -0 --help" ;;
         update | compare) options="--catalogue --where --format --null -0 --help" ;;
+        similar) options="--catalogue --record --min --limit --format --help" ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -85,7 +86,7 @@ _sonduvex_cli()
                 compopt -o nospace
             fi
             ;;
-        info) _filedir '@(mid|MID|rmi|RMI)' ;;
+        info | similar) _filedir '@(mid|MID|rmi|RMI)' ;;
         scan) _filedir -d ;;
         create-catalogue) _filedir 'mdb' ;;
     esac

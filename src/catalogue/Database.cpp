@@ -9,6 +9,7 @@
 #include "catalogue/LikeFunction.h"
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/Schema.h"
+#include "catalogue/SimilarityTable.h"
 #include "catalogue/SqliteHandle.h"
 #include "catalogue/TextCollation.h"
 #include "catalogue/WalCheckpointer.h"
@@ -337,6 +338,11 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
             ensureFingerprintTable(db);
         } catch (const AppError&) {
             // A catalogue that cannot be written opens without it; fingerprints are optional.
+        }
+        try {
+            ensureSimilarityTable(db);
+        } catch (const AppError&) {
+            // Likewise: the similarity signatures are made again when they are wanted.
         }
         // File commands of killed processes are finished before anyone reads the records.
         settleFileOperations(db);

@@ -12,3 +12,4 @@ int runFind(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runUpdate(const QStringList& args);
 int runCompare(const QStringList& args);
+int runSimilar(const QStringList& args);

@@ -81,6 +81,18 @@ const CommandUsage kCommands[] = {
         "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n"
         "  -0, --null       one line per file (group number, size, volume, name) ending with NUL,\n"
         "                   the name unescaped\n" },
+    { "similar",
+        "usage: sonduvex-cli similar FILE|--record KEY [--catalogue FILE] [--min PERCENT] [--limit N]\n"
+        "                            [--format json|text]\n"
+        "  Lists the catalogued records whose music is similar to the file's (catalogued or\n"
+        "  not) or the record's, most similar first, with the similarity 0-100.\n"
+        "  Records without a signature get it from their files when these are present.\n"
+        "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
+        "  --record KEY     the record with that RecordKey instead of a file\n"
+        "  --min PERCENT    the least similarity listed (default 60)\n"
+        "  --limit N        at most N records\n"
+        "  --format FORMAT  json: one object per line, similarity and every field (default);\n"
+        "                   text: similarity, RecordKey, DiskVolume and LongName, tab-separated\n" },
     { "update",
         "usage: sonduvex-cli update [--catalogue FILE] [--where FIELD=EXAMPLE]... [--format text|json] [-0]\n"
         "  Reads the MIDI information of the selected records' files again, as the update\n"

@@ -54,6 +54,8 @@ int main(int argc, char** argv)
         return runStats(args);
     if (command == QLatin1String("duplicates"))
         return runDuplicates(args);
+    if (command == QLatin1String("similar"))
+        return runSimilar(args);
     if (command == QLatin1String("update"))
         return runUpdate(args);
     if (command == QLatin1String("compare"))

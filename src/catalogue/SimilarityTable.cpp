@@ -1,0 +1,100 @@
+#include "catalogue/SimilarityTable.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/KeptStatement.h"
+#include "catalogue/Schema.h"
+#include "catalogue/StoredRecord.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace sdx::catalogue {
+namespace {
+
+constexpr int kInvalidArgument = 3001;
+
+AppError storeRefused(const QSqlQuery& query)
+{
+    QString text = query.lastError().databaseText();
+    if (text.isEmpty())
+        text = query.lastError().text();
+    return AppError(err::GenericStore, text);
+}
+
+void run(QSqlQuery& query, const QString& statement)
+{
+    if (!query.exec(statement))
+        throw storeRefused(query);
+}
+
+// Runs body between BEGIN IMMEDIATE and COMMIT, rolled back when it throws.
+template <typename Body> void inTransaction(QSqlDatabase db, Body body)
+{
+    QSqlQuery query(db);
+    run(query, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        run(query, QStringLiteral("COMMIT"));
+    } catch (...) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace
+
+void ensureSimilarityTable(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    // Looked up first: a catalogue that has the tables is not written to.
+    run(query,
+        QStringLiteral(
+            "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('tabSimilarity', 'trgSimilarityRecordGone')"));
+    if (query.next() && query.value(0).toInt() == 2)
+        return;
+    query.finish();
+    inTransaction(db, [&] {
+        for (const char* statement : {
+                 "CREATE TABLE IF NOT EXISTS \"tabSimilarity\" (\"RecordKey\" INTEGER PRIMARY KEY, \"Signature\" BLOB, "
+                 "\"FileSize\" INTEGER, \"LastDate\" REAL)",
+                 // RecordKey values are never reused, so a row can only ever belong to its record.
+                 "CREATE TRIGGER IF NOT EXISTS \"trgSimilarityRecordGone\" AFTER DELETE ON \"tabData\" BEGIN DELETE "
+                 "FROM \"tabSimilarity\" WHERE \"RecordKey\" = OLD.\"RecordKey\"; END",
+             })
+            run(query, QString::fromLatin1(statement));
+    });
+}
+
+void storeSimilarity(const Database& db, qint64 recordKey, const QByteArray& signature, const StoredRecord* asStored)
+{
+    // Run for every record a scan adds: prepared once per connection.
+    static const KeptStatement kWithReadBack(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabSimilarity\" (\"RecordKey\", \"Signature\", \"FileSize\", \"LastDate\") "
+        "SELECT \"RecordKey\", ?2, \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?1"));
+    static const KeptStatement kWithValues(
+        QStringLiteral("INSERT OR REPLACE INTO \"tabSimilarity\" (\"RecordKey\", \"Signature\", \"FileSize\", "
+                       "\"LastDate\") VALUES (?1, ?2, ?3, ?4)"));
+    if (asStored && &asStored->source() != &tabData())
+        throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    sqlite3_stmt* row = db.preparedStatement(asStored ? kWithValues : kWithReadBack);
+    sqlite3_bind_int64(row, 1, recordKey);
+    if (signature.isEmpty())
+        sqlite3_bind_null(row, 2);
+    else
+        sqlite3_bind_blob(row, 2, signature.constData(), static_cast<int>(signature.size()), SQLITE_STATIC);
+    if (asStored) {
+        static const int fileSize = fieldIndexOf(tabData(), QStringLiteral("FileSize"));
+        static const int lastDate = fieldIndexOf(tabData(), QStringLiteral("LastDate"));
+        bindStoredValue(row, 3, asStored->value(fileSize));
+        bindStoredValue(row, 4, asStored->value(lastDate));
+    }
+    Database::runPrepared(row);
+}
+
+} // namespace sdx::catalogue

@@ -1,0 +1,154 @@
+#include "maintenance/SimilarFinder.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/DateNumber.h"
+#include "catalogue/SimilarityTable.h"
+#include "catalogue/StoredRowStatement.h"
+#include "maintenance/FileExists.h"
+#include "maintenance/MidiFileRead.h"
+#include "platform/AppError.h"
+#include "platform/VolumeLabel.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+namespace sdx::maintenance {
+namespace {
+
+const QString kFresh = QStringLiteral("s.\"FileSize\" IS d.\"FileSize\" AND s.\"LastDate\" IS d.\"LastDate\"");
+
+std::optional<similarity::Signature> fromBlob(const QVariant& value)
+{
+    const QByteArray blob = value.toByteArray();
+    return similarity::fromBytes(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(blob.constData()), blob.size()));
+}
+
+} // namespace
+
+std::vector<UnprintedRecord> recordsWithoutSignatures(const catalogue::Database& db)
+{
+    QSqlDatabase connection = db.connection();
+    catalogue::ensureSimilarityTable(connection);
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    catalogue::Database::prepare(query,
+        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\" FROM \"tabData\" d "
+                       "LEFT JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\" "
+                       "WHERE s.\"RecordKey\" IS NULL OR NOT (%1) ORDER BY d.\"RecordKey\"")
+            .arg(kFresh));
+    catalogue::Database::exec(query);
+    std::vector<UnprintedRecord> out;
+    while (query.next())
+        out.push_back({ query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() });
+    return out;
+}
+
+SignatureReader::SignatureReader(const catalogue::Database& db)
+    : m_db(db)
+{
+}
+
+bool SignatureReader::read(const UnprintedRecord& record)
+{
+    if (!fFileExists(record.longName))
+        return false;
+    const QString folder = QFileInfo(record.longName).path();
+    if (folder != m_lastFolder || m_lastFolder.isEmpty()) {
+        try {
+            m_lastLabel = volumeLabels().label(record.longName);
+        } catch (const AppError&) {
+            m_lastLabel.clear();
+        }
+        m_lastFolder = folder;
+    }
+    // The same path on another disk is another file.
+    if (m_lastLabel.isEmpty() || m_lastLabel != record.diskVolume)
+        return false;
+    try {
+        const MidiFileRead file = readMidiFile(record.longName);
+        // The record's size and date must be those of the file read, or the row would
+        // count as fresh for a file that has changed since it was catalogued.
+        QSqlQuery query(m_db.connection());
+        catalogue::Database::prepare(
+            query, QStringLiteral("SELECT \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
+        query.addBindValue(record.recordKey);
+        catalogue::Database::exec(query);
+        if (!query.next() || query.value(0).toLongLong() != file.size)
+            return false;
+        const QVariant date = query.value(1);
+        query.finish();
+        if (!date.isNull() && catalogue::fromDateNumber(date.toDouble()) != file.lastChanged)
+            return false;
+        storeSignature(m_db, record.recordKey, similarity::signatureOf(file.bytes));
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+void storeSignature(const catalogue::Database& db, qint64 recordKey, const similarity::Signature& signature,
+    const catalogue::StoredRecord* asStored)
+{
+    QByteArray blob;
+    if (!signature.empty()) {
+        const std::vector<std::uint8_t> bytes = similarity::toBytes(signature);
+        blob = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    }
+    catalogue::storeSimilarity(db, recordKey, blob, asStored);
+}
+
+std::optional<similarity::Signature> storedSignature(const catalogue::Database& db, qint64 recordKey)
+{
+    QSqlQuery query(db.connection());
+    catalogue::Database::prepare(query,
+        QStringLiteral("SELECT s.\"Signature\" FROM \"tabSimilarity\" s JOIN \"tabData\" d ON d.\"RecordKey\" = "
+                       "s.\"RecordKey\" WHERE s.\"RecordKey\" = ? AND %1")
+            .arg(kFresh));
+    query.addBindValue(recordKey);
+    catalogue::Database::exec(query);
+    if (!query.next())
+        return std::nullopt;
+    return fromBlob(query.value(0));
+}
+
+std::vector<SimilarRecord> findSimilar(const catalogue::Database& db, const similarity::Signature& signature,
+    int minimum, std::size_t limit, qint64 leftOut)
+{
+    std::vector<SimilarRecord> out;
+    if (signature.empty())
+        return out;
+    // One pass over the signatures, each compared as it is read: memory stays that of
+    // the records found.
+    catalogue::StoredRowStatement rows(db.connection(),
+        QStringLiteral("SELECT s.\"RecordKey\", s.\"Signature\" FROM \"tabSimilarity\" s JOIN \"tabData\" d ON "
+                       "d.\"RecordKey\" = s.\"RecordKey\" WHERE s.\"Signature\" IS NOT NULL AND %1")
+            .arg(kFresh),
+        {});
+    while (rows.step()) {
+        const qint64 key = sqlite3_column_int64(rows.handle(), 0);
+        const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.handle(), 1));
+        const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(rows.handle(), 1));
+        if (key == leftOut || !blob)
+            continue;
+        const std::optional<similarity::Signature> other = similarity::fromBytes({ blob, size });
+        if (!other)
+            continue;
+        const int figure = similarity::similarity(signature, *other);
+        if (figure >= minimum)
+            out.push_back({ key, figure });
+    }
+    std::sort(out.begin(), out.end(), [](const SimilarRecord& a, const SimilarRecord& b) {
+        return a.similarity != b.similarity ? a.similarity > b.similarity : a.recordKey < b.recordKey;
+    });
+    if (limit && out.size() > limit)
+        out.resize(limit);
+    return out;
+}
+
+} // namespace sdx::maintenance
