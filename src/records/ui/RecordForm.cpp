@@ -274,6 +274,46 @@ RecordForm::RecordForm(QWidget* parent)
     }
     grid->setRowStretch(CommentRow, 1);
     updateMinimumSizes();
+
+    // Tab follows reading order, not the order the inputs were made in, so that text
+    // typed after a Tab lands in the box the user sees next.
+    QList<QWidget*> order;
+    for (const TabStop& stop : tabOrder())
+        order << (stop.kind == TabStop::Text    ? static_cast<QWidget*>(txtFields(stop.index))
+                : stop.kind == TabStop::Comment ? static_cast<QWidget*>(m_txtComments)
+                : stop.kind == TabStop::Lyrics  ? static_cast<QWidget*>(m_chkLyrics)
+                : stop.kind == TabStop::List    ? static_cast<QWidget*>(m_cboFields[stop.index])
+                                                : static_cast<QWidget*>(m_editors[stop.index]));
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+const QList<RecordForm::TabStop>& RecordForm::tabOrder()
+{
+    using T = TabStop;
+    static const QList<TabStop> stops = {
+        { T::Text, 0 },
+        { T::List, 0 },
+        { T::Editor, 0 },
+        { T::Text, 2 },
+        { T::List, 1 },
+        { T::Editor, 1 },
+        { T::Comment, 7 },
+        { T::Text, 8 },
+        { T::Lyrics, 1 },
+        { T::Text, 9 },
+        { T::Text, 10 },
+        { T::Text, 11 },
+        { T::Text, 12 },
+        { T::Text, 13 },
+        { T::Text, 14 },
+        { T::Text, 15 },
+        { T::Text, 16 },
+        { T::Text, 17 },
+        { T::Text, 18 },
+        { T::Text, 19 },
+    };
+    return stops;
 }
 
 void RecordForm::changeEvent(QEvent* event)

@@ -5,15 +5,18 @@
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
+#include "records/GridColumns.h"
 #include "records/SortKey.h"
 #include "records/WaitPointer.h"
 #include "records/ui/RecordPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 namespace sdx::records {
 namespace {
@@ -86,7 +89,7 @@ void RecordSort::SortField(int piIndex, const QString& psCaption, const QString&
     const QString field = labelSortField(piIndex, psCaption);
     if (field.isEmpty())
         return;
-    reorder(sortKey(field, psAscDesc), QStringLiteral("SortField"));
+    reorder(field, psAscDesc, QStringLiteral("SortField"));
 }
 
 void RecordSort::grdTable_HeadClick(int column)
@@ -95,11 +98,36 @@ void RecordSort::grdTable_HeadClick(int column)
     const QString field = gridSortField(column);
     if (field.isEmpty())
         return;
-    reorder(sortKey(field, sortDirection(m_bSort && m_bSort())), QStringLiteral("grdTable_HeadClick"));
+    reorder(field, sortDirection(m_bSort && m_bSort()), QStringLiteral("grdTable_HeadClick"));
 }
 
-void RecordSort::reorder(const QString& key, const QString& source)
+void RecordSort::showSortIndicator()
 {
+    QTableView* grid = m_page.grdTable();
+    if (!grid)
+        return;
+    QHeaderView* header = grid->horizontalHeader();
+    // The header flips its indicator itself on a click; it shows the set's order only.
+    int column = -1;
+    const QList<GridColumn>& columns = gridColumns();
+    for (int c = 0; c < columns.size() && !m_lastSortField.isEmpty(); ++c) {
+        if (columns[c].field.compare(m_lastSortField, Qt::CaseInsensitive) == 0 && !grid->isColumnHidden(c)) {
+            column = c;
+            break;
+        }
+    }
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, m_lastDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void RecordSort::reorder(const QString& field, const QString& direction, const QString& source)
+{
+    const QString key = sortKey(field, direction);
+    struct IndicatorUpdate
+    {
+        RecordSort* sort;
+        ~IndicatorUpdate() { sort->showSortIndicator(); }
+    } indicator { this };
     catalogue::Recordset* rs = m_page.recordset();
     const bool editing = RecordPage::bfEdit(rs);
     catalogue::Bookmark edited = 0;
@@ -121,6 +149,8 @@ void RecordSort::reorder(const QString& key, const QString& source)
         }
         m_page.dattabData().setRecordset(std::move(sorted));
         m_lastSortKey = key;
+        m_lastSortField = field;
+        m_lastDescending = direction == sortDirection(true);
     });
     if (!editing || edited == 0)
         return;
