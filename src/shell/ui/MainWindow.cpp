@@ -86,8 +86,8 @@ const char* const kHintProperty = "sdxHintButton";
 } // namespace
 
 const QString frmtabData::kEmptyCatalogueHint
-    = QStringLiteral("The catalogue is empty: scan a folder with Edit \u2192 Scan for Midi-Files (Ctrl+O); "
-                     "the disk needs a volume label (see Help)");
+    = QStringLiteral("Empty catalogue: Edit \u2192 Scan for Midi-Files (Ctrl+O) on a disk with a volume label "
+                     "(see Help)");
 
 frmtabData::frmtabData(QWidget* parent)
     : QMainWindow(parent)
@@ -154,7 +154,6 @@ void frmtabData::buildWindow()
     // shows again once the hint is cleared.
     m_lblEmptyHint = new QLabel(kEmptyCatalogueHint, m_stbStatusBar);
     m_lblEmptyHint->setObjectName(QStringLiteral("lblEmptyHint"));
-    m_lblEmptyHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_lblEmptyHint->setToolTip(kEmptyCatalogueHint);
     m_stbStatusBar->addWidget(m_lblEmptyHint, 1);
     m_lblEmptyHint->hide();

@@ -216,6 +216,7 @@ TEST_F(MainWindowDesktop, AnEmptyCatalogueSaysHowToStartUntilRecordsExist)
     // The command named is the real one, in the menu named.
     EXPECT_TRUE(hint->text().contains(QStringLiteral("Edit \u2192 Scan for Midi-Files (Ctrl+O)")));
     EXPECT_TRUE(hint->text().contains(QStringLiteral("volume label")));
+    EXPECT_EQ(clippedTexts(&w), QStringList()) << "the hint fits the window";
 
     // A hover hint covers it; once the hint is cleared it is back.
     QAbstractButton* edit = w.recordPage().button(RecordCommand::Add);
