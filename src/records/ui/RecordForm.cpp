@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -80,6 +82,27 @@ Place placeOf(const FormInput& input)
         return { HiddenRow, input.index };
     }
 }
+
+// A lookup list that draws a focus ring: the desktop theme shows none on a list that
+// takes no typing, so Tab would leave the user guessing where the keys go.
+class LookupList : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
 
 // QLineEdit keeps this many pixels between its frame and its text on either side.
 constexpr int kLineEditTextMargin = 2;
@@ -212,7 +235,7 @@ RecordForm::RecordForm(QWidget* parent)
         }
         case InputKind::LookupList: {
             const int i = def.index;
-            auto* combo = new QComboBox(this);
+            auto* combo = new LookupList(this);
             combo->setObjectName(QStringLiteral("cboFields_%1").arg(i));
             combo->setEditable(false);
             combo->setInsertPolicy(QComboBox::NoInsert);

@@ -14,11 +14,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -82,6 +84,30 @@ TEST_F(MainWindowDesktop, TabFromTitleTypesIntoTheBoxesInReadingOrder)
             QString::number(index))
             << name.toStdString();
     }
+}
+
+// The lookup lists and the grid look different while they have the keyboard focus.
+TEST_F(MainWindowDesktop, TheListsAndTheGridShowTheFocus)
+{
+    addRecords(2);
+    frmtabData& w = openMainWindow();
+    records::RecordPage& page = w.recordPage();
+    const auto focusShows = [&](QWidget* list, QWidget* elsewhere) {
+        elsewhere->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return elsewhere->hasFocus(); }));
+        const QImage without = list->grab().toImage();
+        list->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(waitUntil([&] { return list->hasFocus(); }));
+        return list->grab().toImage() != without;
+    };
+    ASSERT_TRUE(clickMenuItem(204)); // edit: the lists take the focus
+    EXPECT_TRUE(focusShows(page.cboFields(0), page.txtFields(0))) << "Style list";
+    EXPECT_TRUE(focusShows(page.cboFields(1), page.txtFields(0))) << "Class list";
+    ASSERT_TRUE(clickMenuItem(205));
+    tabs()->setCurrentIndex(1);
+    QTableView* grid = page.grdTable();
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->isEnabled(); }));
+    EXPECT_TRUE(focusShows(grid, tabs()->tabBar())) << "grid";
 }
 
 // --- size -----------------------------------------------------------------------------
