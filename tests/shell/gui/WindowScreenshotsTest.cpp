@@ -8,6 +8,7 @@
 #include "support/TextFitCheck.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -113,6 +114,12 @@ TEST_F(WindowScreenshots, MainWindowPagesAndFindMode)
     tabs->setCurrentIndex(1);
     captureBothSizes(&w, QStringLiteral("main-list-view"));
     tabs->setCurrentIndex(0);
+    // Edit mode with the keyboard focus on the style list.
+    ASSERT_TRUE(clickMenuItem(204));
+    w.recordPage().cboFields(0)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return w.recordPage().cboFields(0)->hasFocus(); }));
+    capture(&w, QStringLiteral("main-edit-mode"));
+    ASSERT_TRUE(clickMenuItem(205));
     ASSERT_TRUE(clickMenuItem(211));
     captureBothSizes(&w, QStringLiteral("main-find-mode"));
 }
