@@ -79,6 +79,14 @@ RecordSort::RecordSort(RecordPage& page, std::function<bool()> bSort)
         SortField(index, label ? label->text() : QString(), sortDirection(m_bSort && m_bSort()));
     });
     connect(&page, &RecordPage::gridHeaderClicked, this, &RecordSort::grdTable_HeadClick);
+    // Any other new set (a reload, a find) comes in its own order: no indicator then,
+    // rather than one that tells of an order no longer in effect.
+    connect(&page.dattabData(), &catalogue::RecordSource::recordsetChanged, this, [this] {
+        if (m_sorting)
+            return;
+        m_lastSortField.clear();
+        showSortIndicator();
+    });
 }
 
 void RecordSort::SortField(int piIndex, const QString& psCaption, const QString& psAscDesc)
@@ -147,7 +155,9 @@ void RecordSort::reorder(const QString& field, const QString& direction, const Q
             sorted->moveLast();
             sorted->moveFirst();
         }
+        m_sorting = true;
         m_page.dattabData().setRecordset(std::move(sorted));
+        m_sorting = false;
         m_lastSortKey = key;
         m_lastSortField = field;
         m_lastDescending = direction == sortDirection(true);

@@ -39,6 +39,7 @@ private:
     QString m_lastSortKey;
     QString m_lastSortField;
     bool m_lastDescending = false;
+    bool m_sorting = false; // the set being replaced is the sorted one
 };
 
 } // namespace sdx::records

@@ -228,6 +228,10 @@ TEST_F(MainWindowDesktop, TheGridHeaderShowsTheCurrentSort)
     tabs()->setCurrentIndex(0);
     QTest::mouseDClick(page.lblLabels(7), Qt::LeftButton);
     EXPECT_EQ(header->sortIndicatorSection(), authorColumn);
+
+    // Read afresh, the set is in its own order again: no indicator.
+    page.action(RecordCommand::Refresh)->trigger();
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 // --- empty catalogue --------------------------------------------------------------------
