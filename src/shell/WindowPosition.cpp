@@ -18,6 +18,10 @@ std::optional<double> parseNumber(const QString& text)
     return value;
 }
 
+const QString kWidth = QStringLiteral("Width");
+const QString kHeight = QStringLiteral("Height");
+const QString kMaximized = QStringLiteral("Maximized");
+
 } // namespace
 
 std::optional<QPointF> readWindowPosition(const SettingsStore& store)
@@ -45,6 +49,24 @@ void writeWindowPosition(SettingsStore& store, double leftTwips, double topTwips
 {
     store.setValue(key::XPos, shortestNumberText(leftTwips));
     store.setValue(key::YPos, QString::number(roundHalfEven(topTwips)));
+}
+
+WindowSize readWindowSize(const SettingsStore& store)
+{
+    WindowSize result;
+    result.maximized = store.value(kMaximized, QString()).trimmed() == QLatin1String("1");
+    const auto width = parseNumber(store.value(kWidth, QString()));
+    const auto height = parseNumber(store.value(kHeight, QString()));
+    if (width && height && *width > 0 && *height > 0)
+        result.size = QSizeF(*width, *height);
+    return result;
+}
+
+void writeWindowSize(SettingsStore& store, double widthTwips, double heightTwips, bool maximized)
+{
+    store.setValue(kWidth, QString::number(roundHalfEven(widthTwips)));
+    store.setValue(kHeight, QString::number(roundHalfEven(heightTwips)));
+    store.setValue(kMaximized, maximized ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace sdx::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,17 @@ std::optional<QPointF> readWindowPosition(const SettingsStore& store);
 // Writing: "XPos" is the left edge as the shortest text of the real number (normally
 // a whole number, "1920"), "YPos" the top edge rounded to a whole number.
 void writeWindowPosition(SettingsStore& store, double leftTwips, double topTwips);
+
+// The main window's size between runs, beside its position: settings "Width" and
+// "Height" (twips, whole numbers) and "Maximized" ("1" or "0"). A missing or damaged
+// size keeps the designed size; the caller keeps the size at least its minimum.
+struct WindowSize
+{
+    std::optional<QSizeF> size;
+    bool maximized = false;
+};
+WindowSize readWindowSize(const SettingsStore& store);
+void writeWindowSize(SettingsStore& store, double widthTwips, double heightTwips, bool maximized);
 
 // The shortest decimal text that reads back as the same number, without exponent.
 QString shortestNumberText(double value);

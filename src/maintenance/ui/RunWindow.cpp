@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace sdx::maintenance {
 namespace {
 
@@ -71,15 +73,15 @@ void RunWindow::buildControls()
 
     m_start = new QPushButton(m_texts.startCaption, m_frame);
     m_start->setObjectName(m_texts.startName);
-    m_start->setGeometry(twipsRect(1800, 360, 800, 375));
     m_start->setAccessibleName(spokenCaption(m_texts.startCaption));
     connect(m_start, &QPushButton::clicked, this, [this] { startClicked(); });
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), m_frame);
     m_cancel->setObjectName(m_texts.cancelName);
-    m_cancel->setGeometry(twipsRect(2815, 360, 800, 375));
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelClicked(); });
+
+    placeButtons();
 
     m_counts = new QLabel(m_frame);
     m_counts->setObjectName(m_texts.countsName);
@@ -132,6 +134,24 @@ void RunWindow::setCancelCaption(const QString& caption)
 {
     m_cancel->setText(caption);
     m_cancel->setAccessibleName(spokenCaption(caption));
+    placeButtons();
+}
+
+void RunWindow::placeButtons()
+{
+    // The designed button size, or larger where the desktop's font needs it; the pair
+    // stays centred where it was designed to stand.
+    const QRect start = twipsRect(1800, 360, 800, 375);
+    const QRect cancel = twipsRect(2815, 360, 800, 375);
+    const int gap = cancel.left() - start.right() - 1;
+    const QSize startSize = start.size().expandedTo(m_start->minimumSizeHint());
+    const QSize cancelSize = cancel.size().expandedTo(m_cancel->minimumSizeHint());
+    const int height = std::max(startSize.height(), cancelSize.height());
+    const int centreX = (start.left() + cancel.right() + 1) / 2;
+    const int top = start.center().y() - height / 2;
+    const int left = centreX - (startSize.width() + gap + cancelSize.width()) / 2;
+    m_start->setGeometry(left, top, startSize.width(), height);
+    m_cancel->setGeometry(left + startSize.width() + gap, top, cancelSize.width(), height);
 }
 
 void RunWindow::startClicked()

@@ -77,6 +77,7 @@ private:
     void Form_Load();
     void Form_Unload();
     void setCancelCaption(const QString& caption);
+    void placeButtons();
 
     catalogue::MainHost& m_host;
     // The main window may be gone when this window is destroyed with the program.

@@ -131,6 +131,13 @@ ListEditorForm ListEditorForm::build(QDialog& dialog, const ListKindDef& def, ca
         f.cmdSearch->setEnabled(false);
         f.cmdSearchExit->setEnabled(false);
     }
+    // Tab in reading order: the name, the find buttons beside it, then the row below.
+    QList<QWidget*> order { f.name };
+    if (def.findAndList)
+        order << f.cmdSearchEnter << f.cmdSearch << f.cmdSearchExit;
+    order << f.cmdAdd << f.cmdEdit << f.cmdUpdate << f.cmdIgnore << f.cmdDelete << f.cmdRefresh << f.cmdCancel;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     f.navigation = new NavigationBar(source, &dialog);
     outer->addWidget(f.navigation);

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -80,6 +82,27 @@ Place placeOf(const FormInput& input)
         return { HiddenRow, input.index };
     }
 }
+
+// A lookup list that draws a focus ring: the desktop theme shows none on a list that
+// takes no typing, so Tab would leave the user guessing where the keys go.
+class LookupList : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
 
 // QLineEdit keeps this many pixels between its frame and its text on either side.
 constexpr int kLineEditTextMargin = 2;
@@ -212,7 +235,7 @@ RecordForm::RecordForm(QWidget* parent)
         }
         case InputKind::LookupList: {
             const int i = def.index;
-            auto* combo = new QComboBox(this);
+            auto* combo = new LookupList(this);
             combo->setObjectName(QStringLiteral("cboFields_%1").arg(i));
             combo->setEditable(false);
             combo->setInsertPolicy(QComboBox::NoInsert);
@@ -274,6 +297,46 @@ RecordForm::RecordForm(QWidget* parent)
     }
     grid->setRowStretch(CommentRow, 1);
     updateMinimumSizes();
+
+    // Tab follows reading order, not the order the inputs were made in, so that text
+    // typed after a Tab lands in the box the user sees next.
+    QList<QWidget*> order;
+    for (const TabStop& stop : tabOrder())
+        order << (stop.kind == TabStop::Text    ? static_cast<QWidget*>(txtFields(stop.index))
+                : stop.kind == TabStop::Comment ? static_cast<QWidget*>(m_txtComments)
+                : stop.kind == TabStop::Lyrics  ? static_cast<QWidget*>(m_chkLyrics)
+                : stop.kind == TabStop::List    ? static_cast<QWidget*>(m_cboFields[stop.index])
+                                                : static_cast<QWidget*>(m_editors[stop.index]));
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+const QList<RecordForm::TabStop>& RecordForm::tabOrder()
+{
+    using T = TabStop;
+    static const QList<TabStop> stops = {
+        { T::Text, 0 },
+        { T::List, 0 },
+        { T::Editor, 0 },
+        { T::Text, 2 },
+        { T::List, 1 },
+        { T::Editor, 1 },
+        { T::Comment, 7 },
+        { T::Text, 8 },
+        { T::Lyrics, 1 },
+        { T::Text, 9 },
+        { T::Text, 10 },
+        { T::Text, 11 },
+        { T::Text, 12 },
+        { T::Text, 13 },
+        { T::Text, 14 },
+        { T::Text, 15 },
+        { T::Text, 16 },
+        { T::Text, 17 },
+        { T::Text, 18 },
+        { T::Text, 19 },
+    };
+    return stops;
 }
 
 void RecordForm::changeEvent(QEvent* event)

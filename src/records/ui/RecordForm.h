@@ -45,6 +45,15 @@ public:
     // width left over. The box is made as wide as the widest of them.
     static QStringList widestContents(int index);
 
+    // The Tab order: reading order, row by row, each lookup list followed by its "..."
+    // button, the Lyrics box in the file name's row.
+    struct TabStop
+    {
+        enum Kind { Text, Comment, Lyrics, List, Editor } kind;
+        int index; // form index, or 0/1 for the lists and their buttons
+    };
+    static const QList<TabStop>& tabOrder();
+
 protected:
     void changeEvent(QEvent* event) override;
 

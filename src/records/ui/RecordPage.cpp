@@ -280,13 +280,15 @@ QColor RecordPage::inactiveBorder()
 
 QColor RecordPage::highlight3D()
 {
-    // The platform's 3-D highlight; where the theme makes it the same as the window
-    // background, the next lighter shade of the theme so indexed inputs still show.
+    // Inputs of indexed fields stand out by a light tint of the selection colour on the
+    // input background. The theme's 3-D highlight is often a grey, and a grey box reads
+    // as read-only, while these boxes take examples like all others.
     const QPalette palette = QApplication::palette();
-    const QColor light = palette.color(QPalette::Active, QPalette::Light);
-    if (light != windowBackground())
-        return light;
-    return palette.color(QPalette::Active, QPalette::Midlight);
+    const QColor base = windowBackground();
+    const QColor tint = palette.color(QPalette::Active, QPalette::Highlight);
+    constexpr double kShare = 0.18;
+    const auto mix = [&](int from, int to) { return static_cast<int>(from + (to - from) * kShare + 0.5); };
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
 }
 
 void RecordPage::setBackground(QWidget* input, const QColor& colour)

@@ -147,7 +147,7 @@ public:
     // --- colours (system colours of the platform) ---------------------------------
     static QColor windowBackground(); // &H80000005
     static QColor inactiveBorder(); // &H8000000B
-    static QColor highlight3D(); // &H80000014
+    static QColor highlight3D(); // indexed inputs in find mode: a tint, not a grey
     // Background of an input (its palette's Base colour).
     static void setBackground(QWidget* input, const QColor& colour);
     static QColor background(const QWidget* input);

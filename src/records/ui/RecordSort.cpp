@@ -5,15 +5,18 @@
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
+#include "records/GridColumns.h"
 #include "records/SortKey.h"
 #include "records/WaitPointer.h"
 #include "records/ui/RecordPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 namespace sdx::records {
 namespace {
@@ -76,6 +79,14 @@ RecordSort::RecordSort(RecordPage& page, std::function<bool()> bSort)
         SortField(index, label ? label->text() : QString(), sortDirection(m_bSort && m_bSort()));
     });
     connect(&page, &RecordPage::gridHeaderClicked, this, &RecordSort::grdTable_HeadClick);
+    // Any other new set (a reload, a find) comes in its own order: no indicator then,
+    // rather than one that tells of an order no longer in effect.
+    connect(&page.dattabData(), &catalogue::RecordSource::recordsetChanged, this, [this] {
+        if (m_sorting)
+            return;
+        m_lastSortField.clear();
+        showSortIndicator();
+    });
 }
 
 void RecordSort::SortField(int piIndex, const QString& psCaption, const QString& psAscDesc)
@@ -86,7 +97,7 @@ void RecordSort::SortField(int piIndex, const QString& psCaption, const QString&
     const QString field = labelSortField(piIndex, psCaption);
     if (field.isEmpty())
         return;
-    reorder(sortKey(field, psAscDesc), QStringLiteral("SortField"));
+    reorder(field, psAscDesc, QStringLiteral("SortField"));
 }
 
 void RecordSort::grdTable_HeadClick(int column)
@@ -95,11 +106,36 @@ void RecordSort::grdTable_HeadClick(int column)
     const QString field = gridSortField(column);
     if (field.isEmpty())
         return;
-    reorder(sortKey(field, sortDirection(m_bSort && m_bSort())), QStringLiteral("grdTable_HeadClick"));
+    reorder(field, sortDirection(m_bSort && m_bSort()), QStringLiteral("grdTable_HeadClick"));
 }
 
-void RecordSort::reorder(const QString& key, const QString& source)
+void RecordSort::showSortIndicator()
 {
+    QTableView* grid = m_page.grdTable();
+    if (!grid)
+        return;
+    QHeaderView* header = grid->horizontalHeader();
+    // The header flips its indicator itself on a click; it shows the set's order only.
+    int column = -1;
+    const QList<GridColumn>& columns = gridColumns();
+    for (int c = 0; c < columns.size() && !m_lastSortField.isEmpty(); ++c) {
+        if (columns[c].field.compare(m_lastSortField, Qt::CaseInsensitive) == 0 && !grid->isColumnHidden(c)) {
+            column = c;
+            break;
+        }
+    }
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, m_lastDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void RecordSort::reorder(const QString& field, const QString& direction, const QString& source)
+{
+    const QString key = sortKey(field, direction);
+    struct IndicatorUpdate
+    {
+        RecordSort* sort;
+        ~IndicatorUpdate() { sort->showSortIndicator(); }
+    } indicator { this };
     catalogue::Recordset* rs = m_page.recordset();
     const bool editing = RecordPage::bfEdit(rs);
     catalogue::Bookmark edited = 0;
@@ -119,8 +155,12 @@ void RecordSort::reorder(const QString& key, const QString& source)
             sorted->moveLast();
             sorted->moveFirst();
         }
+        m_sorting = true;
         m_page.dattabData().setRecordset(std::move(sorted));
+        m_sorting = false;
         m_lastSortKey = key;
+        m_lastSortField = field;
+        m_lastDescending = direction == sortDirection(true);
     });
     if (!editing || edited == 0)
         return;

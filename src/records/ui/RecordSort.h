@@ -29,11 +29,17 @@ public:
     QString lastSortKey() const { return m_lastSortKey; }
 
 private:
-    void reorder(const QString& key, const QString& source);
+    void reorder(const QString& field, const QString& direction, const QString& source);
+    // The grid header's indicator shows the column and direction of the last order given
+    // to the set; none when that field has no shown column.
+    void showSortIndicator();
 
     RecordPage& m_page;
     std::function<bool()> m_bSort;
     QString m_lastSortKey;
+    QString m_lastSortField;
+    bool m_lastDescending = false;
+    bool m_sorting = false; // the set being replaced is the sorted one
 };
 
 } // namespace sdx::records

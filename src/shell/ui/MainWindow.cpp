@@ -1,6 +1,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include "catalogue/RecordSource.h"
+#include "catalogue/Recordset.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/InstanceLock.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -83,6 +85,10 @@ const char* const kHintProperty = "sdxHintButton";
 
 } // namespace
 
+const QString frmtabData::kEmptyCatalogueHint
+    = QStringLiteral("Empty catalogue: Edit \u2192 Scan for Midi-Files (Ctrl+O) on a disk with a volume label "
+                     "(see Help)");
+
 frmtabData::frmtabData(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -99,10 +105,13 @@ void frmtabData::buildWindow()
     setObjectName(QStringLiteral("frmtabData"));
     setWindowTitle(kAppTitle);
     setWindowIcon(programIcon());
-    // Fixed border with a minimize box and no maximize box.
+    // The designed size is the default and the smallest; the window may grow and be
+    // maximised, the record page's boxes and the grid taking the extra room.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(sizeToPixels(QSizeF(kDesignWidthTwips, kDesignHeightTwips), screenOf(this)));
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    const QSize design = sizeToPixels(QSizeF(kDesignWidthTwips, kDesignHeightTwips), screenOf(this));
+    setMinimumSize(design);
+    resize(design);
 
     m_page = new records::RecordPage(*this, this);
     setCentralWidget(m_page);
@@ -141,12 +150,29 @@ void frmtabData::buildWindow()
     m_stbStatusBar->setObjectName(QStringLiteral("stbStatusBar"));
     m_stbStatusBar->setSizeGripEnabled(false);
     setStatusBar(m_stbStatusBar);
+    // A normal status bar widget: a hover hint (a temporary message) covers it and it
+    // shows again once the hint is cleared.
+    m_lblEmptyHint = new QLabel(kEmptyCatalogueHint, m_stbStatusBar);
+    m_lblEmptyHint->setObjectName(QStringLiteral("lblEmptyHint"));
+    m_lblEmptyHint->setToolTip(kEmptyCatalogueHint);
+    m_stbStatusBar->addWidget(m_lblEmptyHint, 1);
+    m_lblEmptyHint->hide();
+    for (auto signal : { &catalogue::RecordSource::recordsetChanged, &catalogue::RecordSource::repositioned })
+        connect(&m_page->dattabData(), signal, this, &frmtabData::refreshEmptyHint);
 
     m_tmrStatusbar = new QTimer(this);
     m_tmrStatusbar->setObjectName(QStringLiteral("tmrStatusbar"));
     m_tmrStatusbar->stop();
     m_status = new clsStatusbar(this);
     attachHints();
+}
+
+void frmtabData::refreshEmptyHint()
+{
+    // Only the whole catalogue counts: a find without a hit is no empty catalogue.
+    const catalogue::Recordset* rs = m_page->recordset();
+    const bool empty = !gbFindMode && rs && rs->filter().isEmpty() && rs->bof() && rs->eof();
+    m_lblEmptyHint->setVisible(empty);
 }
 
 void frmtabData::attachHints()
@@ -203,6 +229,7 @@ bool frmtabData::load()
         return true;
     if (!step([&] { m_page->p_RefreshData(); }))
         return true;
+    refreshEmptyHint();
     if (m_ended)
         return false; // Abort while the catalogue was opened
     if (m_page->dattabData().databaseName().isEmpty()) {
@@ -296,15 +323,6 @@ void frmtabData::endProgramNow()
     m_ended = true;
     if (endProgram)
         endProgram();
-}
-
-// --- resize rule ----------------------------------------------------------------------
-
-void frmtabData::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 // --- dispatch -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QLabel;
 class QStatusBar;
 class QTimer;
 
@@ -78,6 +79,10 @@ public:
     MainToolbar& toolbar() const { return *m_toolbar; }
     clsStatusbar& statusText() const { return *m_status; }
     QStatusBar* stbStatusBar() const { return m_stbStatusBar; }
+    // Shown in the status bar while the catalogue holds no record; a hover hint covers
+    // it for as long as the hint shows.
+    QLabel* emptyHint() const { return m_lblEmptyHint; }
+    static const QString kEmptyCatalogueHint;
     QTimer* tmrStatusbar() const { return m_tmrStatusbar; }
     HelpWindow* helpWindow() const { return m_helpWindow; }
     QAction* menuItem(int index) const;
@@ -93,11 +98,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
+    void refreshEmptyHint();
     void attachHints();
     void unload(int reason);
     // A shutdown while busy: stops the run and takes the other windows away.
@@ -109,6 +114,7 @@ private:
     MainToolbar* m_toolbar = nullptr;
     clsStatusbar* m_status = nullptr;
     QStatusBar* m_stbStatusBar = nullptr;
+    QLabel* m_lblEmptyHint = nullptr;
     QTimer* m_tmrStatusbar = nullptr;
     QPointer<HelpWindow> m_helpWindow;
     SessionEnd* m_sessionEnd = nullptr; // from a finished start on

@@ -26,7 +26,7 @@ const QString kBusyRefusal
 
 using MainWindowLifecycle = GuiMainWindowFixture;
 
-TEST_F(MainWindowLifecycle, LoadsAsAFixedSizeWindowWithoutMaximizeBox)
+TEST_F(MainWindowLifecycle, LoadsAtTheDesignedSizeWhichIsItsSmallest)
 {
     frmtabData& w = openMainWindow();
     ASSERT_TRUE(loaded());
@@ -34,8 +34,9 @@ TEST_F(MainWindowLifecycle, LoadsAsAFixedSizeWindowWithoutMaximizeBox)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sonduvex32"));
     const QSize design = sizeToPixels(QSizeF(9450, 5880), screenOf(&w));
     EXPECT_EQ(w.minimumSize(), design);
-    EXPECT_EQ(w.maximumSize(), design);
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w.size(), design);
+    EXPECT_GT(w.maximumSize().width(), design.width()) << "the window may grow";
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w.bMode());
     EXPECT_FALSE(w.bSort());
@@ -274,13 +275,14 @@ TEST_F(MainWindowLifecycle, UnloadClosesTheHelpWindow)
     EXPECT_EQ(w.helpWindow(), nullptr);
 }
 
-TEST_F(MainWindowLifecycle, MaximizingReturnsToTheNormalState)
+TEST_F(MainWindowLifecycle, MaximizingStaysAndTheNormalSizeComesBack)
 {
     frmtabData& w = openMainWindow();
+    const QSize normal = w.size();
     w.showMaximized();
-    EXPECT_TRUE(waitUntil([&] { return !(w.windowState() & Qt::WindowMaximized); }));
-    w.setWindowState(Qt::WindowMaximized);
-    EXPECT_TRUE(waitUntil([&] { return !(w.windowState() & Qt::WindowMaximized); }));
+    EXPECT_TRUE(waitUntil([&] { return w.isMaximized() && w.width() > normal.width(); }));
+    w.showNormal();
+    EXPECT_TRUE(waitUntil([&] { return !w.isMaximized() && w.size() == normal; }));
     w.showMinimized();
     EXPECT_TRUE(waitUntil([&] { return w.isMinimized(); })) << "minimizing is allowed";
 }
