@@ -566,7 +566,8 @@ protected:
     void run(const CompactionProbe& probe = {})
     {
         CompactSonduvex(
-            { dattabData, dattabClass, dattabStyle }, [this] { ++refreshes; }, probe);
+            { dattabData, dattabClass, dattabStyle }, [this] { ++refreshes; },
+            [this](const QString& text) { statusTexts << text; }, probe);
     }
 
     test::ScriptedToolkit toolkit;
@@ -577,6 +578,7 @@ protected:
     RecordSource dattabStyle { QStringLiteral("dattabStyle") };
     QStringList before;
     int refreshes = 0;
+    QStringList statusTexts;
 };
 
 // Without the setting, the catalogue of the program folder is compacted; connections of

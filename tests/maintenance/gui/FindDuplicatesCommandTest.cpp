@@ -43,6 +43,10 @@ Bytes tune(std::uint16_t format, std::uint8_t key = 64)
     return test::smf(1, 480, { conductor, notes });
 }
 
+// The choices of the dialog, in its order.
+constexpr int kSameBytes = 0;
+constexpr int kSameMusic = 1;
+
 class FindDuplicatesCommandTest : public test::GuiMainWindowFixture
 {
 protected:
@@ -112,11 +116,12 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     add(QStringLiteral("single.mid"), tune(1, 70));
     openMainWindow();
 
-    toolkit.answerBox(answer::No); // the same music
+    toolkit.answerChoice(kSameMusic);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_TRUE(toolkit.allAnswersUsed());
-    ASSERT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 Find duplicates"));
+    EXPECT_TRUE(toolkit.boxes().isEmpty()) << toolkit.boxTexts().join('|').toStdString();
+    ASSERT_EQ(toolkit.choiceRequests().size(), 1);
+    EXPECT_EQ(toolkit.choiceRequests()[0].title, QStringLiteral("Sonduvex32 Find duplicates"));
     EXPECT_TRUE(gbFindMode);
     EXPECT_EQ(window().windowCaption(), kAppTitle + QStringLiteral(" FindMode"));
     EXPECT_EQ(window().recordPage().navigationCaption(), QStringLiteral("5 Records found"));
@@ -124,7 +129,7 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
 
     // Same bytes, from the found state: the whole catalogue is searched again and the
     // old numbers are gone.
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 2);
@@ -146,7 +151,7 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     add(QStringLiteral("single.mid"), tune(1, 70));
     QFile::remove(gone); // its record keeps the fingerprint it was catalogued with
     shell::frmtabData& w = openMainWindow();
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     ASSERT_TRUE(clickMenuItem(216));
     ASSERT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
 
@@ -178,7 +183,8 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     // Sort by a label: the same found set in another order.
     QTest::mouseDClick(window().recordPage().lblLabels(8), Qt::LeftButton); // "LongName:"
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
-    EXPECT_EQ(window().recordPage().navigationCaption(), QStringLiteral(" Record: 1 of 3 found records"));
+    EXPECT_EQ(
+        window().recordPage().navigationCaption(), QStringLiteral(" Record: 1 of 3 found records, duplicate group 1"));
 
     // Copy: the current twin's record line.
     ASSERT_TRUE(clickMenuItem(207));
@@ -208,16 +214,16 @@ TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprin
     catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
     openMainWindow();
 
-    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes); // read the files
     toolkit.answerBox(answer::Ok); // the note on the record left out
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_TRUE(toolkit.allAnswersUsed());
-    ASSERT_EQ(toolkit.boxes().size(), 3) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[1].text,
+    ASSERT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[0].text,
         QStringLiteral("3 records have no fingerprints yet. Read the files that are present now?"));
     EXPECT_EQ(
-        toolkit.boxes()[2].text, QStringLiteral("1 record was left out: its file is not present or was not read."));
+        toolkit.boxes()[1].text, QStringLiteral("1 record was left out: its file is not present or was not read."));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
     EXPECT_GT(toolkit.doEventsCalls(), 0) << "the progress lets the window breathe";
 }
@@ -242,13 +248,13 @@ TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCa
         busy = gbBusy && test::waitUntil([&] { return w.isMinimized(); });
         progressOpen = progress != nullptr;
     });
-    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes); // read the files
     ASSERT_TRUE(clickMenuItem(216));
     toolkit.onDoEvents = nullptr;
     EXPECT_TRUE(toolkit.allAnswersUsed());
-    ASSERT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[1].text,
+    ASSERT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[0].text,
         QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
     EXPECT_TRUE(busy);
     EXPECT_TRUE(progressOpen);
@@ -271,21 +277,21 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
         ASSERT_TRUE(progress);
         QMetaObject::invokeMethod(progress, "cancel");
     });
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes);
     toolkit.answerBox(answer::Ok);
     ASSERT_TRUE(clickMenuItem(216));
     toolkit.onDoEvents = nullptr;
-    EXPECT_EQ(toolkit.boxes().value(2).text,
+    EXPECT_EQ(toolkit.boxes().value(1).text,
         QStringLiteral("1 record was left out: its file is not present or was not read."));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
 
     // The next run resumes with the one left.
     toolkit.clear();
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes);
     ASSERT_TRUE(clickMenuItem(216));
-    EXPECT_EQ(toolkit.boxes().value(1).text,
+    EXPECT_EQ(toolkit.boxes().value(0).text,
         QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
 }
@@ -308,7 +314,7 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
         progressShown = progress && progress->isVisible();
         EXPECT_FALSE(w.requestClose(shell::closeReason::User));
     });
-    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes); // read the files
     toolkit.answerBox(answer::Yes); // "Exit Sonduvex32?"
     toolkit.answerBox(answer::Ok); // refused while busy
@@ -319,9 +325,9 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
     EXPECT_TRUE(minimized);
     EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the files are read";
     EXPECT_TRUE(progressShown);
-    ASSERT_EQ(toolkit.boxes().size(), 4) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[2].text, QString::fromLatin1(shell::kExitQuestion));
-    EXPECT_EQ(toolkit.boxes()[3].text, QString::fromLatin1(shell::kBusyRefusal));
+    ASSERT_EQ(toolkit.boxes().size(), 3) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[1].text, QString::fromLatin1(shell::kExitQuestion));
+    EXPECT_EQ(toolkit.boxes()[2].text, QString::fromLatin1(shell::kBusyRefusal));
     EXPECT_EQ(endProgramCalls(), 0);
     EXPECT_FALSE(gbBusy);
     EXPECT_FALSE(gbRunning);
@@ -348,12 +354,12 @@ TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndSho
             EXPECT_TRUE(w.requestClose(reason));
             progressHidden = progress && !progress->isVisible();
         });
-        toolkit.answerBox(answer::Yes);
+        toolkit.answerChoice(kSameBytes);
         toolkit.answerBox(answer::Yes);
         ASSERT_TRUE(clickMenuItem(216));
         toolkit.onDoEvents = nullptr;
 
-        EXPECT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
+        EXPECT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
         EXPECT_EQ(endProgramCalls() - endsBefore, 1);
         EXPECT_TRUE(w.programEnded());
         EXPECT_TRUE(progressHidden) << "the progress window went with the main window";
@@ -370,15 +376,16 @@ TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1, 70));
     openMainWindow();
-    toolkit.answerBox(answer::Cancel);
+    toolkit.answerChoice(-1); // Cancel
     ASSERT_TRUE(clickMenuItem(216));
-    EXPECT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.choiceRequests().size(), 1);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
     EXPECT_FALSE(gbFindMode);
 
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Ok);
     ASSERT_TRUE(clickMenuItem(216));
-    EXPECT_EQ(toolkit.boxes().value(2).text, QStringLiteral("No duplicates found"));
+    EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("No duplicates found"));
     EXPECT_FALSE(gbFindMode);
 }
 
