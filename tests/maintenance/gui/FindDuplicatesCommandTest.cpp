@@ -1,11 +1,14 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/DuplicateFinder.h"
 #include "maintenance/FileToRecord.h"
 #include "midi/SmfBuilder.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
 #include "records/RecordLine.h"
+#include "records/ui/NavigationBar.h"
+#include "records/ui/RecordGridModel.h"
 #include "records/ui/RecordPage.h"
 #include "shell/ClosePolicy.h"
 #include "support/FakeLauncher.h"
@@ -17,10 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -387,6 +393,86 @@ TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("No duplicates found"));
     EXPECT_FALSE(gbFindMode);
+}
+
+// The dialog names both kinds with what each means; its first choice finds exact copies.
+TEST_F(FindDuplicatesCommandTest, TheDialogNamesBothKindsWithWhatTheyMean)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("c.mid"), tune(0)); // the same notes, other bytes
+    openMainWindow();
+    toolkit.answerChoice(kSameBytes);
+    toolkit.answerBox(answer::Ok);
+    ASSERT_TRUE(clickMenuItem(216));
+    ASSERT_EQ(toolkit.choiceRequests().size(), 1);
+    const ChoiceRequest& request = toolkit.choiceRequests()[0];
+    EXPECT_EQ(request.title, QStringLiteral("Sonduvex32 Find duplicates"));
+    EXPECT_EQ(request.prompt, QStringLiteral("Which files count as duplicates?"));
+    ASSERT_EQ(request.choices.size(), 2);
+    EXPECT_EQ(request.choices[kSameBytes].caption, QStringLiteral("Same &bytes"));
+    EXPECT_EQ(request.choices[kSameMusic].caption, QStringLiteral("Same &music"));
+    EXPECT_TRUE(request.choices[kSameBytes].description.contains(QStringLiteral("byte for byte")));
+    EXPECT_TRUE(request.choices[kSameMusic].description.contains(QStringLiteral("same notes")));
+    EXPECT_EQ(toolkit.boxTexts(), QStringList { QStringLiteral("No duplicates found") });
+
+    toolkit.clear();
+    toolkit.answerChoice(kSameMusic);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "c.mid=1" }));
+}
+
+// While the twins are shown, the position text names the current record's group and
+// List View shows DuplicateTitle first; leaving find mode, or a find of another kind,
+// shows neither.
+TEST_F(FindDuplicatesCommandTest, TheGroupOfTheTwinsIsShownWhileTheyAre)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("b.mid"), tune(1));
+    add(QStringLiteral("x.mid"), tune(1, 65));
+    add(QStringLiteral("y.mid"), tune(1, 65));
+    add(QStringLiteral("single.mid"), tune(1, 70));
+    shell::frmtabData& w = openMainWindow();
+    records::RecordPage& page = w.recordPage();
+    const int column = 19; // DuplicateTitle
+    ASSERT_EQ(page.gridModel()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("DuplicateTitle"));
+    QTableView* grid = page.grdTable();
+    ASSERT_TRUE(grid->isColumnHidden(column));
+
+    toolkit.answerChoice(kSameBytes);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral("4 Records found"));
+    ASSERT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "x.mid=2", "y.mid=2" }));
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 1 of 4 found records, duplicate group 1"));
+    const QString positions[] = {
+        QStringLiteral(" Record: 2 of 4 found records, duplicate group 1"),
+        QStringLiteral(" Record: 3 of 4 found records, duplicate group 2"),
+        QStringLiteral(" Record: 4 of 4 found records, duplicate group 2"),
+    };
+    for (const QString& position : positions) {
+        page.navigationBar()->moveNext();
+        EXPECT_EQ(page.navigationCaption(), position);
+    }
+
+    page.tabAnsicht()->setCurrentIndex(1);
+    EXPECT_FALSE(grid->isColumnHidden(column));
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(column), 0) << "first, beside nothing else";
+    EXPECT_GE(grid->columnWidth(column),
+        grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("DuplicateTitle")));
+    EXPECT_EQ(page.gridModel()->data(page.gridModel()->index(2, column)).toString(), QStringLiteral("2"));
+    page.tabAnsicht()->setCurrentIndex(0);
+
+    ASSERT_TRUE(clickMenuItem(215));
+    EXPECT_TRUE(grid->isColumnHidden(column));
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(column), column);
+    page.navigationBar()->moveNext();
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 2 of 5"));
+
+    // The same records found by a condition of another kind are no groups.
+    w.showFoundRecords(maintenance::kDuplicatesCondition, maintenance::kDuplicatesOrder);
+    page.navigationBar()->moveNext();
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 2 of 4 found records"));
+    EXPECT_TRUE(grid->isColumnHidden(column));
 }
 
 } // namespace
