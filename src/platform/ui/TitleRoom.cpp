@@ -3,9 +3,10 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QLayout>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -36,24 +37,20 @@ int titleBarWidth(const QString& title, const QFont& font)
     return metrics.horizontalAdvance(title) + kTitleBarItems * 2 * metrics.height();
 }
 
-void keepTitleUncut(QMessageBox& box)
+void keepTitleUncut(QWidget& window)
 {
-    // The box sets its own fixed size from its layout whenever it is laid out, so the
-    // room goes into the layout: a row of its own as wide as the title needs.
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid)
+    QLayout* layout = window.layout();
+    if (!layout)
         return;
-    const QMargins margins = grid->contentsMargins();
-    const int width = neededWidth(box) - margins.left() - margins.right();
+    const QMargins margins = layout->contentsMargins();
+    const int width = neededWidth(window) - margins.left() - margins.right();
     if (width <= 0)
         return;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-        std::max(1, grid->columnCount()));
-}
-
-void keepTitleUncut(QWidget& dialog)
-{
-    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), neededWidth(dialog)));
+    auto* room = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(room, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    else
+        layout->addItem(room);
 }
 
 } // namespace sdx

@@ -3,7 +3,6 @@
 #include <QString>
 
 class QFont;
-class QMessageBox;
 class QWidget;
 
 namespace sdx {
@@ -13,12 +12,11 @@ namespace sdx {
 // and room for the window's icon and three buttons beside it.
 int titleBarWidth(const QString& title, const QFont& font);
 
-// A message box is as wide as its text and buttons need; with a short text its title
-// bar would cut a long title ("Sonduvex32 compact database" over "Compacting done").
-// Widens the box to titleBarWidth, at most to the width of its screen.
-void keepTitleUncut(QMessageBox& box);
-
-// The same for a dialog of our own: its minimum width.
-void keepTitleUncut(QWidget& dialog);
+// A message box or dialog is as wide as its texts and buttons need; with a short text
+// its title bar would cut a long title ("Sonduvex32 compact database" over "Compacting
+// done"). Gives the window's layout a row as wide as titleBarWidth, at most as wide as
+// the screen. The box lays itself out again (and sets its own size) whenever anything
+// changes, so the room lives in the layout, not in a size set once.
+void keepTitleUncut(QWidget& window);
 
 } // namespace sdx

@@ -411,6 +411,7 @@ TEST_F(QtToolkitTest, ChoiceDialogAnswersTheChoiceTakenOrMinusOneWhenCancelled)
                 shown << b->text() + QStringLiteral(" / ") + b->description();
             }
             clipped = test::clippedTexts(dialog);
+            EXPECT_GE(dialog->width(), titleBarWidth(dialog->windowTitle(), dialog->font()));
             c.act(dialog);
         });
         EXPECT_EQ(tk.choose(twoChoices()), c.expected);
