@@ -605,6 +605,11 @@ TEST_F(CompactCommand, DefaultCatalogueCompactedAndRefreshed)
     EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 compact database"));
     EXPECT_EQ(toolkit.mousePointer(), MousePointer::Default);
     EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(statusTexts,
+        (QStringList { QStringLiteral("Compacting the catalogue…"),
+            QStringLiteral("Compacting the catalogue: checking and repairing it…"),
+            QStringLiteral("Compacting the catalogue: writing the compacted copy…"), QString() }))
+        << "the last one takes the text away before the box";
     EXPECT_EQ(dump(catalogue.path()), before);
     EXPECT_EQ(dump(catalogue.folder() + QStringLiteral("/Sonduvex.BAK")), before);
     EXPECT_FALSE(QFileInfo::exists(catalogue.folder() + QStringLiteral("/Sonduvex.NEW")));
