@@ -14,11 +14,43 @@
 
 namespace sdx::catalogue {
 
-void CompactSonduvex(
-    const MainRecordSources& sources, const std::function<void()>& p_RefreshData, const CompactionProbe& probe)
+namespace {
+
+const QString kCompacting = QStringLiteral("Compacting the catalogue…");
+
+// The steps that take long on a large catalogue, named as they begin.
+QString statusOfStep(CompactionStep step)
+{
+    switch (step) {
+    case CompactionStep::Repair:
+        return QStringLiteral("Compacting the catalogue: checking and repairing it…");
+    case CompactionStep::Compact:
+        return QStringLiteral("Compacting the catalogue: writing the compacted copy…");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void CompactSonduvex(const MainRecordSources& sources, const std::function<void()>& p_RefreshData,
+    const StatusText& showStatus, const CompactionProbe& probe)
 {
     Toolkit& tk = toolkit();
     tk.setMousePointer(MousePointer::Hourglass);
+    const auto status = [&showStatus](const QString& text) {
+        if (showStatus)
+            showStatus(text);
+    };
+    status(kCompacting);
+    CompactionProbe steps = probe;
+    steps.beforeStep = [&](CompactionStep step) {
+        const QString text = statusOfStep(step);
+        if (!text.isEmpty())
+            status(text);
+        if (probe.beforeStep)
+            probe.beforeStep(step);
+    };
     try {
         // The file of the setting, or the default one; no dialog asks for it here. Through a
         // link, its target is compacted beside itself and the link stays.
@@ -36,13 +68,15 @@ void CompactSonduvex(
         if (!Database::closeEveryConnection(path))
             throw AppError(err::GenericStore, QStringLiteral("The database '%1' is still in use.").arg(path));
 
-        compactCatalogue(names, probe);
+        compactCatalogue(names, steps);
     } catch (const AppError& error) {
         tk.setMousePointer(MousePointer::Default);
+        status({});
         reportTrapped(error, QStringLiteral("( modSonduvex.CompactSonduvex)"));
         return;
     }
     tk.setMousePointer(MousePointer::Default);
+    status({});
     tk.msgBox(QStringLiteral("Compacting done"), mb::Information, QStringLiteral("Sonduvex32 compact database"));
     if (p_RefreshData)
         p_RefreshData();

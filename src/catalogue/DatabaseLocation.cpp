@@ -29,6 +29,18 @@ QString defaultDatabasePath()
     return dataFolder() + QStringLiteral("/Sonduvex.mdb");
 }
 
+FileDialogRequest openDatabaseRequest(const QString& preset)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Sonduvex Open database");
+    request.filter = QStringLiteral("Access DBs (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*");
+    request.defaultExt = QStringLiteral(".MDB");
+    request.mustExist = true;
+    if (!preset.isEmpty())
+        request.fileName = preset;
+    return request;
+}
+
 QString sfGetDatabaseName(const QString& spDefault, const std::function<void()>& closeSplash)
 {
     QString path = settings().value(key::DatabaseName, spDefault);
@@ -46,14 +58,7 @@ QString sfGetDatabaseName(const QString& spDefault, const std::function<void()>&
     while (!catalogueFileFound(path)) {
         if (closeSplash)
             closeSplash();
-        FileDialogRequest request;
-        request.title = QStringLiteral("Sonduvex Open database");
-        request.filter = QStringLiteral("Access DBs (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*");
-        request.defaultExt = QStringLiteral(".MDB");
-        request.mustExist = true;
-        if (!path.isEmpty())
-            request.fileName = path;
-        const FileDialogResult result = toolkit().showOpen(request);
+        const FileDialogResult result = toolkit().showOpen(openDatabaseRequest(path));
         if (result.error != 0)
             return {};
         path = result.fileName;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Toolkit.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,6 +10,10 @@ namespace sdx::catalogue {
 
 // The catalogue file of the program folder: programFolder() + "/Sonduvex.mdb".
 QString defaultDatabasePath();
+
+// The open-database dialog "Sonduvex Open database": catalogue files first, every
+// file on request, an existing file only; preset with the path when there is one.
+FileDialogRequest openDatabaseRequest(const QString& preset);
 
 // The path of the catalogue file: the setting "DatabaseName" or, without it,
 // spDefault. While no file is found there, the open-database dialog asks for one

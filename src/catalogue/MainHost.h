@@ -29,6 +29,17 @@ public:
         (void)condition;
         (void)order;
     }
+    // The same for a set of numbered groups (the twins of Find duplicates): while it
+    // is shown, the position text names the current record's group ("duplicate group
+    // 1", groupNoun and the field's value) and the list view shows the field that
+    // numbers them. A host that cannot shows the records alone.
+    virtual void showFoundGroups(
+        const QString& condition, const QString& order, const QString& groupField, const QString& groupNoun)
+    {
+        (void)groupField;
+        (void)groupNoun;
+        showFoundRecords(condition, order);
+    }
 };
 
 } // namespace sdx::catalogue

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -59,6 +60,22 @@ struct FileDialogResult
     QString fileName; // chosen path, '/' separators
 };
 
+// A small dialog of named choices and Cancel, for a question whose answers a Yes and a
+// No would not name. Each choice has a caption (with its access key) and one line
+// saying what it means.
+struct Choice
+{
+    QString caption;
+    QString description;
+};
+
+struct ChoiceRequest
+{
+    QString title; // empty: the application title
+    QString prompt;
+    QList<Choice> choices;
+};
+
 // Every modal interaction and every desktop service the program uses goes through
 // this one interface, so tests can answer each box and read each text, title and icon.
 class Toolkit
@@ -73,6 +90,13 @@ public:
         const QString& prompt, const QString& title, const QString& defaultText = {})
         = 0;
     virtual FileDialogResult showOpen(const FileDialogRequest& request) = 0;
+    // The index of the choice taken, or -1 when cancelled. A toolkit that cannot show
+    // the dialog (a console) cancels.
+    virtual int choose(const ChoiceRequest& request)
+    {
+        (void)request;
+        return -1;
+    }
     // Folder picker limited to folders; nothing when cancelled.
     virtual std::optional<QString> browseForFolder(const QString& title, const QString& startFolder = {}) = 0;
 

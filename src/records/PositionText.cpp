@@ -20,4 +20,11 @@ QString positionText(bool findActive, int position, int count, QLatin1StringView
         + many;
 }
 
+QString groupedPositionText(const QString& text, const QString& groupNoun, qint64 group)
+{
+    if (group <= 0)
+        return text;
+    return text + QStringLiteral(", ") + groupNoun + QLatin1Char(' ') + QString::number(group);
+}
+
 } // namespace sdx::records

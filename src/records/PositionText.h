@@ -13,4 +13,9 @@ QString positionText(bool findActive, int position, int count);
 // " Record: 1 of one found <one>" and " Record: 1 of 2 found <many>".
 QString positionText(bool findActive, int position, int count, QLatin1StringView one, QLatin1StringView many);
 
+// The position text of a set of numbered groups, naming the current record's group:
+// " Record: 2 of 6 found records, duplicate group 1". A record of no group (0 or
+// less) leaves the text as it is.
+QString groupedPositionText(const QString& text, const QString& groupNoun, qint64 group);
+
 } // namespace sdx::records

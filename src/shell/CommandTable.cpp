@@ -47,6 +47,8 @@ QList<MenuDef> buildMenus()
     QList<MenuDef> menus;
     menus.append({ 100, QStringLiteral("mnuFile"), QStringLiteral("&File"), QStringLiteral("mnuFileAction"),
         {
+            item(105, "&Open catalogue…"),
+            separator(106),
             item(101, "&Copy file (no database action)"),
             item(102, "&Move file and database entry"),
             item(103, "&Rename file and database entry"),

@@ -566,7 +566,8 @@ protected:
     void run(const CompactionProbe& probe = {})
     {
         CompactSonduvex(
-            { dattabData, dattabClass, dattabStyle }, [this] { ++refreshes; }, probe);
+            { dattabData, dattabClass, dattabStyle }, [this] { ++refreshes; },
+            [this](const QString& text) { statusTexts << text; }, probe);
     }
 
     test::ScriptedToolkit toolkit;
@@ -577,6 +578,7 @@ protected:
     RecordSource dattabStyle { QStringLiteral("dattabStyle") };
     QStringList before;
     int refreshes = 0;
+    QStringList statusTexts;
 };
 
 // Without the setting, the catalogue of the program folder is compacted; connections of
@@ -603,6 +605,11 @@ TEST_F(CompactCommand, DefaultCatalogueCompactedAndRefreshed)
     EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 compact database"));
     EXPECT_EQ(toolkit.mousePointer(), MousePointer::Default);
     EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(statusTexts,
+        (QStringList { QStringLiteral("Compacting the catalogue…"),
+            QStringLiteral("Compacting the catalogue: checking and repairing it…"),
+            QStringLiteral("Compacting the catalogue: writing the compacted copy…"), QString() }))
+        << "the last one takes the text away before the box";
     EXPECT_EQ(dump(catalogue.path()), before);
     EXPECT_EQ(dump(catalogue.folder() + QStringLiteral("/Sonduvex.BAK")), before);
     EXPECT_FALSE(QFileInfo::exists(catalogue.folder() + QStringLiteral("/Sonduvex.NEW")));

@@ -16,6 +16,8 @@ struct ItemRow
 
 // Every item of the four menus, in menu order.
 const ItemRow kItems[] = {
+    { 105, "&Open catalogue…", "", true, true },
+    { 106, "-", "", false, true },
     { 101, "&Copy file (no database action)", "", true, true },
     { 102, "&Move file and database entry", "", true, true },
     { 103, "&Rename file and database entry", "", true, true },

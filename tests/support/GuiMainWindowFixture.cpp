@@ -55,6 +55,7 @@ void GuiMainWindowFixture::recordCommandCalls()
 {
     shell::CommandHooks& h = m_window->commands();
     auto rec = [this](const char* name) { return [this, name] { m_calls << QString::fromLatin1(name); }; };
+    h.OpenCatalogue = rec("OpenCatalogue");
     h.p_FileCopy = rec("p_FileCopy");
     h.p_FileMove = rec("p_FileMove");
     h.p_FileRename = rec("p_FileRename");

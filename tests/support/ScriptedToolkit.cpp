@@ -26,6 +26,7 @@ void ScriptedToolkit::clear()
 {
     m_boxes.clear();
     m_openRequests.clear();
+    m_choiceRequests.clear();
     m_inputPrompts.clear();
     m_folderTitles.clear();
     m_beeps = 0;
@@ -33,7 +34,8 @@ void ScriptedToolkit::clear()
 
 bool ScriptedToolkit::allAnswersUsed() const
 {
-    return m_boxAnswers.empty() && m_inputAnswers.empty() && m_openAnswers.empty() && m_folderAnswers.empty();
+    return m_boxAnswers.empty() && m_inputAnswers.empty() && m_openAnswers.empty() && m_folderAnswers.empty()
+        && m_choiceAnswers.empty();
 }
 
 int ScriptedToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& title)
@@ -85,6 +87,18 @@ FileDialogResult ScriptedToolkit::showOpen(const FileDialogRequest& request)
     }
     auto result = m_openAnswers.front();
     m_openAnswers.pop_front();
+    return result;
+}
+
+int ScriptedToolkit::choose(const ChoiceRequest& request)
+{
+    m_choiceRequests << request;
+    if (m_choiceAnswers.empty()) {
+        ADD_FAILURE() << "unanswered choice dialog: " << request.prompt.toStdString();
+        return -1;
+    }
+    const int result = m_choiceAnswers.front();
+    m_choiceAnswers.pop_front();
     return result;
 }
 

@@ -36,6 +36,8 @@ public:
     }
     void answerOpen(FileDialogResult result) { m_openAnswers.push_back(std::move(result)); }
     void answerOpenCancel() { m_openAnswers.push_back({ 32755, {} }); }
+    // The index of the choice taken, -1 for Cancel.
+    void answerChoice(int index) { m_choiceAnswers.push_back(index); }
     void answerFolder(std::optional<QString> folder)
     {
         m_folderAnswers.push_back({ folder.has_value(), folder.value_or(QString()) });
@@ -47,6 +49,7 @@ public:
     const QList<Box>& boxes() const { return m_boxes; }
     QStringList boxTexts() const;
     const QList<FileDialogRequest>& openRequests() const { return m_openRequests; }
+    const QList<ChoiceRequest>& choiceRequests() const { return m_choiceRequests; }
     QStringList inputPrompts() const { return m_inputPrompts; }
     QStringList folderTitles() const { return m_folderTitles; }
     int beeps() const { return m_beeps; }
@@ -62,6 +65,7 @@ public:
     int msgBox(const QString& text, int buttonsAndIcon, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     FileDialogResult showOpen(const FileDialogRequest& request) override;
+    int choose(const ChoiceRequest& request) override;
     std::optional<QString> browseForFolder(const QString& title, const QString& startFolder) override;
     void clipboardClear() override { m_clipboard.clear(); }
     void clipboardSetText(const QString& text) override
@@ -93,6 +97,8 @@ private:
     std::deque<FileDialogResult> m_openAnswers;
     std::deque<TextAnswer> m_folderAnswers;
     QList<FileDialogRequest> m_openRequests;
+    std::deque<int> m_choiceAnswers;
+    QList<ChoiceRequest> m_choiceRequests;
     QStringList m_inputPrompts;
     QStringList m_folderTitles;
     int m_beeps = 0;

@@ -73,6 +73,24 @@ private:
     catalogue::MainHost& m_host;
 };
 
+// The two kinds of twins, each named with what it means, in place of a Yes and a No
+// that would not say which is which.
+constexpr int kSameBytes = 0;
+constexpr int kSameMusic = 1;
+
+ChoiceRequest duplicateKindRequest()
+{
+    ChoiceRequest request;
+    request.title = kTitle;
+    request.prompt = QStringLiteral("Which files count as duplicates?");
+    request.choices = {
+        { QStringLiteral("Same &bytes"), QStringLiteral("Exact copies: the files are identical byte for byte.") },
+        { QStringLiteral("Same &music"),
+            QStringLiteral("The same notes, also under another name, format or resolution.") },
+    };
+    return request;
+}
+
 QString leftOutText(int leftOut)
 {
     return leftOut == 1
@@ -89,13 +107,10 @@ void FindDuplicates(catalogue::MainHost& host)
     const std::shared_ptr<catalogue::Database> db = host.dattabData().database();
     if (!db)
         return;
-    const int by = toolkit().msgBox(
-        QStringLiteral(
-            "Find files with the same bytes (Yes) or with the same music under another name or layout (No)?"),
-        mb::YesNoCancel + mb::Question, kTitle);
-    if (by != answer::Yes && by != answer::No)
+    const int by = toolkit().choose(duplicateKindRequest());
+    if (by != kSameBytes && by != kSameMusic)
         return;
-    const DuplicateKind kind = by == answer::Yes ? DuplicateKind::SameBytes : DuplicateKind::SameMusic;
+    const DuplicateKind kind = by == kSameBytes ? DuplicateKind::SameBytes : DuplicateKind::SameMusic;
     try {
         const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*db);
         int leftOut = 0;
@@ -132,7 +147,8 @@ void FindDuplicates(catalogue::MainHost& host)
             toolkit().msgBox(text, mb::Information, kTitle);
             return;
         }
-        host.showFoundRecords(kDuplicatesCondition, kDuplicatesOrder);
+        host.showFoundGroups(kDuplicatesCondition, kDuplicatesOrder, QStringLiteral("DuplicateTitle"),
+            QStringLiteral("duplicate group"));
         if (leftOut > 0)
             toolkit().msgBox(leftOutText(leftOut), mb::Information, kTitle);
     } catch (const AppError& error) {

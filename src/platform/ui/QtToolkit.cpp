@@ -3,6 +3,8 @@
 #include "platform/DialogPath.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/FileDialogFilter.h"
+#include "platform/ui/ChoiceDialog.h"
+#include "platform/ui/TitleRoom.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -173,6 +175,7 @@ int QtToolkit::msgBox(const QString& text, int buttonsAndIcon, const QString& ti
         // File names and error texts are shown as they are, never read as markup.
         box->setTextFormat(Qt::PlainText);
         box->setDefaultButton(messageBoxDefaultButton(buttonsAndIcon));
+        keepTitleUncut(*box);
         NoCancelFilter noCancel;
         if ((buttonsAndIcon & mb::ButtonsMask) == mb::AbortRetryIgnore)
             box->installEventFilter(&noCancel);
@@ -194,6 +197,11 @@ std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString&
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+int QtToolkit::choose(const ChoiceRequest& request)
+{
+    return showChoiceDialog(dialogParent(), request);
 }
 
 FileDialogResult QtToolkit::showOpen(const FileDialogRequest& request)

@@ -17,6 +17,7 @@ public:
     int msgBox(const QString& text, int buttonsAndIcon, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     FileDialogResult showOpen(const FileDialogRequest& request) override;
+    int choose(const ChoiceRequest& request) override;
     std::optional<QString> browseForFolder(const QString& title, const QString& startFolder) override;
 
     void clipboardClear() override;

@@ -8,6 +8,7 @@
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
 #include "records/WaitPointer.h"
+#include "records/ui/RecordListView.h"
 #include "records/ui/RecordPage.h"
 
 #include <QAction>
@@ -259,7 +260,14 @@ void FindMode::cmdSearch_Click()
     m_examples.clear();
 }
 
-void FindMode::showFound(const QString& condition, const QString& order)
+void FindMode::setGroups(const Groups& groups)
+{
+    m_groups = groups;
+    if (auto* list = qobject_cast<RecordListView*>(m_page.grdTable()))
+        list->setGroupColumn(groups.field);
+}
+
+void FindMode::showFound(const QString& condition, const QString& order, const Groups& groups)
 {
     if (!active())
         cmdSearchEnter_Click();
@@ -282,6 +290,7 @@ void FindMode::showFound(const QString& condition, const QString& order)
                 m_lastCondition = condition;
                 m_page.dattabData().setRecordset(all->openRecordset());
                 filtered = true;
+                setGroups(groups);
             },
             [&] {
                 if (!filtered)
@@ -317,6 +326,7 @@ void FindMode::restoreBrowseCommands()
 
 void FindMode::markLeft()
 {
+    setGroups({});
     gbFindMode = false;
     m_page.host().setWindowCaption(kAppTitle);
 }

@@ -22,10 +22,20 @@ public:
     void cmdSearchEnter_Click();
     void cmdSearch_Click();
     void cmdSearchExit_Click();
+    // A found set made of numbered groups: the field that numbers them and what one
+    // group is called ("duplicate group"). Empty for any other set.
+    struct Groups
+    {
+        QString field;
+        QString noun;
+    };
+
     // A find by a condition of the program's own instead of examples: enters find mode
     // when needed and shows the records of the whole catalogue that meet it, in the
-    // order given, in the found state.
-    void showFound(const QString& condition, const QString& order);
+    // order given, in the found state. With groups, the set stays grouped until find
+    // mode ends or another set is shown by a condition (a find in it keeps them).
+    void showFound(const QString& condition, const QString& order, const Groups& groups = {});
+    const Groups& groups() const { return m_groups; }
 
     // The window's set is about to be read again as the whole catalogue
     // (p_RefreshData: compaction, a file added, the scan window left): find mode, if
@@ -50,6 +60,7 @@ private:
     void restoreBrowseCommands();
     // Its last step: the flag and the caption.
     void markLeft();
+    void setGroups(const Groups& groups);
     // "Data changed, save?" titled "Sonduvex32 Warning": Yes saves, No discards.
     void askToSave();
 
@@ -57,6 +68,7 @@ private:
     QString m_lastCondition;
     QList<FindExample> m_examples; // read from the inputs while a find runs
     bool m_leaving = false; // Leave find mode is under way (it re-reads the set itself)
+    Groups m_groups;
 };
 
 } // namespace sdx::records

@@ -69,6 +69,30 @@ void RecordListView::fitColumnsToTypicalContent()
     }
 }
 
+void RecordListView::setGroupColumn(const QString& field)
+{
+    const QList<GridColumn>& columns = gridColumns();
+    int column = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!field.isEmpty() && columns[c].field == field)
+            column = c;
+    }
+    if (column == m_groupColumn)
+        return;
+    QHeaderView* header = horizontalHeader();
+    if (m_groupColumn >= 0) {
+        header->moveSection(header->visualIndex(m_groupColumn), m_groupColumn);
+        setColumnHidden(m_groupColumn, !columns[m_groupColumn].shown);
+    }
+    m_groupColumn = column;
+    if (column < 0)
+        return;
+    setColumnHidden(column, false);
+    header->moveSection(header->visualIndex(column), 0);
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16;
+    setColumnWidth(column, header->fontMetrics().horizontalAdvance(columns[column].caption) + padding);
+}
+
 void RecordListView::setShown(bool shown)
 {
     m_shown = shown;

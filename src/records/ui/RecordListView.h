@@ -32,6 +32,10 @@ public:
     void setChanged();
     // Marks and selects the current record's row.
     void followCurrentRecord();
+    // The column of the field that numbers the groups of a grouped found set, shown
+    // first while that set is shown (hidden columns among them); empty puts every
+    // column back as it was.
+    void setGroupColumn(const QString& field);
     // A value as long as the column's typical content, in the user's regional format.
     static QString typicalText(int column);
 
@@ -44,6 +48,7 @@ private:
     RecordGridModel* m_model = nullptr;
     bool m_shown = false;
     bool m_following = false;
+    int m_groupColumn = -1;
 };
 
 } // namespace sdx::records

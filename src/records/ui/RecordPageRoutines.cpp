@@ -52,7 +52,11 @@ void RecordPage::updatePositionText()
     const Recordset* rs = recordset();
     const int position = rs ? rs->absolutePosition() + 1 : 0;
     const int count = rs ? rs->recordCount() : 0;
-    setNavigationCaption(positionText(action(RecordCommand::SearchExit)->isEnabled(), position, count));
+    const bool findActive = action(RecordCommand::SearchExit)->isEnabled();
+    QString text = positionText(findActive, position, count);
+    if (findActive && rs && position > 0 && m_findMode && !m_findMode->groups().field.isEmpty())
+        text = groupedPositionText(text, m_findMode->groups().noun, rs->value(m_findMode->groups().field).toLongLong());
+    setNavigationCaption(text);
 }
 
 void RecordPage::dattabData_Reposition()

@@ -1,6 +1,5 @@
 #include "shell/ui/CommandHooks.h"
 
-#include "catalogue/CompactSonduvex.h"
 #include "catalogue/MainHost.h"
 #include "external/PlayMode.h"
 #include "external/ProgramStarts.h"
@@ -11,8 +10,10 @@
 #include "records/RecordClipboard.h"
 #include "records/ui/BulkDeleteCommand.h"
 #include "scan/ui/ScanCommands.h"
+#include "shell/ui/CompactCommand.h"
 #include "shell/ui/ExternalHosts.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/OpenCatalogueCommand.h"
 #include "shell/ui/frmAbout.h"
 
 namespace sdx::shell {
@@ -20,6 +21,7 @@ namespace sdx::shell {
 CommandHooks defaultCommandHooks(frmtabData& host)
 {
     CommandHooks hooks;
+    hooks.OpenCatalogue = [&host] { OpenCatalogue(host); };
     hooks.p_FileCopy = [&host] { fileops::p_FileCopy(host); };
     hooks.p_FileMove = [&host] { fileops::p_FileMove(host); };
     hooks.p_FileRename = [&host] { fileops::p_FileRename(host); };
@@ -35,11 +37,7 @@ CommandHooks defaultCommandHooks(frmtabData& host)
     hooks.StartMixer = [hosts] { external::StartMixer(*hosts); };
     hooks.ShowLyrics = [hosts] { external::ShowLyrics(*hosts); };
     hooks.EnablePlayMid = [playMode](bool on) { playMode->EnablePlayMid(on); };
-    hooks.CompactSonduvex = [&host] {
-        records::RecordPage& page = host.recordPage();
-        catalogue::CompactSonduvex(
-            { page.dattabData(), page.dattabClass(), page.dattabStyle() }, [&host] { host.p_RefreshData(); });
-    };
+    hooks.CompactSonduvex = [&host] { runCompaction(host); };
     hooks.frmAbout = [&host] { frmAbout::showModal(&host); };
     hooks.cmdClipboard_Click = [&host] { records::cmdClipboard_Click(host.dattabData()); };
     hooks.p_DeleteMoreRecords = [&host] { records::p_DeleteMoreRecords(host.recordPage()); };

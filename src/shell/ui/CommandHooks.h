@@ -15,7 +15,8 @@ class frmtabData;
 // landed yet). Tests replace them to see what a command reached.
 struct CommandHooks
 {
-    // File menu (file operations on the current record's file)
+    // File menu: another catalogue (105), file operations on the current record's file
+    std::function<void()> OpenCatalogue;
     std::function<void()> p_FileCopy;
     std::function<void()> p_FileMove;
     std::function<void()> p_FileRename;

@@ -337,6 +337,9 @@ void frmtabData::p_DoCommand(int index)
         }
     }
     switch (index) {
+    case 105:
+        runHook(m_commands.OpenCatalogue);
+        break;
     case 101:
         runHook(m_commands.p_FileCopy);
         break;
@@ -518,6 +521,12 @@ void frmtabData::p_RefreshData()
 void frmtabData::showFoundRecords(const QString& condition, const QString& order)
 {
     m_page->findMode().showFound(condition, order);
+}
+
+void frmtabData::showFoundGroups(
+    const QString& condition, const QString& order, const QString& groupField, const QString& groupNoun)
+{
+    m_page->findMode().showFound(condition, order, { groupField, groupNoun });
 }
 
 void frmtabData::p_CheckDataForm()

@@ -52,6 +52,8 @@ public:
     void p_RefreshData() override;
     void p_CheckDataForm() override;
     void showFoundRecords(const QString& condition, const QString& order) override;
+    void showFoundGroups(
+        const QString& condition, const QString& order, const QString& groupField, const QString& groupNoun) override;
 
     // --- records::RecordPageHost ---
     void setWindowCaption(const QString& caption) override;

@@ -1,11 +1,14 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/DuplicateFinder.h"
 #include "maintenance/FileToRecord.h"
 #include "midi/SmfBuilder.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
 #include "records/RecordLine.h"
+#include "records/ui/NavigationBar.h"
+#include "records/ui/RecordGridModel.h"
 #include "records/ui/RecordPage.h"
 #include "shell/ClosePolicy.h"
 #include "support/FakeLauncher.h"
@@ -17,10 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -42,6 +48,10 @@ Bytes tune(std::uint16_t format, std::uint8_t key = 64)
     conductor.tempo(0, 450000).copyright(0, "another sequencer").end();
     return test::smf(1, 480, { conductor, notes });
 }
+
+// The choices of the dialog, in its order.
+constexpr int kSameBytes = 0;
+constexpr int kSameMusic = 1;
 
 class FindDuplicatesCommandTest : public test::GuiMainWindowFixture
 {
@@ -112,11 +122,12 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     add(QStringLiteral("single.mid"), tune(1, 70));
     openMainWindow();
 
-    toolkit.answerBox(answer::No); // the same music
+    toolkit.answerChoice(kSameMusic);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_TRUE(toolkit.allAnswersUsed());
-    ASSERT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 Find duplicates"));
+    EXPECT_TRUE(toolkit.boxes().isEmpty()) << toolkit.boxTexts().join('|').toStdString();
+    ASSERT_EQ(toolkit.choiceRequests().size(), 1);
+    EXPECT_EQ(toolkit.choiceRequests()[0].title, QStringLiteral("Sonduvex32 Find duplicates"));
     EXPECT_TRUE(gbFindMode);
     EXPECT_EQ(window().windowCaption(), kAppTitle + QStringLiteral(" FindMode"));
     EXPECT_EQ(window().recordPage().navigationCaption(), QStringLiteral("5 Records found"));
@@ -124,7 +135,7 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
 
     // Same bytes, from the found state: the whole catalogue is searched again and the
     // old numbers are gone.
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 2);
@@ -146,7 +157,7 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     add(QStringLiteral("single.mid"), tune(1, 70));
     QFile::remove(gone); // its record keeps the fingerprint it was catalogued with
     shell::frmtabData& w = openMainWindow();
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     ASSERT_TRUE(clickMenuItem(216));
     ASSERT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
 
@@ -178,7 +189,8 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     // Sort by a label: the same found set in another order.
     QTest::mouseDClick(window().recordPage().lblLabels(8), Qt::LeftButton); // "LongName:"
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "gone.mid=1" }));
-    EXPECT_EQ(window().recordPage().navigationCaption(), QStringLiteral(" Record: 1 of 3 found records"));
+    EXPECT_EQ(
+        window().recordPage().navigationCaption(), QStringLiteral(" Record: 1 of 3 found records, duplicate group 1"));
 
     // Copy: the current twin's record line.
     ASSERT_TRUE(clickMenuItem(207));
@@ -208,16 +220,16 @@ TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprin
     catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
     openMainWindow();
 
-    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes); // read the files
     toolkit.answerBox(answer::Ok); // the note on the record left out
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_TRUE(toolkit.allAnswersUsed());
-    ASSERT_EQ(toolkit.boxes().size(), 3) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[1].text,
+    ASSERT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[0].text,
         QStringLiteral("3 records have no fingerprints yet. Read the files that are present now?"));
     EXPECT_EQ(
-        toolkit.boxes()[2].text, QStringLiteral("1 record was left out: its file is not present or was not read."));
+        toolkit.boxes()[1].text, QStringLiteral("1 record was left out: its file is not present or was not read."));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
     EXPECT_GT(toolkit.doEventsCalls(), 0) << "the progress lets the window breathe";
 }
@@ -242,13 +254,13 @@ TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCa
         busy = gbBusy && test::waitUntil([&] { return w.isMinimized(); });
         progressOpen = progress != nullptr;
     });
-    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes); // read the files
     ASSERT_TRUE(clickMenuItem(216));
     toolkit.onDoEvents = nullptr;
     EXPECT_TRUE(toolkit.allAnswersUsed());
-    ASSERT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[1].text,
+    ASSERT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[0].text,
         QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
     EXPECT_TRUE(busy);
     EXPECT_TRUE(progressOpen);
@@ -271,21 +283,21 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
         ASSERT_TRUE(progress);
         QMetaObject::invokeMethod(progress, "cancel");
     });
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes);
     toolkit.answerBox(answer::Ok);
     ASSERT_TRUE(clickMenuItem(216));
     toolkit.onDoEvents = nullptr;
-    EXPECT_EQ(toolkit.boxes().value(2).text,
+    EXPECT_EQ(toolkit.boxes().value(1).text,
         QStringLiteral("1 record was left out: its file is not present or was not read."));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
 
     // The next run resumes with the one left.
     toolkit.clear();
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes);
     ASSERT_TRUE(clickMenuItem(216));
-    EXPECT_EQ(toolkit.boxes().value(1).text,
+    EXPECT_EQ(toolkit.boxes().value(0).text,
         QStringLiteral("1 record has no fingerprints yet. Read its file if it is present now?"));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
 }
@@ -308,7 +320,7 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
         progressShown = progress && progress->isVisible();
         EXPECT_FALSE(w.requestClose(shell::closeReason::User));
     });
-    toolkit.answerBox(answer::Yes); // the same bytes
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Yes); // read the files
     toolkit.answerBox(answer::Yes); // "Exit Sonduvex32?"
     toolkit.answerBox(answer::Ok); // refused while busy
@@ -319,9 +331,9 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
     EXPECT_TRUE(minimized);
     EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the files are read";
     EXPECT_TRUE(progressShown);
-    ASSERT_EQ(toolkit.boxes().size(), 4) << toolkit.boxTexts().join('|').toStdString();
-    EXPECT_EQ(toolkit.boxes()[2].text, QString::fromLatin1(shell::kExitQuestion));
-    EXPECT_EQ(toolkit.boxes()[3].text, QString::fromLatin1(shell::kBusyRefusal));
+    ASSERT_EQ(toolkit.boxes().size(), 3) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[1].text, QString::fromLatin1(shell::kExitQuestion));
+    EXPECT_EQ(toolkit.boxes()[2].text, QString::fromLatin1(shell::kBusyRefusal));
     EXPECT_EQ(endProgramCalls(), 0);
     EXPECT_FALSE(gbBusy);
     EXPECT_FALSE(gbRunning);
@@ -348,12 +360,12 @@ TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndSho
             EXPECT_TRUE(w.requestClose(reason));
             progressHidden = progress && !progress->isVisible();
         });
-        toolkit.answerBox(answer::Yes);
+        toolkit.answerChoice(kSameBytes);
         toolkit.answerBox(answer::Yes);
         ASSERT_TRUE(clickMenuItem(216));
         toolkit.onDoEvents = nullptr;
 
-        EXPECT_EQ(toolkit.boxes().size(), 2) << toolkit.boxTexts().join('|').toStdString();
+        EXPECT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
         EXPECT_EQ(endProgramCalls() - endsBefore, 1);
         EXPECT_TRUE(w.programEnded());
         EXPECT_TRUE(progressHidden) << "the progress window went with the main window";
@@ -370,16 +382,97 @@ TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1, 70));
     openMainWindow();
-    toolkit.answerBox(answer::Cancel);
+    toolkit.answerChoice(-1); // Cancel
     ASSERT_TRUE(clickMenuItem(216));
-    EXPECT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.choiceRequests().size(), 1);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
     EXPECT_FALSE(gbFindMode);
 
-    toolkit.answerBox(answer::Yes);
+    toolkit.answerChoice(kSameBytes);
     toolkit.answerBox(answer::Ok);
     ASSERT_TRUE(clickMenuItem(216));
-    EXPECT_EQ(toolkit.boxes().value(2).text, QStringLiteral("No duplicates found"));
+    EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("No duplicates found"));
     EXPECT_FALSE(gbFindMode);
+}
+
+// The dialog names both kinds with what each means; its first choice finds exact copies.
+TEST_F(FindDuplicatesCommandTest, TheDialogNamesBothKindsWithWhatTheyMean)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("c.mid"), tune(0)); // the same notes, other bytes
+    openMainWindow();
+    toolkit.answerChoice(kSameBytes);
+    toolkit.answerBox(answer::Ok);
+    ASSERT_TRUE(clickMenuItem(216));
+    ASSERT_EQ(toolkit.choiceRequests().size(), 1);
+    const ChoiceRequest& request = toolkit.choiceRequests()[0];
+    EXPECT_EQ(request.title, QStringLiteral("Sonduvex32 Find duplicates"));
+    EXPECT_EQ(request.prompt, QStringLiteral("Which files count as duplicates?"));
+    ASSERT_EQ(request.choices.size(), 2);
+    EXPECT_EQ(request.choices[kSameBytes].caption, QStringLiteral("Same &bytes"));
+    EXPECT_EQ(request.choices[kSameMusic].caption, QStringLiteral("Same &music"));
+    EXPECT_TRUE(request.choices[kSameBytes].description.contains(QStringLiteral("byte for byte")));
+    EXPECT_TRUE(request.choices[kSameMusic].description.contains(QStringLiteral("same notes")));
+    EXPECT_EQ(toolkit.boxTexts(), QStringList { QStringLiteral("No duplicates found") });
+
+    toolkit.clear();
+    toolkit.answerChoice(kSameMusic);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_EQ(shown(), (QStringList { "a.mid=1", "c.mid=1" }));
+}
+
+// While the twins are shown, the position text names the current record's group and
+// List View shows DuplicateTitle first; leaving find mode, or a find of another kind,
+// shows neither.
+TEST_F(FindDuplicatesCommandTest, TheGroupOfTheTwinsIsShownWhileTheyAre)
+{
+    add(QStringLiteral("a.mid"), tune(1));
+    add(QStringLiteral("b.mid"), tune(1));
+    add(QStringLiteral("x.mid"), tune(1, 65));
+    add(QStringLiteral("y.mid"), tune(1, 65));
+    add(QStringLiteral("single.mid"), tune(1, 70));
+    shell::frmtabData& w = openMainWindow();
+    records::RecordPage& page = w.recordPage();
+    const int column = 19; // DuplicateTitle
+    ASSERT_EQ(page.gridModel()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("DuplicateTitle"));
+    QTableView* grid = page.grdTable();
+    ASSERT_TRUE(grid->isColumnHidden(column));
+
+    toolkit.answerChoice(kSameBytes);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral("4 Records found"));
+    ASSERT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "x.mid=2", "y.mid=2" }));
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 1 of 4 found records, duplicate group 1"));
+    const QString positions[] = {
+        QStringLiteral(" Record: 2 of 4 found records, duplicate group 1"),
+        QStringLiteral(" Record: 3 of 4 found records, duplicate group 2"),
+        QStringLiteral(" Record: 4 of 4 found records, duplicate group 2"),
+    };
+    for (const QString& position : positions) {
+        page.navigationBar()->moveNext();
+        EXPECT_EQ(page.navigationCaption(), position);
+    }
+
+    page.tabAnsicht()->setCurrentIndex(1);
+    EXPECT_FALSE(grid->isColumnHidden(column));
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(column), 0) << "first, beside nothing else";
+    EXPECT_GE(grid->columnWidth(column),
+        grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("DuplicateTitle")));
+    EXPECT_EQ(page.gridModel()->data(page.gridModel()->index(2, column)).toString(), QStringLiteral("2"));
+    page.tabAnsicht()->setCurrentIndex(0);
+
+    ASSERT_TRUE(clickMenuItem(215));
+    EXPECT_TRUE(grid->isColumnHidden(column));
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(column), column);
+    page.navigationBar()->moveNext();
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 2 of 5"));
+
+    // The same records found by a condition of another kind are no groups.
+    w.showFoundRecords(maintenance::kDuplicatesCondition, maintenance::kDuplicatesOrder);
+    page.navigationBar()->moveNext();
+    EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 2 of 4 found records"));
+    EXPECT_TRUE(grid->isColumnHidden(column));
 }
 
 } // namespace

@@ -3,16 +3,20 @@
 #include "../RawTempDir.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/NativePath.h"
+#include "platform/ui/TitleRoom.h"
 #include "support/GuiWait.h"
+#include "support/TextFitCheck.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -341,6 +345,99 @@ TEST_F(QtToolkitTest, ClipboardAndDoEvents)
     QTimer::singleShot(0, [&] { ran = true; });
     tk.doEvents();
     EXPECT_TRUE(ran);
+}
+
+// A box with a short text is still as wide as a title bar needs for its whole title
+// (with a bold title font and the window's icon and buttons beside it).
+TEST_F(QtToolkitTest, MessageBoxIsWideEnoughForItsTitle)
+{
+    const std::pair<const char*, const char*> boxes[] = {
+        { "Sonduvex32 compact database", "Compacting done" },
+        { "Sonduvex32 by Tolvengar", "Exit Sonduvex32?" },
+        { "Sonduvex32 Update midi info", "Drive not ready" },
+        { "Sonduvex32 Configuration", "OK" },
+        { "Sonduvex32 Find duplicates", "No duplicates found" },
+    };
+    for (const auto& [title, text] : boxes) {
+        SCOPED_TRACE(title);
+        int width = 0;
+        int needed = 0;
+        onNextModal([&](QWidget* w) {
+            QFont bold = w->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(title));
+            width = w->width();
+            static_cast<QMessageBox*>(w)->accept();
+        });
+        tk.msgBox(QString::fromLatin1(text), mb::Information, QString::fromLatin1(title));
+        EXPECT_GE(width, titleBarWidth(QString::fromLatin1(title), QApplication::font()));
+        EXPECT_GE(width, needed + 4 * QFontMetrics(QApplication::font()).height()) << "room for icon and buttons";
+    }
+}
+
+void pressKey(QWidget* target, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+ChoiceRequest twoChoices()
+{
+    ChoiceRequest request;
+    request.title = QStringLiteral("Sonduvex32 Find duplicates");
+    request.prompt = QStringLiteral("Which files count as duplicates?");
+    request.choices = { { QStringLiteral("Same &bytes"), QStringLiteral("Exact copies.") },
+        { QStringLiteral("Same &music"), QStringLiteral("The same notes.") } };
+    return request;
+}
+
+// Each choice is a button with its caption and its line of meaning; the one clicked,
+// or the default one under Enter, is the answer; Cancel, Escape and the close box
+// give -1.
+TEST_F(QtToolkitTest, ChoiceDialogAnswersTheChoiceTakenOrMinusOneWhenCancelled)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog*)> act;
+        int expected;
+    };
+    const Case cases[] = {
+        { "second clicked", [](QDialog* d) { d->findChild<QAbstractButton*>("cmdChoice_1")->click(); }, 1 },
+        { "Enter on the default", [](QDialog* d) { pressKey(d, Qt::Key_Return); }, 0 },
+        { "Cancel", [](QDialog* d) { d->findChild<QAbstractButton*>("cmdChoiceCancel")->click(); }, -1 },
+        { "Escape", [](QDialog* d) { pressKey(d, Qt::Key_Escape); }, -1 },
+        { "close box", [](QDialog* d) { d->close(); }, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        QStringList clipped;
+        QString title;
+        onNextModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgChoice"));
+            title = dialog->windowTitle();
+            shown << dialog->findChild<QLabel*>("lblChoicePrompt")->text();
+            for (int i = 0; i < 2; ++i) {
+                auto* b = dialog->findChild<QCommandLinkButton*>(QStringLiteral("cmdChoice_%1").arg(i));
+                ASSERT_NE(b, nullptr);
+                shown << b->text() + QStringLiteral(" / ") + b->description();
+            }
+            clipped = test::clippedTexts(dialog);
+            EXPECT_GE(dialog->width(), titleBarWidth(dialog->windowTitle(), dialog->font()));
+            c.act(dialog);
+        });
+        EXPECT_EQ(tk.choose(twoChoices()), c.expected);
+        EXPECT_EQ(title, QStringLiteral("Sonduvex32 Find duplicates"));
+        EXPECT_EQ(shown,
+            (QStringList {
+                "Which files count as duplicates?", "Same &bytes / Exact copies.", "Same &music / The same notes." }));
+        EXPECT_EQ(clipped, QStringList());
+    }
 }
 
 } // namespace

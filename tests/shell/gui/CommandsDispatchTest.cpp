@@ -38,6 +38,7 @@ TEST_F(CommandsDispatch, EveryPlainIndexReachesItsRoutine)
         int index;
         const char* routine;
     } rows[] = {
+        { 105, "OpenCatalogue" },
         { 101, "p_FileCopy" },
         { 102, "p_FileMove" },
         { 103, "p_FileRename" },
@@ -62,7 +63,7 @@ TEST_F(CommandsDispatch, IndexesWithoutActionDoNothing)
 {
     frmtabData& w = openMainWindow();
     recordCommandCalls();
-    for (int index : { 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 105, 217, 999, -1 })
+    for (int index : { 106, 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 107, 217, 999, -1 })
         w.p_DoCommand(index);
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_TRUE(toolkit.boxes().isEmpty());

@@ -100,14 +100,17 @@ TEST_F(ReadOnlyCatalogueWindowTest, CommandsThatWouldChangeItSayItIsReadOnly)
     const struct
     {
         int item;
+        QList<int> choices;
         QList<int> answers;
     } commands[] = {
-        { 405, { answer::Ok } }, // repair and compact
-        { 216, { answer::Yes, answer::No, answer::Ok } }, // find duplicates by bytes, without reading files
+        { 405, {}, { answer::Ok } }, // repair and compact
+        { 216, { 0 }, { answer::No, answer::Ok } }, // find duplicates by bytes, without reading files
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.item);
         toolkit.clear();
+        for (int c : command.choices)
+            toolkit.answerChoice(c);
         for (int a : command.answers)
             toolkit.answerBox(a);
         ASSERT_TRUE(clickMenuItem(command.item));
