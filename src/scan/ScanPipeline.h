@@ -39,7 +39,8 @@ public:
     using TabData = std::function<catalogue::Recordset*()>;
     using Outcome = std::function<void(const QString& path, maintenance::AddOutcome outcome)>;
 
-    // As many as the machine has cores, at most 8.
+    // Sized to the machine: its cores less the storing thread, within a memory budget
+    // (maintenance::defaultWorkers).
     static int defaultWorkers();
 
     // tabData gives the record set to add to at the moment a file is stored (none is
