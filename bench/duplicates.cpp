@@ -8,6 +8,7 @@
 #include "catalogue/Recordset.h"
 #include "maintenance/DuplicateFinder.h"
 #include "maintenance/FingerprintRun.h"
+#include "maintenance/WorkerThreads.h"
 #include "platform/VolumeLabel.h"
 
 #include <QCoreApplication>
@@ -135,6 +136,9 @@ void BM_FingerprintRun20k(benchmark::State& state)
         insert.commit();
         db->close();
     }
+    // 0: as many workers as the machine gives.
+    const int workers = state.range(1) > 0 ? static_cast<int>(state.range(1)) : defaultWorkers();
+    state.counters["workers"] = workers;
     BenchLabels labels;
     setVolumeLabels(&labels);
     const auto db = catalogue::Database::open(file);
@@ -148,7 +152,7 @@ void BM_FingerprintRun20k(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const std::vector<UnprintedRecord> records = recordsWithoutFingerprints(*db);
-        read = readMissingFingerprints(*db, records, {}).read;
+        read = readMissingFingerprints(*db, records, {}, workers).read;
         runMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["read1_ms"] = readMs / static_cast<double>(state.iterations());
@@ -167,7 +171,14 @@ BENCHMARK(BM_FindDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Files of about 5 KB, as a large part of real collections, and of 30 KB, a typical
 // song with several tracks.
-BENCHMARK(BM_FingerprintRun20k)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Second argument: the workers (1: each file when its turn comes; 0: the machine's).
+BENCHMARK(BM_FingerprintRun20k)
+    ->Args({ 5000, 1 })
+    ->Args({ 5000, 0 })
+    ->Args({ 30000, 1 })
+    ->Args({ 30000, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {
