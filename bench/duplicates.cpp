@@ -1,12 +1,14 @@
 // Finding duplicates: the search among 200,000 records up to the found set (groups,
 // DuplicateTitle numbered, the found record set opened and counted), and the one-time
-// reading of 20,000 catalogued files for their fingerprints (files/s).
+// reading of 20,000 catalogued files for their fingerprints (files/s), against an
+// open-and-read of the same files on one thread in the same iteration.
 #include "midi/SmfBuilder.h"
 #include "support/BenchCatalogue.h"
 
 #include "catalogue/Recordset.h"
 #include "maintenance/DuplicateFinder.h"
 #include "maintenance/FingerprintRun.h"
+#include "maintenance/WorkerThreads.h"
 #include "platform/VolumeLabel.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace sdx;
 using namespace sdx::maintenance;
@@ -81,12 +87,32 @@ public:
     QString label(const QString&) override { return QStringLiteral("BENCH"); }
 };
 
+// Milliseconds to open and read every file on one thread.
+double readMilliseconds(const QStringList& paths)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char> buffer(1 << 16);
+    std::int64_t total = 0;
+    for (const QString& path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            std::abort();
+        ssize_t got;
+        while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+            total += got;
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(total);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_FingerprintRun20k(benchmark::State& state)
 {
     constexpr int kFiles = 20000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Sonduvex.mdb"));
     catalogue::Database::createEmpty(file);
+    QStringList paths;
     {
         auto db = catalogue::Database::open(file);
         catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
@@ -94,6 +120,7 @@ void BM_FingerprintRun20k(benchmark::State& state)
                 QStringLiteral("DiskVolume") });
         for (int i = 0; i < kFiles; ++i) {
             const QString path = dir.filePath(QStringLiteral("f%1/song%2.mid").arg(i % 100).arg(i));
+            paths << path;
             QDir().mkpath(QFileInfo(path).path());
             const test::Bytes bytes
                 = test::typicalFile(static_cast<std::size_t>(state.range(0)), static_cast<unsigned>(i));
@@ -109,17 +136,28 @@ void BM_FingerprintRun20k(benchmark::State& state)
         insert.commit();
         db->close();
     }
+    // 0: as many workers as the machine gives.
+    const int workers = state.range(1) > 0 ? static_cast<int>(state.range(1)) : defaultWorkers();
+    state.counters["workers"] = workers;
     BenchLabels labels;
     setVolumeLabels(&labels);
     const auto db = catalogue::Database::open(file);
     int read = 0;
+    double readMs = 0;
+    double runMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         db->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+        readMs += readMilliseconds(paths);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const std::vector<UnprintedRecord> records = recordsWithoutFingerprints(*db);
-        read = readMissingFingerprints(*db, records, {}).read;
+        read = readMissingFingerprints(*db, records, {}, workers).read;
+        runMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    state.counters["read1_ms"] = readMs / static_cast<double>(state.iterations());
+    state.counters["run_ms"] = runMs / static_cast<double>(state.iterations());
+    state.counters["ratio_to_read1"] = runMs / readMs;
     setVolumeLabels(nullptr);
     if (read != kFiles)
         state.SkipWithError("not every file was read");
@@ -133,7 +171,14 @@ BENCHMARK(BM_FindDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDuplicates200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Files of about 5 KB, as a large part of real collections, and of 30 KB, a typical
 // song with several tracks.
-BENCHMARK(BM_FingerprintRun20k)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Second argument: the workers (1: each file when its turn comes; 0: the machine's).
+BENCHMARK(BM_FingerprintRun20k)
+    ->Args({ 5000, 1 })
+    ->Args({ 5000, 0 })
+    ->Args({ 30000, 1 })
+    ->Args({ 30000, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -14,7 +14,13 @@
 // new files added into a catalogue of 200,000 records against into an empty one, both
 // measured in each iteration.
 //
-// The tree is generated once into the temporary folder and kept for later runs.
+// Against the disk: the first scan with 8 and with as many workers as the machine gives
+// against an open-and-read of the same files on 8 threads, warm and cold (the tree's
+// pages dropped with posix_fadvise(POSIX_FADV_DONTNEED) on each file before each of
+// the two; folders and inodes stay cached, so cold means the files' contents only).
+//
+// The tree is generated once into the temporary folder and kept for later runs; its
+// size is SDX_BENCH_SCAN_FILES (default 20,000, in albums of 50 songs).
 #include "midi/SmfBuilder.h"
 
 #include "catalogue/BulkInsert.h"
@@ -26,6 +32,7 @@
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiRecordValues.h"
 #include "maintenance/TrappedSink.h"
+#include "maintenance/WorkerThreads.h"
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ui/QtToolkit.h"
@@ -42,12 +49,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <random>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,14 +64,30 @@ using namespace sdx;
 
 namespace {
 
-constexpr int kArtists = 40;
 constexpr int kAlbums = 10;
 constexpr int kSongs = 50;
-constexpr int kFiles = kArtists * kAlbums * kSongs;
+
+// Artists of 10 albums of 50 songs: as many as SDX_BENCH_SCAN_FILES asks for.
+int artists()
+{
+    static const int count = [] {
+        bool number = false;
+        const int files = qEnvironmentVariableIntValue("SDX_BENCH_SCAN_FILES", &number);
+        return number && files > 0 ? std::max(1, (files + kAlbums * kSongs - 1) / (kAlbums * kSongs)) : 40;
+    }();
+    return count;
+}
+
+int fileCount()
+{
+    return artists() * kAlbums * kSongs;
+}
 
 QString treeRoot()
 {
-    return QDir::tempPath() + QStringLiteral("/sdx-bench-scan-tree-v1");
+    // The tree of 20,000 keeps its earlier name, so that existing copies are used.
+    return QDir::tempPath() + QStringLiteral("/sdx-bench-scan-tree-v1")
+        + (artists() == 40 ? QString() : QStringLiteral("-%1").arg(fileCount()));
 }
 
 // Every song path, and the tree on disk (made on first use).
@@ -75,7 +100,7 @@ const QStringList& songPaths()
         // Sizes around a median of 24 KB, most between 8 and 70 KB.
         std::lognormal_distribution<double> size(std::log(24000.0), 0.55);
         QStringList list;
-        for (int a = 0; a < kArtists; ++a) {
+        for (int a = 0; a < artists(); ++a) {
             for (int b = 0; b < kAlbums; ++b) {
                 const QString album
                     = QStringLiteral("%1/Artist %2/Album %3").arg(root).arg(a, 2, 10, QLatin1Char('0')).arg(b);
@@ -127,6 +152,50 @@ std::int64_t readEverySong()
         ::close(fd);
     }
     return total;
+}
+
+// The same, on `threads` threads taking the songs in turn.
+std::int64_t readEverySong(int threads)
+{
+    const QStringList& paths = songPaths();
+    std::atomic<qsizetype> next { 0 };
+    std::atomic<std::int64_t> total { 0 };
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threads; ++t) {
+        readers.emplace_back([&] {
+            std::vector<char> buffer(1 << 16);
+            std::int64_t mine = 0;
+            for (qsizetype i = next++; i < paths.size(); i = next++) {
+                const int fd = ::open(QFile::encodeName(paths[i]).constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    std::abort();
+                ssize_t got;
+                while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+                    mine += got;
+                ::close(fd);
+            }
+            total += mine;
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    return total;
+}
+
+// Drops the songs' and lyrics' pages from the page cache (written back first, as only
+// clean pages can be dropped).
+void dropTreeCache()
+{
+    for (const QString& song : songPaths()) {
+        for (const QString& path : { song, song.left(song.size() - 3) + QStringLiteral("TXT") }) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    }
 }
 
 void resetPeakMemory()
@@ -239,7 +308,7 @@ void BM_ReadFloor(benchmark::State& state)
     for (auto _ : state)
         bytes += readEverySong();
     state.counters["files/s"] = benchmark::Counter(
-        static_cast<double>(kFiles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        static_cast<double>(fileCount()) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peakMemoryMB();
     setToolkit(nullptr);
@@ -274,7 +343,7 @@ void BM_ReadAndAnalyse(benchmark::State& state)
         }
     }
     state.counters["files/s"] = benchmark::Counter(
-        static_cast<double>(kFiles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        static_cast<double>(fileCount()) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peakMemoryMB();
     setToolkit(nullptr);
 }
@@ -305,7 +374,8 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 
 // workers 0: one file at a time through OpenFileForMidiInfo (a commit per record).
 scan::ScanCounts cliScan(const QString& cataloguePath, int workers = scan::ScanPipeline::defaultWorkers(),
-    const QString& searchFolder = gsSearchPath, ScanStages* stages = nullptr, int cacheKiB = 0)
+    const QString& searchFolder = gsSearchPath, ScanStages* stages = nullptr, int cacheKiB = 0,
+    bool adviseReadAhead = true)
 {
     const double cpuBefore = threadCpuMilliseconds();
     auto start = std::chrono::steady_clock::now();
@@ -324,8 +394,11 @@ scan::ScanCounts cliScan(const QString& cataloguePath, int workers = scan::ScanP
         QuietObserver observer;
         scan::ScanRun run(observer, workers == 0 ? scan::ScanRun::addingTo(*tabData) : scan::ScanRun::AddFile());
         catalogue::Recordset* records = tabData.get();
-        if (workers > 0)
-            run.usePipeline(std::make_unique<scan::ScanPipeline>([records] { return records; }, workers));
+        if (workers > 0) {
+            auto pipeline = std::make_unique<scan::ScanPipeline>([records] { return records; }, workers);
+            pipeline->setAdviseReadAhead(adviseReadAhead);
+            run.usePipeline(std::move(pipeline));
+        }
         run.prepare(searchFolder);
         run.walk();
         counts = run.counts();
@@ -376,11 +449,59 @@ void BM_FirstScanToReadRatio(benchmark::State& state)
     state.counters["ratio"] = scanMs / readMs;
     // The walk's own thread: it stores every record, so it bounds the scan however
     // many workers read ahead.
-    state.counters["owner_cpu_us/file"] = stages.ownerCpuMs * 1e3 / n / kFiles;
+    state.counters["owner_cpu_us/file"] = stages.ownerCpuMs * 1e3 / n / fileCount();
     // Where the scan's time goes besides the walk: opening, and closing (the checkpoint).
     state.counters["open_ms"] = stages.openMs / n;
     state.counters["walk_ms"] = stages.walkMs / n;
     state.counters["close_ms"] = stages.closeMs / n;
+    report(state, counts, toolkit);
+}
+
+// The first scan with state.range(0) workers (0: as many as the machine gives) against
+// an open-and-read of the same files on 8 threads, warm or cold (state.range(1)), with
+// the files a round of the workers ahead advised to the kernel or not (state.range(2)).
+void BM_FirstScanToEightThreadRead(benchmark::State& state)
+{
+    BenchToolkit toolkit;
+    prepareRun(toolkit);
+    const int workers = state.range(0) > 0 ? static_cast<int>(state.range(0)) : maintenance::defaultWorkers();
+    const bool cold = state.range(1) != 0;
+    const bool advise = state.range(2) != 0;
+    scan::ScanCounts counts;
+    double read1Ms = 0;
+    double read8Ms = 0;
+    double scanMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalogue = std::make_unique<BenchCatalogue>();
+        if (cold)
+            dropTreeCache();
+        state.ResumeTiming();
+        read8Ms += millisecondsOf([] { benchmark::DoNotOptimize(readEverySong(8)); });
+        state.PauseTiming();
+        if (cold)
+            dropTreeCache();
+        state.ResumeTiming();
+        scanMs
+            += millisecondsOf([&] { counts = cliScan(catalogue->path(), workers, gsSearchPath, nullptr, 0, advise); });
+        state.PauseTiming();
+        if (cold)
+            dropTreeCache();
+        state.ResumeTiming();
+        read1Ms += millisecondsOf([] { benchmark::DoNotOptimize(readEverySong()); });
+        state.PauseTiming();
+        catalogue.reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["workers"] = workers;
+    state.counters["cores"] = maintenance::machineCores();
+    state.counters["read1_ms"] = read1Ms / n;
+    state.counters["read8_ms"] = read8Ms / n;
+    state.counters["scan_ms"] = scanMs / n;
+    state.counters["ratio"] = scanMs / read8Ms;
+    state.counters["ratio_to_read1"] = scanMs / read1Ms;
+    state.SetLabel(std::string(cold ? "cold" : "warm") + (advise ? "" : ", no read-ahead advice"));
     report(state, counts, toolkit);
 }
 
@@ -576,10 +697,24 @@ BENCHMARK(BM_FirstScanToReadRatio)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(maintenance::defaultWorkers())
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
 // Second argument: SQLite's page cache in KiB (0: its default of 2 MB).
+// Arguments: the workers (0: as many as the machine gives), a cold cache (1) or warm,
+// the read-ahead advice (1) or none.
+BENCHMARK(BM_FirstScanToEightThreadRead)
+    ->Args({ 8, 0, 1 })
+    ->Args({ 0, 0, 1 })
+    ->Args({ 0, 0, 0 })
+    ->Args({ 8, 1, 1 })
+    ->Args({ 8, 1, 0 })
+    ->Args({ 0, 1, 1 })
+    ->Args({ 0, 1, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_NewFilesIntoLargeCatalogue)
     ->Args({ 0, 0 })
     ->Args({ 8, 0 })

@@ -1,7 +1,9 @@
 // The update run over 20,000 found records and the compare run over 200,000, each
 // record with a file of its own in the page cache, run by the run classes the windows
 // and sonduvex-cli use. Reported as records per second, beside the time to merely
-// read (update) or look up (compare) the same files.
+// read (update) or look up (compare) the same files. The speed-up of the update run
+// with 8 and with as many workers as the machine gives over one worker is measured in
+// one run, both in each iteration.
 #include "bench/support/QuietToolkit.h"
 #include "midi/SmfBuilder.h"
 
@@ -12,6 +14,7 @@
 #include "maintenance/FileExists.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/UpdateRun.h"
+#include "maintenance/WorkerThreads.h"
 #include "platform/Globals.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -150,6 +154,44 @@ void BM_UpdateRun(benchmark::State& state)
     state.counters["read ahead"] = readAhead;
 }
 
+// One update run over the update fixture with so many workers, in milliseconds.
+double updateMilliseconds(int workers)
+{
+    auto set = foundSet(updateFixture());
+    NoWindow window;
+    maintenance::UpdateRun run([&set] { return set.get(); }, window);
+    run.setWorkers(workers);
+    const auto start = std::chrono::steady_clock::now();
+    run.UpdateMidi_Init();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (!run.counts().completed() || run.counts().missing != 0)
+        std::abort();
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+// Argument: the workers (0: as many as the machine gives) against one, in each iteration.
+void BM_UpdateRunSpeedUp(benchmark::State& state)
+{
+    const int workers = state.range(0) > 0 ? static_cast<int>(state.range(0)) : maintenance::defaultWorkers();
+    bench::QuietToolkit toolkit;
+    setToolkit(&toolkit);
+    double oneMs = 0;
+    double manyMs = 0;
+    for (auto _ : state) {
+        oneMs += updateMilliseconds(1);
+        manyMs += updateMilliseconds(workers);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["workers"] = workers;
+    state.counters["cores"] = maintenance::machineCores();
+    state.counters["one_ms"] = oneMs / n;
+    state.counters["many_ms"] = manyMs / n;
+    state.counters["speed-up"] = oneMs / manyMs;
+    state.counters["records/s"] = kUpdateRecords * n / (manyMs / 1e3);
+    state.counters["boxes"] = toolkit.boxes;
+    setToolkit(nullptr);
+}
+
 void BM_CompareRun(benchmark::State& state)
 {
     runOver<maintenance::CompareRun>(state, compareFixture(), &maintenance::CompareRun::UpdCompare_Init);
@@ -206,7 +248,16 @@ void BM_FileExistsOnly(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_UpdateRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UpdateRun)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(maintenance::defaultWorkers())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_UpdateRunSpeedUp)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_StatFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FileExistsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CompareRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include "maintenance/WorkerThreads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -30,12 +31,18 @@ template <typename Job, typename Result> class AnalysisRing
 {
 public:
     using Run = std::function<Result(const Job& job)>;
+    // Told of a job a round of the workers ahead of the one a worker begins (each job
+    // once, when it is handed over in time), e.g. to have the disk read its file while
+    // the workers are busy with the jobs before it.
+    using Ahead = std::function<void(const Job& job)>;
 
     // Starts `workers` threads named threadName, each running run on the jobs it gets.
     // One or fewer starts none: nothing runs ahead, the caller does each job itself.
     // When the system gives fewer threads, those it gives do the work.
-    AnalysisRing(int workers, const char* threadName, Run run)
+    AnalysisRing(int workers, const char* threadName, Run run, Ahead ahead = {})
         : m_run(std::move(run))
+        , m_ahead(std::move(ahead))
+        , m_aheadDistance(static_cast<std::uint64_t>(std::max(workers, 1)))
     {
         if (workers > 1) {
             m_slots = std::vector<Slot>(16 * static_cast<std::size_t>(workers));
@@ -152,6 +159,7 @@ private:
         for (;;) {
             Slot* slot = nullptr;
             bool wakeAnother = false;
+            std::optional<Job> ahead;
             {
                 std::unique_lock lock(m_mutex);
                 ++m_idle;
@@ -161,10 +169,20 @@ private:
                     return;
                 slot = &slotOf(m_nextToRun++);
                 slot->state.store(Slot::Running, std::memory_order_relaxed);
+                // A copy: once the mutex is let go the taker may forget the job and
+                // put another in its slot.
+                if (m_ahead && m_nextToRun - 1 + m_aheadDistance < m_published)
+                    ahead = slotOf(m_nextToRun - 1 + m_aheadDistance).job;
                 wakeAnother = m_idle > 0 && m_nextToRun < m_published;
             }
             if (wakeAnother)
                 m_work.notify_one();
+            if (ahead) {
+                try {
+                    m_ahead(*ahead);
+                } catch (...) { // only a hint
+                }
+            }
             try {
                 slot->result.emplace(m_run(slot->job));
             } catch (...) {
@@ -181,6 +199,8 @@ private:
     }
 
     Run m_run;
+    Ahead m_ahead;
+    std::uint64_t m_aheadDistance;
     std::vector<Slot> m_slots;
     std::uint64_t m_head = 0; // the oldest job not yet taken (the taker's)
     std::uint64_t m_tail = 0; // the next slot to put a job in (the taker's)

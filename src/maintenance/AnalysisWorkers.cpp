@@ -9,7 +9,7 @@ namespace sdx::maintenance {
 
 int AnalysisWorkers::defaultWorkers()
 {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+    return maintenance::defaultWorkers();
 }
 
 AnalysisWorkers::AnalysisWorkers(int workers, const char* threadName)

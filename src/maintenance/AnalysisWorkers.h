@@ -20,7 +20,7 @@ namespace sdx::maintenance {
 class AnalysisWorkers
 {
 public:
-    // As many as the machine has cores, at most 8.
+    // Sized to the machine (maintenance::defaultWorkers).
     static int defaultWorkers();
 
     // Starts `workers` threads named threadName (for profilers and debuggers). One or

@@ -39,7 +39,8 @@ public:
     using TabData = std::function<catalogue::Recordset*()>;
     using Outcome = std::function<void(const QString& path, maintenance::AddOutcome outcome)>;
 
-    // As many as the machine has cores, at most 8.
+    // Sized to the machine: its cores less the storing thread, within a memory budget
+    // (maintenance::defaultWorkers).
     static int defaultWorkers();
 
     // tabData gives the record set to add to at the moment a file is stored (none is
@@ -51,6 +52,10 @@ public:
     ScanPipeline& operator=(const ScanPipeline&) = delete;
 
     int workers() const { return m_workerCount; }
+    // Whether the kernel is asked to read the files a round of the workers ahead into
+    // the page cache (on by default; off only to measure what it brings). Before the
+    // first folder.
+    void setAdviseReadAhead(bool advise) { m_adviseReadAhead = advise; }
     // How many folders were announced whose files had been handed out before, from the
     // same listing, and were used.
     int foldersReadAhead() const { return m_foldersReadAhead; }
@@ -114,6 +119,7 @@ private:
     TabData m_tabData;
     int m_workerCount;
     int m_batchRecords;
+    bool m_adviseReadAhead = true;
     Outcome m_outcome;
     FoldersNext m_foldersNext;
 

@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/WorkerThreads.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempCatalogue.h"
 
@@ -156,29 +157,31 @@ TEST_F(CliUpdateCompareTest, CompareOverTheRecordsAnExampleSelects)
     }
 }
 
-TEST_F(CliUpdateCompareTest, UpdateWithOneOrEightWorkersRewritesTheSameWay)
+// With one worker, eight, as many as the machine gives, and the most --workers takes.
+TEST_F(CliUpdateCompareTest, UpdateWithAnyNumberOfWorkersRewritesTheSameWay)
 {
     QStringList paths;
     for (int i = 0; i < 30; ++i) {
         paths << (i % 7 == 3 ? missing(QStringLiteral("S%1.MID").arg(i)) : midi(QStringLiteral("S%1.MID").arg(i)));
         add(paths.last());
     }
-    for (const char* workers : { "1", "8" }) {
-        SCOPED_TRACE(workers);
+    const QStringList workerCounts { QStringLiteral("1"), QStringLiteral("8"),
+        QString::number(sdx::maintenance::defaultWorkers()), QString::number(sdx::maintenance::maxWorkers()) };
+    for (const QString& workers : workerCounts) {
+        SCOPED_TRACE(workers.toStdString());
         {
             const auto db = m_catalogue.open();
             QSqlQuery stale(db->connection());
             ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
         }
-        const CliResult r = cli(
-            withCatalogue({ QStringLiteral("update"), QStringLiteral("--workers"), QString::fromLatin1(workers) }));
+        const CliResult r = cli(withCatalogue({ QStringLiteral("update"), QStringLiteral("--workers"), workers }));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("records:     30\nrewritten:   26\nmissing:     4\n")))
             << r.out.toStdString();
         for (int i = 0; i < 30; ++i)
             EXPECT_EQ(lengths().value(paths[i]), i % 7 == 3 ? 1 : 16) << i;
     }
-    EXPECT_EQ(logLines().size(), 2 * 4);
+    EXPECT_EQ(logLines().size(), workerCounts.size() * 4);
 }
 
 TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
@@ -186,6 +189,7 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
     add(missing(QStringLiteral("a.mid")));
     const QString here = midi(QStringLiteral("HERE.MID"));
     add(here);
+    const QString tooMany = QString::number(sdx::maintenance::maxWorkers() + 1);
     const QList<QStringList> cases {
         { "compare", "--where" },
         { "compare", "--where", "Title" },
@@ -202,7 +206,7 @@ TEST_F(CliUpdateCompareTest, BadUsageExitsWithTwoAndTouchesNothing)
         { "update", "stray" },
         { "update", "--catalogue" },
         { "update", "--workers", "0" },
-        { "update", "--workers", "9" },
+        { "update", "--workers", tooMany },
         { "update", "--workers", "x" },
         { "update", "--workers" },
     };

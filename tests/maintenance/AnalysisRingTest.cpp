@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -142,6 +143,34 @@ TEST(AnalysisRingTest, TheEndWithJobsQueuedAndRunningLeavesTheQueuedAndWaitsForT
         gate.open();
     } // ends with jobs still queued
     EXPECT_GE(ran.jobs().size(), 3U); // the running ones were finished
+}
+
+// Each job handed over in time is told ahead once, a round of the workers before it:
+// by the worker that begins the job that many places earlier.
+TEST(AnalysisRingTest, EachJobHandedOverARoundAheadIsToldOnce)
+{
+    constexpr int kWorkers = 3;
+    constexpr int kJobs = 40;
+    std::mutex mutex;
+    std::map<int, int> told;
+    {
+        Ring ring(
+            kWorkers, "test-ring", [](const int& job) { return std::to_string(job); },
+            [&](const int& job) {
+                const std::lock_guard lock(mutex);
+                ++told[job];
+            });
+        ASSERT_GE(ring.capacity(), static_cast<std::size_t>(kJobs));
+        for (int job = 0; job < kJobs; ++job)
+            ring.put(job);
+        ring.handOver(); // all at once: every job but the last round has one a round on
+        for (int job = 0; job < kJobs; ++job)
+            EXPECT_EQ(ring.take(), std::to_string(job));
+    }
+    std::map<int, int> expected;
+    for (int job = kWorkers; job < kJobs; ++job)
+        expected[job] = 1;
+    EXPECT_EQ(told, expected);
 }
 
 TEST(AnalysisRingTest, OneWorkerRunsNothingAhead)

@@ -2,6 +2,7 @@
 
 #include "maintenance/FileToRecord.h"
 #include "maintenance/UpdateRun.h"
+#include "maintenance/WorkerThreads.h"
 #include "support/QueryRows.h"
 
 #include <QSqlQuery>
@@ -160,7 +161,7 @@ TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogA
     EXPECT_EQ(expected.readAhead, 0);
     EXPECT_NE(expected.rows, rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid")));
 
-    for (const int workers : { 2, 8 }) {
+    for (const int workers : { 2, 8, defaultWorkers() }) {
         SCOPED_TRACE(workers);
         const UpdateResult actual = update(workers);
         expectSameRun(expected, actual);
@@ -169,16 +170,17 @@ TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogA
     }
 }
 
-TEST_F(UpdateLookAheadTest, CancelWithEightWorkersRewritesAPrefixOfTheRunOrderOnly)
+TEST_F(UpdateLookAheadTest, CancelWithEightOrAllWorkersRewritesAPrefixOfTheRunOrderOnly)
 {
     hostileCatalogue();
     const UpdateResult full = update(1);
     const QStringList kept = rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid"));
     ASSERT_EQ(full.rows.size(), kept.size());
 
-    for (const int cancelAfter : { 3, 270 }) {
-        SCOPED_TRACE(cancelAfter);
-        const UpdateResult cancelled = update(8, cancelAfter);
+    for (const auto& [workers, cancelAfter] : { std::pair { 8, 3 }, std::pair { 8, 270 },
+             std::pair { defaultWorkers(), 3 }, std::pair { defaultWorkers(), 270 } }) {
+        SCOPED_TRACE(std::to_string(workers) + " workers, cancel after " + std::to_string(cancelAfter));
+        const UpdateResult cancelled = update(workers, cancelAfter);
         EXPECT_EQ(cancelled.counts.done, cancelAfter);
         EXPECT_TRUE(cancelled.counts.cancelled());
         // The found set runs in the order the records were stored.

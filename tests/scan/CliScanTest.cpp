@@ -3,6 +3,7 @@
 #include "TestMounts.h"
 
 #include "catalogue/Database.h"
+#include "maintenance/WorkerThreads.h"
 
 #include <QProcess>
 #include <QSet>
@@ -117,7 +118,8 @@ TEST_F(CliScanTest, AnUnlabelledVolumeIsRefusedWithTheWarningAndNoCatalogueIsMad
 TEST_F(CliScanTest, BadArgumentsAreRefusedWithTheUsage)
 {
     const QStringList cases[] = { {}, { tree.root(), "--catalogue" }, { tree.root(), "--frobnicate" },
-        { tree.root(), tree.root() }, { tree.path("missing") }, { tree.root(), "--workers", "9" },
+        { tree.root(), tree.root() }, { tree.path("missing") },
+        { tree.root(), "--workers", QString::number(sdx::maintenance::maxWorkers() + 1) },
         { tree.root(), "--workers", "none" }, { tree.root(), "--workers" } };
     for (const QStringList& args : cases) {
         const CliResult result = runCli(args);
@@ -175,7 +177,7 @@ TEST_F(CliScanTest, AScanKilledPartWayKeepsEveryRecordItReportedAdded)
     EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
 }
 
-// With eight workers ahead of the store and records committed in batches, a kill at
+// With eight workers, or all the machine gives, ahead of the store and records committed in batches, a kill at
 // any moment still keeps every record reported, and the next scan adds exactly the
 // rest.
 TEST_F(CliScanTest, AKillDuringABatchedScanLosesNoReportedRecordAndTheNextScanAddsTheRest)
@@ -186,11 +188,14 @@ TEST_F(CliScanTest, AKillDuringABatchedScanLosesNoReportedRecordAndTheNextScanAd
         for (int i = 0; i < perFolder; ++i)
             tree.file(QStringLiteral("F%1/song%2.mid").arg(f, 2, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0')));
     }
-    for (const int killAfter : { 1, 300, 1700 }) {
-        SCOPED_TRACE(killAfter);
-        const QString catalogue = work.path() + QStringLiteral("/kill%1.mdb").arg(killAfter);
+    const int allWorkers = sdx::maintenance::defaultWorkers();
+    int runs = 0;
+    for (const auto& [workers, killAfter] : { std::pair { 8, 1 }, std::pair { 8, 300 }, std::pair { 8, 1700 },
+             std::pair { allWorkers, 1 }, std::pair { allWorkers, 1700 } }) {
+        SCOPED_TRACE(std::to_string(workers) + " workers, kill after " + std::to_string(killAfter));
+        const QString catalogue = work.path() + QStringLiteral("/kill%1.mdb").arg(++runs); // one of its own each
         const QStringList args = { "scan", tree.root(), "--catalogue", catalogue, "--assume-volume-label", "KILL",
-            "--report-added", "--workers", "8" };
+            "--report-added", "--workers", QString::number(workers) };
         QProcess process;
         process.start(kCli, args);
         ASSERT_TRUE(process.waitForStarted());

@@ -7,6 +7,7 @@
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/AnalysedFile.h"
+#include "maintenance/WorkerThreads.h"
 #include "midi/SmfBuilder.h"
 #include "platform/Globals.h"
 #include "scan/CataloguedFiles.h"
@@ -280,14 +281,14 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.boxes.size(), 6 * 4 + 1) << expected.boxes.join('\n').toStdString();
 
     expectSameScan(expected, scan(kOneAtATime), "one at a time");
-    for (const int workers : { 1, 2, 8 }) {
+    for (const int workers : { 1, 2, 8, maintenance::defaultWorkers() }) {
         SCOPED_TRACE(workers);
         expectSameScan(expected, scan(workers), "workers " + std::to_string(workers));
     }
 
     // The workers read ahead into the folders entered next.
     trustListings = true;
-    for (const int workers : { 2, 8 }) {
+    for (const int workers : { 2, 8, maintenance::defaultWorkers() }) {
         SCOPED_TRACE(workers);
         const ScanResult ahead = scan(workers);
         expectSameScan(expected, ahead, "across folders, workers " + std::to_string(workers));
@@ -371,7 +372,7 @@ TEST_F(ScanPipelineTest, LyricsBesideAFileAreFoundInAnyCaseOfTheExtensionOnly)
     EXPECT_EQ(result.lyrics.size(), result.rows.size());
 }
 
-TEST_F(ScanPipelineTest, CancelWithEightWorkersStoresAPrefixOfTheWalkOrderAndReportsWhatItStored)
+TEST_F(ScanPipelineTest, CancelWithEightOrAllWorkersStoresAPrefixOfTheWalkOrderAndReportsWhatItStored)
 {
     hostileTree();
     const ScanResult full = scan(kOneAtATime);
@@ -389,19 +390,22 @@ TEST_F(ScanPipelineTest, CancelWithEightWorkersStoresAPrefixOfTheWalkOrderAndRep
         SCOPED_TRACE(cancelAt.toStdString());
         trustListings = false;
         const ScanResult expected = scan(kOneAtATime, cancelAt);
-        trustListings = across;
-        const ScanResult actual = scan(8, cancelAt);
-        expectSameScan(expected, actual, "cancelled at " + cancelAt.toStdString());
+        for (const int workers : { 8, maintenance::defaultWorkers() }) {
+            SCOPED_TRACE(workers);
+            trustListings = across;
+            const ScanResult actual = scan(workers, cancelAt);
+            expectSameScan(expected, actual, "cancelled at " + cancelAt.toStdString());
 
-        ASSERT_LT(actual.rows.size(), full.rows.size());
-        for (qsizetype i = 0; i < actual.rows.size(); ++i)
-            EXPECT_EQ(actual.rows[i].section(QLatin1Char('|'), 0), walkOrder[i]) << i;
-        QStringList reportedAdded;
-        for (const QString& outcome : actual.outcomes) {
-            if (outcome.startsWith(QLatin1String("A ")))
-                reportedAdded << outcome.mid(2);
+            ASSERT_LT(actual.rows.size(), full.rows.size());
+            for (qsizetype i = 0; i < actual.rows.size(); ++i)
+                EXPECT_EQ(actual.rows[i].section(QLatin1Char('|'), 0), walkOrder[i]) << i;
+            QStringList reportedAdded;
+            for (const QString& outcome : actual.outcomes) {
+                if (outcome.startsWith(QLatin1String("A ")))
+                    reportedAdded << outcome.mid(2);
+            }
+            EXPECT_EQ(reportedAdded.size(), actual.rows.size() - 31); // all stored were reported
         }
-        EXPECT_EQ(reportedAdded.size(), actual.rows.size() - 31); // all stored were reported
     }
 }
 

@@ -6,7 +6,8 @@
 // "added<TAB>name" for every stored record as soon as it is stored (names as
 // NameOutput.h writes them); --assume-volume-label LABEL takes LABEL as the volume
 // label instead of reading it. Hidden, for measurements: --workers N reads and
-// analyses with N threads (1 to 8) instead of one per core.
+// analyses with N threads (1 to the machine's cores, at least 8) instead of as many as
+// the machine gives.
 
 #include "Commands.h"
 #include "ConsoleToolkit.h"
@@ -18,6 +19,7 @@
 #include "catalogue/DatabaseLocation.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/WorkerThreads.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
 #include "platform/NativePath.h"
@@ -58,7 +60,7 @@ struct ScanOptions
     QString catalogue;
     bool reportAdded = false;
     std::optional<QString> assumedLabel;
-    int workers = 0; // one per core
+    int workers = 0; // sized to the machine
 };
 
 int usageError(const QString& text)
@@ -142,8 +144,9 @@ std::optional<ScanOptions> parse(const QStringList& args, int* status)
         } else if (arg == QLatin1String("--workers")) {
             bool number = false;
             options.workers = i + 1 < args.size() ? args[i + 1].toInt(&number) : 0;
-            if (!number || options.workers < 1 || options.workers > 8) {
-                *status = usageError(QStringLiteral("--workers needs a number from 1 to 8"));
+            if (!number || options.workers < 1 || options.workers > sdx::maintenance::maxWorkers()) {
+                *status = usageError(
+                    QStringLiteral("--workers needs a number from 1 to %1").arg(sdx::maintenance::maxWorkers()));
                 return std::nullopt;
             }
             ++i;

@@ -2,19 +2,20 @@
 //
 // The update window's run (UpdateRun: UpdateMidi_Init and UpdateMidi_Do) over the
 // records the examples select, or over the whole catalogue. As for the scan, --workers
-// N reads the files ahead with N threads (1 to 8) instead of one per core (for
-// measurements; not in the usage).
+// N reads the files ahead with N threads (1 to the machine's cores, at least 8)
+// instead of as many as the machine gives (for measurements; not in the usage).
 
 #include "Commands.h"
 #include "RunConsole.h"
 #include "Usage.h"
 
 #include "maintenance/UpdateRun.h"
+#include "maintenance/WorkerThreads.h"
 
 namespace {
 
 // Takes --workers N out of the arguments: 0 when not given, -1 when N is no number
-// from 1 to 8 (the reason printed).
+// from 1 to maxWorkers() (the reason printed).
 int takeWorkers(QStringList& args)
 {
     const qsizetype at = args.indexOf(QStringLiteral("--workers"));
@@ -22,8 +23,9 @@ int takeWorkers(QStringList& args)
         return 0;
     bool number = false;
     const int workers = at + 1 < args.size() ? args[at + 1].toInt(&number) : 0;
-    if (!number || workers < 1 || workers > 8) {
-        sdx::cli::usageError(QStringLiteral("update"), QStringLiteral("--workers needs a number from 1 to 8"));
+    if (!number || workers < 1 || workers > sdx::maintenance::maxWorkers()) {
+        sdx::cli::usageError(QStringLiteral("update"),
+            QStringLiteral("--workers needs a number from 1 to %1").arg(sdx::maintenance::maxWorkers()));
         return -1;
     }
     args.remove(at, 2);

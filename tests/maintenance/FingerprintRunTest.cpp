@@ -1,0 +1,175 @@
+#include "maintenance/FingerprintRun.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/FileToRecord.h"
+#include "maintenance/WorkerThreads.h"
+#include "midi/SmfBuilder.h"
+#include "platform/Globals.h"
+#include "support/FakeVolumeLabels.h"
+#include "support/ScriptedToolkit.h"
+#include "support/TempCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace sdx::maintenance {
+namespace {
+
+using test::Bytes;
+using test::TrackBuilder;
+
+Bytes tune(std::uint8_t key)
+{
+    TrackBuilder notes;
+    notes.tempo(0, 500000).noteOn(0, key).noteOn(480, key, 0).end();
+    return test::smf(0, 480, { notes });
+}
+
+// What a run did: its result, the progress it showed, the labels it asked, the rows
+// it left.
+struct RunSeen
+{
+    FingerprintRunResult result;
+    QStringList progress;
+    QStringList labelQueries;
+    QStringList rows;
+};
+
+class FingerprintRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetGlobals();
+        setToolkit(&m_toolkit);
+        m_db = m_catalogue.open();
+        m_rs = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
+        m_labels.addVolume(folder("disk"), QStringLiteral("MIDIDISK"));
+        m_labels.addVolume(folder("other"), QStringLiteral("OTHER"));
+    }
+    void TearDown() override
+    {
+        m_rs.reset();
+        m_db.reset();
+        setToolkit(nullptr);
+        resetGlobals();
+    }
+
+    QString folder(const char* name) const { return m_catalogue.folder() + QLatin1Char('/') + QLatin1String(name); }
+    QString add(const QString& name, const Bytes& bytes)
+    {
+        const QString path = m_catalogue.folder() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        f.close();
+        gsDiskVolume = name.startsWith(QStringLiteral("other/")) ? QStringLiteral("OTHER") : QStringLiteral("MIDIDISK");
+        EXPECT_EQ(OpenFileForMidiInfo(path, *m_rs), AddOutcome::Added) << path.toStdString();
+        return path;
+    }
+
+    // Files of every kind the run meets, enough of them for the workers to run ahead.
+    void collection()
+    {
+        for (int i = 0; i < 90; ++i) {
+            const QString name
+                = QStringLiteral("%1/s%2.mid").arg(i % 9 == 4 ? "other" : "disk").arg(i, 2, 10, QChar('0'));
+            const QString path = add(name, tune(static_cast<std::uint8_t>(40 + i % 30)));
+            if (i % 11 == 5)
+                QFile::remove(path); // gone
+            else if (i % 13 == 7)
+                QFile::resize(path, 3); // no MIDI any more: read all the same
+        }
+        // The open catalogue under a MIDI name on the disk: refused, never opened.
+        const QString alias = folder("disk") + QStringLiteral("/zz catalogue.mid");
+        ASSERT_EQ(::link(QFile::encodeName(m_catalogue.path()).constData(), QFile::encodeName(alias).constData()), 0);
+        QSqlQuery insert(m_db->connection());
+        insert.prepare(QStringLiteral("INSERT INTO tabData (LongName, DiskVolume) VALUES (?, 'MIDIDISK')"));
+        insert.addBindValue(alias);
+        ASSERT_TRUE(insert.exec());
+        // The other disk is not mounted: its folder now lies on another disk.
+        m_labels.addVolume(folder("other"), QStringLiteral("SOMEDISK"));
+    }
+
+    RunSeen run(int workers, int cancelAt = -1)
+    {
+        m_db->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+        const std::vector<UnprintedRecord> records = recordsWithoutFingerprints(*m_db);
+        const qsizetype asked = m_labels.queries().size();
+        RunSeen seen;
+        seen.result = readMissingFingerprints(
+            *m_db, records,
+            [&](int done, int total, const QString& path) {
+                seen.progress << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(path);
+                return done != cancelAt;
+            },
+            workers);
+        seen.labelQueries = m_labels.queries().mid(asked);
+        QSqlQuery rows(m_db->connection());
+        EXPECT_TRUE(rows.exec(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey")));
+        while (rows.next()) {
+            QStringList row;
+            for (int c = 0; c < 6; ++c)
+                row << rows.value(c).toString();
+            seen.rows << row.join(QLatin1Char('|'));
+        }
+        return seen;
+    }
+
+    void expectSame(const RunSeen& expected, const RunSeen& actual)
+    {
+        EXPECT_EQ(actual.result.read, expected.result.read);
+        EXPECT_EQ(actual.result.leftOut, expected.result.leftOut);
+        EXPECT_EQ(actual.result.cancelled, expected.result.cancelled);
+        EXPECT_EQ(actual.progress, expected.progress);
+        EXPECT_EQ(actual.labelQueries, expected.labelQueries);
+        EXPECT_EQ(actual.rows, expected.rows);
+    }
+
+    test::TempCatalogue m_catalogue;
+    test::ScriptedToolkit m_toolkit;
+    test::FakeVolumeLabels m_labels;
+    std::shared_ptr<catalogue::Database> m_db;
+    std::unique_ptr<catalogue::Recordset> m_rs;
+};
+
+TEST_F(FingerprintRunTest, AnyNumberOfWorkersStoresShowsAndAsksAsOneFileAtATime)
+{
+    collection();
+    const RunSeen one = run(1);
+    // The run meets what it is meant to: gone files, another disk, the catalogue.
+    EXPECT_EQ(one.result.read + one.result.leftOut, 91);
+    EXPECT_EQ(one.result.leftOut, 8 + 10 - 1 + 1) << "gone, on the other disk (one of them gone), the catalogue";
+    EXPECT_EQ(one.rows.size(), one.result.read);
+    EXPECT_EQ(one.progress.size(), 91);
+
+    for (const int workers : { 2, 8, defaultWorkers() }) {
+        SCOPED_TRACE(workers);
+        expectSame(one, run(workers));
+    }
+}
+
+TEST_F(FingerprintRunTest, CancelKeepsWhatWasStoredBeforeItAndForgetsWhatWasReadAhead)
+{
+    collection();
+    for (const int cancelAt : { 0, 1, 37 }) {
+        SCOPED_TRACE(cancelAt);
+        const RunSeen one = run(1, cancelAt);
+        EXPECT_TRUE(one.result.cancelled);
+        EXPECT_EQ(one.progress.size(), cancelAt + 1);
+        EXPECT_EQ(one.result.leftOut + one.result.read, 91);
+        for (const int workers : { 8, defaultWorkers() }) {
+            SCOPED_TRACE(workers);
+            expectSame(one, run(workers, cancelAt));
+        }
+    }
+}
+
+} // namespace
+} // namespace sdx::maintenance
