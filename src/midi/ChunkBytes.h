@@ -74,4 +74,34 @@ inline std::optional<Bytes> standardFileOf(Bytes file, std::size_t& base)
     return std::nullopt;
 }
 
+// Finds the next "MTrk" at or behind a position (the end of the bytes when there is
+// none); remembers its last answer so that repeated searches over the same stretch
+// stay linear.
+class TrackChunkFinder
+{
+public:
+    explicit TrackChunkFinder(Bytes b)
+        : m_bytes(b)
+    {
+    }
+    std::size_t from(std::size_t start)
+    {
+        if (m_valid && start >= m_start && start <= m_found)
+            return m_found;
+        std::size_t at = start;
+        while (at + 8 <= m_bytes.size() && !(m_bytes[at] == 'M' && idAt(m_bytes, at, "MTrk")))
+            ++at;
+        m_found = at + 8 <= m_bytes.size() ? at : m_bytes.size();
+        m_start = start;
+        m_valid = true;
+        return m_found;
+    }
+
+private:
+    Bytes m_bytes;
+    std::size_t m_start = 0;
+    std::size_t m_found = 0;
+    bool m_valid = false;
+};
+
 } // namespace sdx::midi::detail

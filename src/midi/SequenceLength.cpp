@@ -17,41 +17,13 @@ using detail::be32;
 using detail::chunkIdAt;
 using detail::idAt;
 using detail::standardFileOf;
+using detail::TrackChunkFinder;
 
 using detail::Damage;
 using detail::TrackCursor;
 using detail::TrackResult;
 
 using Bytes = std::span<const std::uint8_t>;
-
-// Finds the next "MTrk" at or behind a position; remembers its last answer so that
-// repeated searches over the same stretch stay linear.
-class TrackChunkFinder
-{
-public:
-    explicit TrackChunkFinder(Bytes b)
-        : m_bytes(b)
-    {
-    }
-    std::size_t from(std::size_t start)
-    {
-        if (m_valid && start >= m_start && start <= m_found)
-            return m_found;
-        std::size_t at = start;
-        while (at + 8 <= m_bytes.size() && !(m_bytes[at] == 'M' && idAt(m_bytes, at, "MTrk")))
-            ++at;
-        m_found = at + 8 <= m_bytes.size() ? at : m_bytes.size();
-        m_start = start;
-        m_valid = true;
-        return m_found;
-    }
-
-private:
-    Bytes m_bytes;
-    std::size_t m_start = 0;
-    std::size_t m_found = 0;
-    bool m_valid = false;
-};
 
 // The bytes of the Standard MIDI File (see standardFileOf); an RMID file without a
 // "data" chunk is damage at the place the search ended.

@@ -17,6 +17,7 @@ using midi::detail::be16;
 using midi::detail::be32;
 using midi::detail::chunkIdAt;
 using midi::detail::idAt;
+using midi::detail::TrackChunkFinder;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint8_t kChannelDataBytes[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0 };
@@ -327,35 +328,6 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
     }
     return r;
 }
-
-// Finds the next "MTrk" at or behind a position, remembering its last answer so that
-// repeated searches over the same stretch stay linear.
-class TrackChunkFinder
-{
-public:
-    explicit TrackChunkFinder(Bytes b)
-        : m_bytes(b)
-    {
-    }
-    std::size_t from(std::size_t start)
-    {
-        if (m_valid && start >= m_start && start <= m_found)
-            return m_found;
-        std::size_t at = start;
-        while (at + 8 <= m_bytes.size() && !(m_bytes[at] == 'M' && idAt(m_bytes, at, "MTrk")))
-            ++at;
-        m_found = at + 8 <= m_bytes.size() ? at : m_bytes.size();
-        m_start = start;
-        m_valid = true;
-        return m_found;
-    }
-
-private:
-    Bytes m_bytes;
-    std::size_t m_start = 0;
-    std::size_t m_found = 0;
-    bool m_valid = false;
-};
 
 // Reads the tracks as the sequence length does: alien chunks and junk passed over,
 // a chunk length too short read on to the End of Track event (at most to the next
