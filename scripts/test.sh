@@ -14,6 +14,8 @@ jobs=$(nproc)
 # The tests make their files below a temporary folder of this run alone, so that
 # nothing else on the machine that tidies /tmp can take them away in mid-test.
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/sonduvex-tests.XXXXXX")
+# Open to every user as /tmp is (sticky): some tests read their files as another user.
+chmod 1777 "$run_tmp"
 trap 'rm -rf "$run_tmp" 2>/dev/null || true' EXIT
 export TMPDIR="$run_tmp"
 
