@@ -48,7 +48,10 @@ void GuiMainWindowFixture::showAndActivate()
 {
     m_window->show();
     m_window->activateWindow();
-    waitUntil([this] { return QApplication::activeWindow() == m_window.get(); }, 1000);
+    // Keys go to the focused widget of the active window: the tests need it active. The
+    // time is a safety net for a loaded machine, not a pause.
+    if (!waitUntil([this] { return QApplication::activeWindow() == m_window.get(); }, 20000))
+        ADD_FAILURE() << "the main window never became the active window";
 }
 
 void GuiMainWindowFixture::recordCommandCalls()

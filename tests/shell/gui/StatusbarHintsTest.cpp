@@ -44,8 +44,9 @@ TEST_F(StatusbarHints, HintShownOverTheButtonAndClearedAfterThePointerLeaves)
     EXPECT_EQ(w.tmrStatusbar()->interval(), 500);
 
     // Still over the button at the next tick: the hint stays.
-    QTimer::singleShot(700, [] {});
-    waitUntil([] { return false; }, 650);
+    int ticks = 0;
+    QObject::connect(w.tmrStatusbar(), &QTimer::timeout, [&ticks] { ++ticks; });
+    ASSERT_TRUE(waitUntil([&] { return ticks > 0; }, 20000)) << "the hint timer never ticked";
     EXPECT_EQ(shown(), QStringLiteral("Editieren eines bestehenden Datensatzes"));
 
     toolkit.cursor = QPoint(-500, -500);
