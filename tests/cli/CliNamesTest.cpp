@@ -251,7 +251,7 @@ TEST_F(CliNamesTest, CsvAndTheRecordLineCarryTheNamesOwnBytes)
         1);
 }
 
-// What the issue asks for in so many words: every name the JSON prints opens its file.
+// What a script relies on: every name the JSON prints opens its file.
 TEST_F(CliNamesTest, EveryNameOfTheJsonOutputOpensItsFileInPython)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
