@@ -22,6 +22,8 @@ ln -sfn "$prefix/sonduvex32" "$HOME/.local/bin/sonduvex32"
 ln -sfn "$prefix/sonduvex-cli" "$HOME/.local/bin/sonduvex-cli"
 # Refresh the desktop's entry cache where its tool exists; nothing depends on it.
 command -v update-desktop-database >/dev/null && update-desktop-database "$data_home/applications" || true
+# Likewise the MIME database, which learns the type of .rmi files from our package.
+command -v update-mime-database >/dev/null && update-mime-database "$data_home/mime" >/dev/null 2>&1 || true
 
 # As an installer would: an empty catalogue when there is none; never overwritten.
 if [[ ! -e "$prefix/Sonduvex.mdb" ]]; then
