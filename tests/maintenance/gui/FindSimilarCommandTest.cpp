@@ -8,10 +8,12 @@
 #include "records/ui/NavigationBar.h"
 #include "records/ui/RecordGridModel.h"
 #include "records/ui/RecordPage.h"
+#include "shell/ClosePolicy.h"
 #include "similarity/Signature.h"
 #include "similarity/TuneSet.h"
 #include "support/FakeVolumeLabels.h"
 #include "support/GuiMainWindowFixture.h"
+#include "support/GuiWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +131,20 @@ protected:
         QSqlQuery query(db->connection());
         EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
         return query.value(0).toInt();
+    }
+
+    // Calls step at the given yield of the reading, with the progress window.
+    void atYield(int yield, std::function<void(QWidget* progress)> step)
+    {
+        toolkit.onDoEvents = [yield, step, yields = 0]() mutable {
+            if (++yields != yield)
+                return;
+            QWidget* progress = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("frmSignatures"))
+                    progress = w;
+            step(progress);
+        };
     }
 
     test::FakeVolumeLabels labels;
@@ -336,13 +352,10 @@ TEST_F(FindSimilarCommandTest, CancellingTheReadingKeepsWhatWasRead)
 {
     addTunes();
     openMainWindow();
-    toolkit.onDoEvents = [yields = 0]() mutable {
-        if (++yields != 2)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("frmSignatures"))
-                static_cast<QProgressDialog*>(w)->cancel();
-    };
+    atYield(2, [](QWidget* progress) {
+        ASSERT_TRUE(progress);
+        static_cast<QProgressDialog*>(progress)->cancel();
+    });
     toolkit.answerBox(answer::Yes);
     toolkit.answerBox(answer::Ok);
     ASSERT_TRUE(clickMenuItem(kFindSimilar));
@@ -357,6 +370,88 @@ TEST_F(FindSimilarCommandTest, CancellingTheReadingKeepsWhatWasRead)
         QStringLiteral("7 records were left out: their files are not present or were not read."));
     EXPECT_EQ(shown(),
         (QStringList { QStringLiteral("changed 20.mid=%1").arg(figureWithBase(QStringLiteral("changed 20.mid"))) }));
+}
+
+TEST_F(FindSimilarCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefused)
+{
+    addTunes();
+    shell::frmtabData& w = openMainWindow();
+    bool busy = false;
+    bool minimized = false;
+    bool commandOffered = true;
+    bool progressShown = false;
+    atYield(2, [&](QWidget* progress) {
+        busy = gbBusy;
+        minimized = test::waitUntil([&] { return w.isMinimized(); });
+        commandOffered = clickMenuItem(kFindSimilar);
+        progressShown = progress && progress->isVisible();
+        EXPECT_FALSE(w.requestClose(shell::closeReason::User));
+    });
+    toolkit.answerBox(answer::Yes); // read the files
+    toolkit.answerBox(answer::Yes); // "Exit Sonduvex32?"
+    toolkit.answerBox(answer::Ok); // refused while busy
+    ASSERT_TRUE(clickMenuItem(kFindSimilar));
+    toolkit.onDoEvents = nullptr;
+
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(minimized);
+    EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the files are read";
+    EXPECT_TRUE(progressShown);
+    ASSERT_EQ(toolkit.boxes().size(), 3) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_EQ(toolkit.boxes()[1].text, QString::fromLatin1(shell::kExitQuestion));
+    EXPECT_EQ(toolkit.boxes()[2].text, QString::fromLatin1(shell::kBusyRefusal));
+    EXPECT_EQ(endProgramCalls(), 0);
+    EXPECT_FALSE(gbBusy);
+    EXPECT_FALSE(gbRunning);
+    EXPECT_TRUE(test::waitUntil([&] { return !w.isMinimized(); }));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 9) << "the reading went on";
+    EXPECT_EQ(shown().size(), 4);
+}
+
+TEST_F(FindSimilarCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsNothingMore)
+{
+    for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
+        SCOPED_TRACE(reason);
+        catalogue.open()->execute(QStringLiteral("DELETE FROM tabData"));
+        addTunes();
+        catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+        toolkit.clear();
+        shell::frmtabData& w = openMainWindow();
+        const int endsBefore = endProgramCalls();
+        bool progressHidden = false;
+        atYield(3, [&](QWidget* progress) {
+            EXPECT_TRUE(w.requestClose(reason));
+            progressHidden = progress && !progress->isVisible();
+        });
+        toolkit.answerBox(answer::Yes);
+        ASSERT_TRUE(clickMenuItem(kFindSimilar));
+        toolkit.onDoEvents = nullptr;
+
+        EXPECT_EQ(toolkit.boxes().size(), 1) << toolkit.boxTexts().join('|').toStdString();
+        EXPECT_EQ(endProgramCalls() - endsBefore, 1);
+        EXPECT_TRUE(w.programEnded());
+        EXPECT_TRUE(progressHidden) << "the progress window went with the main window";
+        EXPECT_FALSE(gbBusy);
+        EXPECT_FALSE(gbRunning);
+        // The current record's and the two read before the end are stored; nothing
+        // was marked afterwards.
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 9);
+    }
+}
+
+// An empty catalogue has no current record: nothing to compare.
+TEST_F(FindSimilarCommandTest, NoCurrentRecordIsReported)
+{
+    shell::frmtabData& w = openMainWindow();
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(w.recordPage().recordset()->recordCount(), 0);
+    toolkit.answerBox(answer::Ok);
+    ASSERT_TRUE(clickMenuItem(kFindSimilar));
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_TRUE(toolkit.boxes()[0].text.contains(QStringLiteral("No current record.")))
+        << toolkit.boxes()[0].text.toStdString();
+    EXPECT_FALSE(gbFindMode);
 }
 
 // Copy, sort and bulk delete, reached as the user reaches them, work on the similar
