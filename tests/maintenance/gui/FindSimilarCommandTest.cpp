@@ -19,9 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <algorithm>
@@ -182,6 +185,16 @@ TEST_F(FindSimilarCommandTest, TheVersionsOfTheCurrentTuneAreShownMostSimilarFir
                 .arg(expected[i].section(QLatin1Char('='), 1)));
         page.navigationBar()->moveNext();
     }
+
+    // List View shows the figures first.
+    const int column = 19; // DuplicateTitle
+    ASSERT_EQ(page.gridModel()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("DuplicateTitle"));
+    page.tabAnsicht()->setCurrentIndex(1);
+    EXPECT_FALSE(page.grdTable()->isColumnHidden(column));
+    EXPECT_EQ(page.grdTable()->horizontalHeader()->visualIndex(column), 0);
+    EXPECT_EQ(page.gridModel()->data(page.gridModel()->index(3, column)).toString(),
+        expected[3].section(QLatin1Char('='), 1));
+    page.tabAnsicht()->setCurrentIndex(0);
 
     // From another record of the set: its own similar records, the base among them.
     page.navigationBar()->moveFirst();
