@@ -31,6 +31,37 @@ std::optional<similarity::Signature> fromBlob(const QVariant& value)
 
 } // namespace
 
+int similarMinimumOf(const QString& setting)
+{
+    bool ok = false;
+    const int value = setting.trimmed().toInt(&ok);
+    return ok && value >= 1 && value <= 100 ? value : kDefaultSimilarMinimum;
+}
+
+void markSimilarFigures(const catalogue::Database& db, const std::vector<SimilarRecord>& found)
+{
+    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        db.execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 0 WHERE \"DuplicateTitle\" IS NOT 0"));
+        QSqlQuery query(db.connection());
+        catalogue::Database::prepare(
+            query, QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = ? WHERE \"RecordKey\" = ?"));
+        for (const SimilarRecord& record : found) {
+            query.bindValue(0, record.similarity);
+            query.bindValue(1, record.recordKey);
+            catalogue::Database::exec(query);
+        }
+        query.finish();
+        db.execute(QStringLiteral("COMMIT"));
+    } catch (const AppError&) {
+        try {
+            db.execute(QStringLiteral("ROLLBACK"));
+        } catch (const AppError&) {
+        }
+        throw;
+    }
+}
+
 std::vector<UnprintedRecord> recordsWithoutSignatures(const catalogue::Database& db)
 {
     QSqlDatabase connection = db.connection();
@@ -114,6 +145,9 @@ std::optional<similarity::Signature> storedSignature(const catalogue::Database& 
     catalogue::Database::exec(query);
     if (!query.next())
         return std::nullopt;
+    // A file read without a melodic line is stored as NULL: a signature, an empty one.
+    if (query.value(0).isNull())
+        return similarity::Signature {};
     return fromBlob(query.value(0));
 }
 

@@ -40,7 +40,8 @@ private:
 void storeSignature(const catalogue::Database& db, qint64 recordKey, const similarity::Signature& signature,
     const catalogue::StoredRecord* asStored = nullptr);
 
-// The stored signature of a record with a fresh one, else none. Throws AppError.
+// The stored signature of a record with a fresh one (empty for a file read that has
+// no melodic line), else none. Throws AppError.
 std::optional<similarity::Signature> storedSignature(const catalogue::Database& db, qint64 recordKey);
 
 struct SimilarRecord
@@ -55,5 +56,19 @@ struct SimilarRecord
 // that share a band key with the signature are compared. Throws AppError.
 std::vector<SimilarRecord> findSimilar(const catalogue::Database& db, const similarity::Signature& signature,
     int minimum, std::size_t limit, qint64 leftOut = 0);
+
+// The threshold of the window's Find similar: the setting's text as a whole number
+// 1..100, anything else the default 60.
+inline constexpr int kDefaultSimilarMinimum = 60;
+int similarMinimumOf(const QString& setting);
+
+// Writes each found record's figure into DuplicateTitle (0 for every other record), so
+// that the window can show them most similar first with their figures. Throws
+// AppError.
+void markSimilarFigures(const catalogue::Database& db, const std::vector<SimilarRecord>& found);
+
+// The found set of the last marking, most similar first, equal figures by LongName.
+inline const QString kSimilarCondition = QStringLiteral("DuplicateTitle > 0");
+inline const QString kSimilarOrder = QStringLiteral("DuplicateTitle DESC, LongName");
 
 } // namespace sdx::maintenance

@@ -24,6 +24,8 @@ QString groupedPositionText(const QString& text, const QString& groupNoun, qint6
 {
     if (group <= 0)
         return text;
+    if (groupNoun.startsWith(QLatin1Char('%')))
+        return text + QStringLiteral(", ") + QString::number(group) + QLatin1Char(' ') + groupNoun;
     return text + QStringLiteral(", ") + groupNoun + QLatin1Char(' ') + QString::number(group);
 }
 

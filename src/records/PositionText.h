@@ -14,8 +14,9 @@ QString positionText(bool findActive, int position, int count);
 QString positionText(bool findActive, int position, int count, QLatin1StringView one, QLatin1StringView many);
 
 // The position text of a set of numbered groups, naming the current record's group:
-// " Record: 2 of 6 found records, duplicate group 1". A record of no group (0 or
-// less) leaves the text as it is.
+// " Record: 2 of 6 found records, duplicate group 1". A noun that begins with "%"
+// follows the figure instead (" Record: 1 of 5 found records, 87 % similar"). A record
+// of no group (0 or less) leaves the text as it is.
 QString groupedPositionText(const QString& text, const QString& groupNoun, qint64 group);
 
 } // namespace sdx::records

@@ -74,6 +74,7 @@ QList<MenuDef> buildMenus()
             item(214, "Delete all/selected records", "", false),
             clicks(item(215, "Deac&tivate FindMode", "Ctrl+F3", false), "cmdSearchExit"),
             hintedBy(item(216, "F&ind duplicates"), "cmdFindDuplicates"),
+            item(217, "Find si&milar"),
         } });
     menus.append({ 400, QStringLiteral("mnuOptions"), QStringLiteral("&Options"), QStringLiteral("mnuOptionsAction"),
         {

@@ -39,5 +39,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PositionTextTest,
         PositionCase { true, 2, 7, " Record: 2 of 7 found records" },
         PositionCase { true, 0, 2, " Record: 0 of 2 found records" }));
 
+// A set of groups names the current record's group; a figure comes before its noun.
+TEST(GroupedPositionTextTest, NamesTheGroupOrTheFigure)
+{
+    const QString text = QStringLiteral(" Record: 2 of 6 found records");
+    EXPECT_EQ(groupedPositionText(text, QStringLiteral("duplicate group"), 3),
+        QStringLiteral(" Record: 2 of 6 found records, duplicate group 3"));
+    EXPECT_EQ(groupedPositionText(text, QStringLiteral("% similar"), 87),
+        QStringLiteral(" Record: 2 of 6 found records, 87 % similar"));
+    EXPECT_EQ(groupedPositionText(text, QStringLiteral("% similar"), 0), text);
+}
+
 } // namespace
 } // namespace sdx::records

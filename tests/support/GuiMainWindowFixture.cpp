@@ -66,6 +66,7 @@ void GuiMainWindowFixture::recordCommandCalls()
     h.AddOneFile = rec("AddOneFile");
     h.BrowseDialogAndScan = rec("BrowseDialogAndScan");
     h.FindDuplicates = rec("FindDuplicates");
+    h.FindSimilar = rec("FindSimilar");
     h.cmdClipboard_Click = rec("cmdClipboard_Click");
     h.p_DeleteMoreRecords = rec("p_DeleteMoreRecords");
     h.frmConfig = rec("frmConfig");

@@ -6,6 +6,7 @@
 #include "external/ui/frmConfig.h"
 #include "fileops/FileCommands.h"
 #include "maintenance/ui/FindDuplicatesCommand.h"
+#include "maintenance/ui/FindSimilarCommand.h"
 #include "maintenance/ui/RunCommands.h"
 #include "records/RecordClipboard.h"
 #include "records/ui/BulkDeleteCommand.h"
@@ -42,6 +43,7 @@ CommandHooks defaultCommandHooks(frmtabData& host)
     hooks.cmdClipboard_Click = [&host] { records::cmdClipboard_Click(host.dattabData()); };
     hooks.p_DeleteMoreRecords = [&host] { records::p_DeleteMoreRecords(host.recordPage()); };
     hooks.FindDuplicates = [&host] { maintenance::FindDuplicates(host); };
+    hooks.FindSimilar = [&host] { maintenance::FindSimilar(host); };
     hooks.frmUpdate = [&host] { maintenance::showUpdateWindow(host); };
     hooks.frmCompare = [&host] { maintenance::showCompareWindow(host); };
     return hooks;

@@ -27,6 +27,7 @@ struct CommandHooks
     std::function<void()> cmdClipboard_Click; // 207: the record line to the clipboard
     std::function<void()> p_DeleteMoreRecords; // 214
     std::function<void()> FindDuplicates; // 216
+    std::function<void()> FindSimilar; // 217
     // Options menu
     std::function<void()> frmConfig; // modal
     std::function<void()> ShowLogFile;

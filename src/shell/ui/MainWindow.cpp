@@ -364,6 +364,9 @@ void frmtabData::p_DoCommand(int index)
     case 216:
         runHook(m_commands.FindDuplicates);
         break;
+    case 217:
+        runHook(m_commands.FindSimilar);
+        break;
     case 401:
         runHook(m_commands.frmConfig);
         break;

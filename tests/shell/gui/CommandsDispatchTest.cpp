@@ -46,6 +46,7 @@ TEST_F(CommandsDispatch, EveryPlainIndexReachesItsRoutine)
         { 201, "AddOneFile" },
         { 202, "BrowseDialogAndScan" },
         { 216, "FindDuplicates" },
+        { 217, "FindSimilar" },
         { 401, "frmConfig" },
         { 402, "ShowLogFile" },
         { 405, "CompactSonduvex" },
@@ -63,7 +64,7 @@ TEST_F(CommandsDispatch, IndexesWithoutActionDoNothing)
 {
     frmtabData& w = openMainWindow();
     recordCommandCalls();
-    for (int index : { 106, 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 107, 217, 999, -1 })
+    for (int index : { 106, 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 107, 218, 999, -1 })
         w.p_DoCommand(index);
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_TRUE(toolkit.boxes().isEmpty());

@@ -1,0 +1,182 @@
+#include "maintenance/ui/FindSimilarCommand.h"
+
+#include "catalogue/MainHost.h"
+#include "catalogue/RecordSource.h"
+#include "catalogue/Recordset.h"
+#include "maintenance/SimilarFinder.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ErrorReporting.h"
+#include "platform/Globals.h"
+#include "platform/Settings.h"
+#include "platform/Toolkit.h"
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+namespace sdx::maintenance {
+namespace {
+
+const QString kTitle = QStringLiteral("Sonduvex32 Find similar");
+const QString kTag = QStringLiteral("( frmtabData.FindSimilar)");
+const QString kMinimumKey = QStringLiteral("SimilarMinimum");
+
+// The progress of reading files, with its Cancel button, while the main window is
+// busy. The reading stops at Cancel and when the program is ending (gbRunning cleared
+// by the main window's unload).
+class SignatureProgressDialog
+{
+public:
+    explicit SignatureProgressDialog(int total)
+        : m_dialog(
+            QStringLiteral("Reading files for their similarity signatures..."), QStringLiteral("&Cancel"), 0, total)
+    {
+        m_dialog.setObjectName(QStringLiteral("frmSignatures"));
+        m_dialog.setWindowTitle(kTitle);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoReset(false);
+        m_shown.start();
+    }
+    bool step(int done, const QString& path)
+    {
+        m_dialog.setValue(done);
+        if (m_shown.elapsed() >= 40 || done == 0) {
+            m_dialog.setLabelText(path);
+            m_shown.restart();
+        }
+        toolkit().doEvents();
+        return gbRunning && !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_shown;
+};
+
+// The busy rule for the time of the reading, as for Find duplicates.
+class BusyReading
+{
+public:
+    explicit BusyReading(catalogue::MainHost& host)
+        : m_host(host)
+    {
+        gbRunning = true;
+        m_host.setBusy(true);
+    }
+    ~BusyReading()
+    {
+        gbRunning = false;
+        m_host.setBusy(false);
+    }
+    BusyReading(const BusyReading&) = delete;
+    BusyReading& operator=(const BusyReading&) = delete;
+
+private:
+    catalogue::MainHost& m_host;
+};
+
+// The current record as the reader needs it. Throws AppError (no current record).
+UnprintedRecord currentRecord(catalogue::RecordSource& source)
+{
+    const catalogue::Recordset* set = source.recordset();
+    if (!set || set->bof() || set->eof())
+        throw AppError(err::NoCurrentRecord, errorDescription(err::NoCurrentRecord));
+    // The bookmark of a set of tabData is its RecordKey.
+    return { set->bookmark(), set->value(QStringLiteral("LongName")).toString(),
+        set->value(QStringLiteral("DiskVolume")).toString() };
+}
+
+QString leftOutText(int leftOut)
+{
+    return leftOut == 1
+        ? QStringLiteral("1 record was left out: its file is not present or was not read.")
+        : QStringLiteral("%1 records were left out: their files are not present or were not read.").arg(leftOut);
+}
+
+// Reads the files of the records without signatures when the user agrees. The number
+// of records left out, or -1 when the program is ending.
+int offerToRead(catalogue::MainHost& host, const catalogue::Database& db, std::vector<UnprintedRecord> missing)
+{
+    if (missing.empty())
+        return 0;
+    const int n = static_cast<int>(missing.size());
+    const QString offer = n == 1
+        ? QStringLiteral("1 record has no similarity signature yet. Read its file if it is present now?")
+        : QStringLiteral("%1 records have no similarity signatures yet. Read the files that are present now?").arg(n);
+    if (toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle) != answer::Yes)
+        return n;
+    BusyReading busy(host);
+    SignatureProgressDialog dialog(n);
+    SignatureReader reader(db);
+    int done = 0;
+    int leftOut = 0;
+    for (const UnprintedRecord& record : missing) {
+        if (!dialog.step(done, record.longName))
+            break;
+        if (!reader.read(record))
+            ++leftOut;
+        ++done;
+    }
+    if (!gbRunning)
+        return -1;
+    return leftOut + (n - done); // those after a Cancel were not read
+}
+
+} // namespace
+
+void FindSimilar(catalogue::MainHost& host)
+{
+    if (gbBusy)
+        return;
+    const std::shared_ptr<catalogue::Database> db = host.dattabData().database();
+    if (!db)
+        return;
+    try {
+        const UnprintedRecord current = currentRecord(host.dattabData());
+        std::optional<similarity::Signature> signature = storedSignature(*db, current.recordKey);
+        if (!signature) {
+            recordsWithoutSignatures(*db); // makes the tables of an older catalogue
+            if (SignatureReader(*db).read(current))
+                signature = storedSignature(*db, current.recordKey);
+        }
+        if (!signature) {
+            toolkit().msgBox(QStringLiteral("The music of this record cannot be compared: its file is not present "
+                                            "or has changed since it was catalogued, and no similarity signature "
+                                            "is stored for it."),
+                mb::Exclamation, kTitle);
+            return;
+        }
+        if (signature->empty()) {
+            toolkit().msgBox(
+                QStringLiteral("The music of this record has no melody to compare: its file has no notes outside "
+                               "the drums."),
+                mb::Exclamation, kTitle);
+            return;
+        }
+        std::vector<UnprintedRecord> others = recordsWithoutSignatures(*db);
+        std::erase_if(others, [&](const UnprintedRecord& r) { return r.recordKey == current.recordKey; });
+        const int leftOut = offerToRead(host, *db, std::move(others));
+        // The program is ending: every signature read is stored, nothing more is
+        // written or shown.
+        if (leftOut < 0)
+            return;
+        const int minimum = similarMinimumOf(settings().value(kMinimumKey));
+        const std::vector<SimilarRecord> found = findSimilar(*db, *signature, minimum, 0, current.recordKey);
+        if (found.empty()) {
+            QString text = QStringLiteral("No records found at least %1 % similar").arg(minimum);
+            if (leftOut > 0)
+                text += QStringLiteral("\n") + leftOutText(leftOut);
+            toolkit().msgBox(text, mb::Information, kTitle);
+            return;
+        }
+        markSimilarFigures(*db, found);
+        host.showFoundGroups(
+            kSimilarCondition, kSimilarOrder, QStringLiteral("DuplicateTitle"), QStringLiteral("% similar"));
+        if (leftOut > 0)
+            toolkit().msgBox(leftOutText(leftOut), mb::Information, kTitle);
+    } catch (const AppError& error) {
+        reportTrapped(error, kTag);
+    }
+}
+
+} // namespace sdx::maintenance
