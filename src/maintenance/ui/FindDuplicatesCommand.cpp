@@ -4,74 +4,16 @@
 #include "catalogue/RecordSource.h"
 #include "maintenance/DuplicateFinder.h"
 #include "maintenance/FingerprintRun.h"
+#include "maintenance/ui/BusyFileReading.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
-
-#include <QElapsedTimer>
-#include <QProgressDialog>
 
 namespace sdx::maintenance {
 namespace {
 
 const QString kTitle = QStringLiteral("Sonduvex32 Find duplicates");
 const QString kTag = QStringLiteral("( frmtabData.FindDuplicates)");
-
-// The progress of reading files, with its Cancel button, in a window of its own while
-// the main window is busy. The label shows the file at most every few hundredths of a
-// second. The reading stops at Cancel and when the program is ending (gbRunning
-// cleared by the main window's unload).
-class FingerprintProgressDialog
-{
-public:
-    explicit FingerprintProgressDialog(int total)
-        : m_dialog(QStringLiteral("Reading files for their fingerprints..."), QStringLiteral("&Cancel"), 0, total)
-    {
-        m_dialog.setObjectName(QStringLiteral("frmFingerprints"));
-        m_dialog.setWindowTitle(kTitle);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoReset(false);
-        m_shown.start();
-    }
-    bool step(int done, const QString& path)
-    {
-        m_dialog.setValue(done);
-        if (m_shown.elapsed() >= 40 || done == 0) {
-            m_dialog.setLabelText(path);
-            m_shown.restart();
-        }
-        toolkit().doEvents();
-        return gbRunning && !m_dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog m_dialog;
-    QElapsedTimer m_shown;
-};
-
-// The busy rule for the time of the reading, as for the scan and the runs: the main
-// window minimised with its toolbar and menus disabled, so that a close asks and is
-// refused and the system's end of the program stops the reading.
-class BusyReading
-{
-public:
-    explicit BusyReading(catalogue::MainHost& host)
-        : m_host(host)
-    {
-        gbRunning = true;
-        m_host.setBusy(true);
-    }
-    ~BusyReading()
-    {
-        gbRunning = false;
-        m_host.setBusy(false);
-    }
-    BusyReading(const BusyReading&) = delete;
-    BusyReading& operator=(const BusyReading&) = delete;
-
-private:
-    catalogue::MainHost& m_host;
-};
 
 // The two kinds of twins, each named with what it means, in place of a Yes and a No
 // that would not say which is which.
@@ -124,7 +66,8 @@ void FindDuplicates(catalogue::MainHost& host)
                 bool ending = false;
                 {
                     BusyReading busy(host);
-                    FingerprintProgressDialog dialog(n);
+                    FileReadingProgress dialog(QStringLiteral("frmFingerprints"), kTitle,
+                        QStringLiteral("Reading files for their fingerprints..."), n);
                     leftOut = readMissingFingerprints(*db, unprinted, [&dialog](int done, int, const QString& path) {
                         return dialog.step(done, path);
                     }).leftOut;

@@ -4,6 +4,7 @@
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/SimilarFinder.h"
+#include "maintenance/ui/BusyFileReading.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
@@ -11,69 +12,12 @@
 #include "platform/Settings.h"
 #include "platform/Toolkit.h"
 
-#include <QElapsedTimer>
-#include <QProgressDialog>
-
 namespace sdx::maintenance {
 namespace {
 
 const QString kTitle = QStringLiteral("Sonduvex32 Find similar");
 const QString kTag = QStringLiteral("( frmtabData.FindSimilar)");
 const QString kMinimumKey = QStringLiteral("SimilarMinimum");
-
-// The progress of reading files, with its Cancel button, while the main window is
-// busy. The reading stops at Cancel and when the program is ending (gbRunning cleared
-// by the main window's unload).
-class SignatureProgressDialog
-{
-public:
-    explicit SignatureProgressDialog(int total)
-        : m_dialog(
-            QStringLiteral("Reading files for their similarity signatures..."), QStringLiteral("&Cancel"), 0, total)
-    {
-        m_dialog.setObjectName(QStringLiteral("frmSignatures"));
-        m_dialog.setWindowTitle(kTitle);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoReset(false);
-        m_shown.start();
-    }
-    bool step(int done, const QString& path)
-    {
-        m_dialog.setValue(done);
-        if (m_shown.elapsed() >= 40 || done == 0) {
-            m_dialog.setLabelText(path);
-            m_shown.restart();
-        }
-        toolkit().doEvents();
-        return gbRunning && !m_dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog m_dialog;
-    QElapsedTimer m_shown;
-};
-
-// The busy rule for the time of the reading, as for Find duplicates.
-class BusyReading
-{
-public:
-    explicit BusyReading(catalogue::MainHost& host)
-        : m_host(host)
-    {
-        gbRunning = true;
-        m_host.setBusy(true);
-    }
-    ~BusyReading()
-    {
-        gbRunning = false;
-        m_host.setBusy(false);
-    }
-    BusyReading(const BusyReading&) = delete;
-    BusyReading& operator=(const BusyReading&) = delete;
-
-private:
-    catalogue::MainHost& m_host;
-};
 
 // The current record as the reader needs it. Throws AppError (no current record).
 UnprintedRecord currentRecord(catalogue::RecordSource& source)
@@ -106,7 +50,8 @@ int offerToRead(catalogue::MainHost& host, const catalogue::Database& db, std::v
     if (toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle) != answer::Yes)
         return n;
     BusyReading busy(host);
-    SignatureProgressDialog dialog(n);
+    FileReadingProgress dialog(
+        QStringLiteral("frmSignatures"), kTitle, QStringLiteral("Reading files for their similarity signatures..."), n);
     SignatureReader reader(db);
     int done = 0;
     int leftOut = 0;
