@@ -34,7 +34,8 @@ bool showsSomething(const maintenance::AnalysedFile& analysed)
 void adviseReadSoon(const QString& path)
 {
     // Never the catalogue itself: closing a descriptor of it would drop SQLite's locks.
-    catalogue::Database::refuseOpenCatalogueFile(path);
+    if (catalogue::Database::isOpenCatalogueFile(path))
+        return;
     const int fd = ::open(platform::encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;

@@ -1,3 +1,5 @@
+#include "DiskWindowFixture.h"
+
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/ActivityLog.h"
@@ -53,63 +55,13 @@ Bytes tune(std::uint16_t format, std::uint8_t key = 64)
 constexpr int kSameBytes = 0;
 constexpr int kSameMusic = 1;
 
-class FindDuplicatesCommandTest : public test::GuiMainWindowFixture
+class FindDuplicatesCommandTest : public test::DiskWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiMainWindowFixture::SetUp();
-        labels.addVolume(catalogue.folder() + QStringLiteral("/disk"), QStringLiteral("MIDIDISK"));
-        gsDiskVolume = QStringLiteral("MIDIDISK");
-    }
-    QString add(const QString& name, const Bytes& bytes)
-    {
-        const QString path = catalogue.folder() + QStringLiteral("/disk/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        f.close();
-        auto rs = catalogue::Recordset::open(catalogue.open(), QStringLiteral("tabData"));
-        EXPECT_EQ(maintenance::OpenFileForMidiInfo(path, *rs), maintenance::AddOutcome::Added);
-        return path;
-    }
-    // The found set as the record page holds it: file names in order.
-    QStringList shown()
-    {
-        QStringList out;
-        catalogue::Recordset* rs = window().recordPage().recordset();
-        if (!rs || rs->recordCount() == 0)
-            return out;
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-            out << QFileInfo(rs->value(QStringLiteral("LongName")).toString()).fileName() + QLatin1Char('=')
-                    + rs->value(QStringLiteral("DuplicateTitle")).toString();
-        rs->moveFirst();
-        return out;
-    }
-
-    int count(const QString& sql)
-    {
-        const std::shared_ptr<catalogue::Database> db = catalogue.open();
-        QSqlQuery query(db->connection());
-        EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
-        return query.value(0).toInt();
-    }
-    // Calls step at the given yield of the reading, with the progress window.
     void atYield(int yield, std::function<void(QWidget* progress)> step)
     {
-        toolkit.onDoEvents = [this, yield, step, yields = 0]() mutable {
-            if (++yields != yield)
-                return;
-            QWidget* progress = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("frmFingerprints"))
-                    progress = w;
-            step(progress);
-        };
+        atYieldOf(QStringLiteral("frmFingerprints"), yield, std::move(step));
     }
-
-    test::FakeVolumeLabels labels;
 };
 
 TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)

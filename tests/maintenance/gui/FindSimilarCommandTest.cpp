@@ -1,3 +1,5 @@
+#include "DiskWindowFixture.h"
+
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/FileToRecord.h"
@@ -38,15 +40,9 @@ namespace {
 
 constexpr int kFindSimilar = 217;
 
-class FindSimilarCommandTest : public test::GuiMainWindowFixture
+class FindSimilarCommandTest : public test::DiskWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiMainWindowFixture::SetUp();
-        labels.addVolume(catalogue.folder() + QStringLiteral("/disk"), QStringLiteral("MIDIDISK"));
-        gsDiskVolume = QStringLiteral("MIDIDISK");
-    }
     // The base tune first, so that it is the current record when the window opens;
     // versions of it from the same notes (100) to a third of them changed (below 60),
     // another tune of its style with a version of its own, and drums alone.
@@ -69,16 +65,8 @@ protected:
     }
     QString add(const QString& name, const Bytes& bytes)
     {
-        const QString path = catalogue.folder() + QStringLiteral("/disk/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        f.close();
         m_bytes[name] = bytes;
-        auto rs = catalogue::Recordset::open(catalogue.open(), QStringLiteral("tabData"));
-        EXPECT_EQ(maintenance::OpenFileForMidiInfo(path, *rs), maintenance::AddOutcome::Added);
-        return path;
+        return DiskWindowFixture::add(name, bytes);
     }
     // The figure of each file with the base tune (or another), computed here from the
     // bytes written.
@@ -115,42 +103,11 @@ protected:
     {
         return QFileInfo(window().recordPage().recordset()->value(QStringLiteral("LongName")).toString()).fileName();
     }
-    // The found set as the record page holds it: "name=DuplicateTitle" in order.
-    QStringList shown()
-    {
-        QStringList out;
-        catalogue::Recordset* rs = window().recordPage().recordset();
-        if (!rs || rs->recordCount() == 0)
-            return out;
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-            out << QFileInfo(rs->value(QStringLiteral("LongName")).toString()).fileName() + QLatin1Char('=')
-                    + rs->value(QStringLiteral("DuplicateTitle")).toString();
-        rs->moveFirst();
-        return out;
-    }
-    int count(const QString& sql)
-    {
-        const std::shared_ptr<catalogue::Database> db = catalogue.open();
-        QSqlQuery query(db->connection());
-        EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
-        return query.value(0).toInt();
-    }
-
-    // Calls step at the given yield of the reading, with the progress window.
     void atYield(int yield, std::function<void(QWidget* progress)> step)
     {
-        toolkit.onDoEvents = [yield, step, yields = 0]() mutable {
-            if (++yields != yield)
-                return;
-            QWidget* progress = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("frmSignatures"))
-                    progress = w;
-            step(progress);
-        };
+        atYieldOf(QStringLiteral("frmSignatures"), yield, std::move(step));
     }
 
-    test::FakeVolumeLabels labels;
     std::map<QString, Bytes> m_bytes;
 };
 
