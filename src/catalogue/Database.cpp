@@ -7,6 +7,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/LikeFunction.h"
+#include "catalogue/MusicTable.h"
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SimilarityTable.h"
@@ -343,6 +344,11 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
             ensureSimilarityTable(db);
         } catch (const AppError&) {
             // Likewise: the similarity signatures are made again when they are wanted.
+        }
+        try {
+            ensureMusicTables(db);
+        } catch (const AppError&) {
+            // Likewise: the music details are read again when they are wanted.
         }
         // File commands of killed processes are finished before anyone reads the records.
         settleFileOperations(db);

@@ -1,0 +1,360 @@
+#include "catalogue/MusicTable.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/KeptStatement.h"
+#include "catalogue/Schema.h"
+#include "catalogue/StoredRecord.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace sdx::catalogue {
+namespace {
+
+constexpr int kInvalidArgument = 3001;
+constexpr char kPackedVersion = 1;
+
+AppError storeRefused(const QSqlQuery& query)
+{
+    QString text = query.lastError().databaseText();
+    if (text.isEmpty())
+        text = query.lastError().text();
+    return AppError(err::GenericStore, text);
+}
+
+void run(QSqlQuery& query, const QString& statement)
+{
+    if (!query.exec(statement))
+        throw storeRefused(query);
+}
+
+// Runs body between BEGIN IMMEDIATE and COMMIT, rolled back when it throws.
+template <typename Body> void inTransaction(QSqlDatabase db, Body body)
+{
+    QSqlQuery query(db);
+    run(query, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        run(query, QStringLiteral("COMMIT"));
+    } catch (...) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+// The programs that sound outside the drum channel, each once.
+std::vector<std::uint8_t> instrumentPrograms(const music::MusicDetails& details)
+{
+    std::bitset<128> seen;
+    for (const music::ChannelMusic& channel : details.channels) {
+        if (channel.channel == music::kDrumChannel)
+            continue;
+        for (const music::ProgramUse& use : channel.programs)
+            seen.set(use.program & 0x7f);
+    }
+    std::vector<std::uint8_t> programs;
+    for (std::size_t program = 0; program < seen.size(); ++program) {
+        if (seen.test(program))
+            programs.push_back(static_cast<std::uint8_t>(program));
+    }
+    return programs;
+}
+
+void bindText(sqlite3_stmt* row, int place, const char* text)
+{
+    if (text)
+        sqlite3_bind_text(row, place, text, -1, SQLITE_STATIC);
+    else
+        sqlite3_bind_null(row, place);
+}
+
+void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail,
+    const StoredRecord* asStored, const qint64* fileSize, const double* lastDate)
+{
+    static const KeptStatement kWithReadBack(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", \"Standard\", "
+        "\"Lyrics\", \"Markers\", \"TempoChanges\", \"TimeSignatureChanges\", \"Channels\", \"Details\", "
+        "\"Thumbnail\", \"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+        "?12, \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?1"));
+    static const KeptStatement kWithValues(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", \"Standard\", "
+        "\"Lyrics\", \"Markers\", \"TempoChanges\", \"TimeSignatureChanges\", \"Channels\", \"Details\", "
+        "\"Thumbnail\", \"FileSize\", \"LastDate\") SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+        "?14 WHERE EXISTS (SELECT 1 FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
+    static const KeptStatement kForgetPrograms(
+        QStringLiteral("DELETE FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ?1"));
+    static const KeptStatement kAddProgram(QStringLiteral(
+        "INSERT OR IGNORE INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") SELECT ?2, ?1 WHERE EXISTS (SELECT 1 "
+        "FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
+
+    const bool boundValues = asStored || fileSize;
+    sqlite3_stmt* row = db.preparedStatement(boundValues ? kWithValues : kWithReadBack);
+    sqlite3_bind_int64(row, 1, recordKey);
+    sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(details.notes));
+    sqlite3_bind_int(row, 3, details.drums ? 1 : 0);
+    sqlite3_bind_int64(row, 4, details.polyphony);
+    bindText(row, 5, music::standardName(details.standard));
+    sqlite3_bind_int64(row, 6, details.lyrics);
+    sqlite3_bind_int64(row, 7, details.markers);
+    sqlite3_bind_int64(row, 8, details.tempoChanges);
+    sqlite3_bind_int64(row, 9, details.timeSignatureChanges);
+    sqlite3_bind_int(row, 10, static_cast<int>(details.channels.size()));
+    const QByteArray packed = encodeMusicDetails(details);
+    sqlite3_bind_blob(row, 11, packed.constData(), static_cast<int>(packed.size()), SQLITE_STATIC);
+    if (thumbnail.isEmpty() || thumbnail.size() > kMaxThumbnailBytes)
+        sqlite3_bind_null(row, 12);
+    else
+        sqlite3_bind_blob(row, 12, thumbnail.constData(), static_cast<int>(thumbnail.size()), SQLITE_STATIC);
+    if (asStored) {
+        static const int fileSizeField = fieldIndexOf(tabData(), QStringLiteral("FileSize"));
+        static const int lastDateField = fieldIndexOf(tabData(), QStringLiteral("LastDate"));
+        bindStoredValue(row, 13, asStored->value(fileSizeField));
+        bindStoredValue(row, 14, asStored->value(lastDateField));
+    } else if (fileSize) {
+        sqlite3_bind_int64(row, 13, *fileSize);
+        sqlite3_bind_double(row, 14, *lastDate);
+    }
+    Database::runPrepared(row);
+
+    if (!asStored) { // a new record has no rows of an earlier reading
+        sqlite3_stmt* forget = db.preparedStatement(kForgetPrograms);
+        sqlite3_bind_int64(forget, 1, recordKey);
+        Database::runPrepared(forget);
+    }
+    for (const std::uint8_t program : instrumentPrograms(details)) {
+        sqlite3_stmt* add = db.preparedStatement(kAddProgram);
+        sqlite3_bind_int64(add, 1, recordKey);
+        sqlite3_bind_int(add, 2, program);
+        Database::runPrepared(add);
+    }
+}
+
+void appendNumber(QByteArray& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(static_cast<char>((value >> shift) & 0xff));
+}
+
+void appendNames(QByteArray& out, const std::vector<std::string>& names)
+{
+    const std::size_t count = std::min(names.size(), music::kMaxNames);
+    out.append(static_cast<char>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = std::min(names[i].size(), music::kMaxNameBytes);
+        out.append(static_cast<char>(length));
+        out.append(names[i].data(), static_cast<qsizetype>(length));
+    }
+}
+
+// Reads the packed form front to back; every read past the end fails the whole.
+class PackedReader
+{
+public:
+    explicit PackedReader(const QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_at == m_bytes.size(); }
+
+    std::uint8_t byte()
+    {
+        if (m_at >= m_bytes.size()) {
+            m_ok = false;
+            return 0;
+        }
+        return static_cast<std::uint8_t>(m_bytes[m_at++]);
+    }
+
+    std::uint32_t number()
+    {
+        std::uint32_t value = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            value |= std::uint32_t { byte() } << shift;
+        return value;
+    }
+
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> names(byte());
+        for (std::string& name : names) {
+            const std::uint8_t length = byte();
+            if (m_bytes.size() - m_at < length) {
+                m_ok = false;
+                return {};
+            }
+            name.assign(m_bytes.constData() + m_at, length);
+            m_at += length;
+        }
+        return names;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at = 0;
+    bool m_ok = true;
+};
+
+} // namespace
+
+void ensureMusicTables(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    // Looked up first: a catalogue that has the tables is not written to.
+    run(query,
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('tabMusic', 'tabMusicProgram', "
+                       "'idxMusicProgramRecord', 'trgMusicRecordGone')"));
+    if (query.next() && query.value(0).toInt() == 4)
+        return;
+    query.finish();
+    inTransaction(db, [&] {
+        for (const char* statement : {
+                 "CREATE TABLE IF NOT EXISTS \"tabMusic\" (\"RecordKey\" INTEGER PRIMARY KEY, \"Notes\" INTEGER NOT "
+                 "NULL, \"Drums\" INTEGER NOT NULL, \"Polyphony\" INTEGER NOT NULL, \"Standard\" TEXT, \"Lyrics\" "
+                 "INTEGER NOT NULL, \"Markers\" INTEGER NOT NULL, \"TempoChanges\" INTEGER NOT NULL, "
+                 "\"TimeSignatureChanges\" INTEGER NOT NULL, \"Channels\" INTEGER NOT NULL, \"Details\" BLOB, "
+                 "\"Thumbnail\" BLOB, \"FileSize\" INTEGER, \"LastDate\" REAL)",
+                 "CREATE TABLE IF NOT EXISTS \"tabMusicProgram\" (\"Program\" INTEGER NOT NULL, \"RecordKey\" "
+                 "INTEGER NOT NULL, PRIMARY KEY (\"Program\", \"RecordKey\")) WITHOUT ROWID",
+                 // For removing a record's rows; the primary key serves the finds.
+                 "CREATE INDEX IF NOT EXISTS \"idxMusicProgramRecord\" ON \"tabMusicProgram\" (\"RecordKey\")",
+                 // RecordKey values are never reused, so a row can only ever belong to its record.
+                 "CREATE TRIGGER IF NOT EXISTS \"trgMusicRecordGone\" AFTER DELETE ON \"tabData\" BEGIN DELETE FROM "
+                 "\"tabMusic\" WHERE \"RecordKey\" = OLD.\"RecordKey\"; DELETE FROM \"tabMusicProgram\" WHERE "
+                 "\"RecordKey\" = OLD.\"RecordKey\"; END",
+             })
+            run(query, QString::fromLatin1(statement));
+    });
+}
+
+void storeMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail,
+    const StoredRecord* asStored)
+{
+    if (asStored && &asStored->source() != &tabData())
+        throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    storeRows(db, recordKey, details, thumbnail, asStored, nullptr, nullptr);
+}
+
+void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,
+    const QByteArray& thumbnail, qint64 fileSize, double lastDate)
+{
+    storeRows(db, recordKey, details, thumbnail, nullptr, &fileSize, &lastDate);
+}
+
+std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey)
+{
+    QSqlQuery query(db.connection());
+    query.prepare(
+        QStringLiteral("SELECT m.\"Notes\", m.\"Drums\", m.\"Polyphony\", m.\"Standard\", m.\"Lyrics\", "
+                       "m.\"Markers\", m.\"TempoChanges\", m.\"TimeSignatureChanges\", m.\"Details\", "
+                       "m.\"Thumbnail\", (%1) FROM \"tabMusic\" m LEFT JOIN \"tabData\" d ON d.\"RecordKey\" = "
+                       "m.\"RecordKey\" WHERE m.\"RecordKey\" = ?")
+            .arg(freshMusicCondition()));
+    query.addBindValue(recordKey);
+    if (!query.exec())
+        throw storeRefused(query);
+    if (!query.next())
+        return std::nullopt;
+    StoredMusic stored;
+    music::MusicDetails& details = stored.details;
+    details.notes = query.value(0).toULongLong();
+    details.drums = query.value(1).toInt() != 0;
+    details.polyphony = query.value(2).toUInt();
+    const QString standard = query.value(3).toString();
+    for (const music::Standard known : { music::Standard::GM, music::Standard::GS, music::Standard::XG }) {
+        if (standard == QLatin1String(music::standardName(known)))
+            details.standard = known;
+    }
+    details.lyrics = query.value(4).toUInt();
+    details.markers = query.value(5).toUInt();
+    details.tempoChanges = query.value(6).toUInt();
+    details.timeSignatureChanges = query.value(7).toUInt();
+    if (!decodeMusicDetails(query.value(8).toByteArray(), details))
+        return std::nullopt;
+    stored.thumbnail = query.value(9).toByteArray();
+    stored.fresh = query.value(10).toInt() != 0;
+    return stored;
+}
+
+QString freshMusicCondition()
+{
+    return QStringLiteral("d.\"RecordKey\" IS NOT NULL AND m.\"FileSize\" IS d.\"FileSize\" AND m.\"LastDate\" IS "
+                          "d.\"LastDate\"");
+}
+
+QByteArray encodeMusicDetails(const music::MusicDetails& details)
+{
+    QByteArray out;
+    out.reserve(64 + static_cast<qsizetype>(details.channels.size()) * 12);
+    out.append(kPackedVersion);
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+        unsigned bits = 0;
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            bits |= details.drumKeys.test(byte * 8 + bit) ? 1u << bit : 0u;
+        out.append(static_cast<char>(bits));
+    }
+    out.append(static_cast<char>(details.channels.size()));
+    for (const music::ChannelMusic& channel : details.channels) {
+        out.append(static_cast<char>(channel.channel));
+        appendNumber(out, channel.notes);
+        out.append(static_cast<char>(channel.lowest));
+        out.append(static_cast<char>(channel.highest));
+        out.append(static_cast<char>(channel.programs.size())); // at most 128
+        for (const music::ProgramUse& use : channel.programs) {
+            out.append(static_cast<char>(use.program));
+            out.append(static_cast<char>(use.bankMsb));
+            out.append(static_cast<char>(use.bankLsb));
+        }
+    }
+    appendNames(out, details.trackNames);
+    appendNames(out, details.instrumentNames);
+    return out;
+}
+
+bool decodeMusicDetails(const QByteArray& packed, music::MusicDetails& into)
+{
+    PackedReader in(packed);
+    if (in.byte() != kPackedVersion)
+        return false;
+    std::bitset<128> drumKeys;
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+        const std::uint8_t bits = in.byte();
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            drumKeys.set(byte * 8 + bit, (bits >> bit) & 1);
+    }
+    std::vector<music::ChannelMusic> channels(in.byte());
+    for (music::ChannelMusic& channel : channels) {
+        channel.channel = in.byte();
+        channel.notes = in.number();
+        channel.lowest = in.byte();
+        channel.highest = in.byte();
+        channel.programs.resize(in.byte());
+        for (music::ProgramUse& use : channel.programs) {
+            use.program = in.byte();
+            use.bankMsb = in.byte();
+            use.bankLsb = in.byte();
+        }
+        if (!in.ok() || channel.channel < 1 || channel.channel > 16)
+            return false;
+    }
+    std::vector<std::string> trackNames = in.names();
+    std::vector<std::string> instrumentNames = in.names();
+    if (!in.ok() || !in.atEnd())
+        return false;
+    into.drumKeys = drumKeys;
+    into.channels = std::move(channels);
+    into.trackNames = std::move(trackNames);
+    into.instrumentNames = std::move(instrumentNames);
+    return true;
+}
+
+} // namespace sdx::catalogue

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "music/MusicDetails.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <optional>
+
+class QSqlDatabase;
+
+namespace sdx::catalogue {
+
+class Database;
+class StoredRecord;
+
+// What the music of catalogued files holds, in two tables of their own beside tabData,
+// removed with the record by triggers:
+// - "tabMusic", one row per record ("RecordKey"): the file's figures as columns that
+//   finds can compare ("Notes", "Drums" 0/1, "Polyphony", "Standard" 'GM'/'GS'/'XG' or
+//   NULL, "Lyrics", "Markers", "TempoChanges", "TimeSignatureChanges", "Channels": the
+//   channels that have a note, channel 10 included), the rest of the details packed in
+//   "Details" (see encodeMusicDetails), a small picture of the roll ("Thumbnail", at
+//   most kMaxThumbnailBytes), and the record's FileSize and LastDate as they were when
+//   the file was read, so that a row whose record has changed since counts as missing;
+// - "tabMusicProgram", one row per program that sounds in a record outside channel 10
+//   ("Program", "RecordKey"), keyed by the program so that a find by instrument reads
+//   only the records that play it.
+inline constexpr const char* kMusicTable = "tabMusic";
+inline constexpr const char* kMusicProgramTable = "tabMusicProgram";
+inline constexpr qsizetype kMaxThumbnailBytes = 1024;
+
+// Adds the tables to an open connection's catalogue if it has none. Throws AppError.
+void ensureMusicTables(QSqlDatabase& db);
+
+// Stores (or replaces) the details of one record with the record's present FileSize
+// and LastDate. A record that does not exist stores nothing. A thumbnail longer than
+// kMaxThumbnailBytes is not kept. Throws AppError. asStored: the record exactly as it
+// has just been stored under recordKey (see storeFingerprint): its FileSize and LastDate
+// are then written as they were bound, and there are no older program rows to remove.
+void storeMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,
+    const QByteArray& thumbnail = {}, const StoredRecord* asStored = nullptr);
+
+// Stores (or replaces) the details of one record read from its file as it is now: the
+// file's own size and date (a date number) are kept. A record that does not exist
+// (deleted meanwhile) stores nothing. Throws AppError.
+void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,
+    const QByteArray& thumbnail, qint64 fileSize, double lastDate);
+
+struct StoredMusic
+{
+    music::MusicDetails details;
+    QByteArray thumbnail;
+    bool fresh = false; // written for the record as it is now (same FileSize and LastDate)
+};
+
+// The stored details of a record, fresh or not; none when it has no row (or the row
+// cannot be read). Throws AppError when the store refuses.
+std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey);
+
+// The condition on "m" (tabMusic) and "d" (tabData) that a row was written for the
+// record as it is now.
+QString freshMusicCondition();
+
+// The packed form of what has no column: the channels with their programs, banks,
+// notes and range, the drum keys, the track and instrument names. Decoding fills those
+// parts of into; bytes that are not such a form (damaged, another version) give false
+// and leave into as it was.
+QByteArray encodeMusicDetails(const music::MusicDetails& details);
+bool decodeMusicDetails(const QByteArray& packed, music::MusicDetails& into);
+
+} // namespace sdx::catalogue
