@@ -6,6 +6,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+
 namespace sdx::external {
 namespace {
 
@@ -201,6 +203,9 @@ bool FluidEngine::startPlayerLocked(QString* error)
     }
     fluid_player_add_mem(m_player, m_pending.constData(), static_cast<size_t>(m_pending.size()));
     fluid_player_play(m_player);
+    if (m_pendingSeek >= 0)
+        fluid_player_seek(m_player, m_pendingSeek);
+    m_pendingSeek = -1;
     m_driver = openDriver(error);
     if (!m_driver) {
         dropPlayerLocked();
@@ -212,6 +217,7 @@ bool FluidEngine::startPlayerLocked(QString* error)
 void FluidEngine::dropPlayerLocked()
 {
     m_pendingPlay = false;
+    m_pendingSeek = -1;
     if (m_driver) {
         delete_fluid_audio_driver(m_driver);
         m_driver = nullptr;
@@ -229,6 +235,29 @@ void FluidEngine::stop()
     std::lock_guard lock(m_mutex);
     ++m_serial;
     dropPlayerLocked();
+}
+
+int FluidEngine::currentTick() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pendingPlay)
+        return m_pendingSeek >= 0 ? m_pendingSeek : 0;
+    if (!m_player || !m_driver || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+        return -1;
+    return fluid_player_get_current_tick(m_player);
+}
+
+bool FluidEngine::seek(int tick)
+{
+    std::lock_guard lock(m_mutex);
+    tick = std::max(tick, 0);
+    if (m_pendingPlay) {
+        m_pendingSeek = tick;
+        return true;
+    }
+    if (!m_player || !m_driver || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+        return false;
+    return fluid_player_seek(m_player, tick) == FLUID_OK;
 }
 
 unsigned FluidEngine::serial() const

@@ -55,6 +55,12 @@ public:
     void stop();
     // True from play until the player reached the end or was stopped.
     bool playing() const;
+    // The tick the player has reached in its file; 0 while the play waits for the
+    // soundfont, -1 when nothing plays.
+    int currentTick() const;
+    // Moves the play to a tick of its file; a play still waiting for the soundfont
+    // starts there. False when nothing plays.
+    bool seek(int tick);
     // Counts the plays and stops; a late failure names the play it belongs to.
     unsigned serial() const;
     // True once the soundfont is loaded (or failed to load).
@@ -76,6 +82,7 @@ private:
     _fluid_player_t* m_player = nullptr; // guarded by m_mutex
     QByteArray m_pending; // guarded by m_mutex
     bool m_pendingPlay = false; // guarded by m_mutex
+    int m_pendingSeek = -1; // guarded by m_mutex; where a waiting play starts
     QString m_soundFontError; // guarded by m_mutex; set when the load failed
     unsigned m_serial = 0; // guarded by m_mutex
     mutable std::mutex m_mutex;

@@ -6,6 +6,8 @@
 #include "platform/NativePath.h"
 
 #include <QTimer>
+
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -102,6 +104,18 @@ int MMControl::mode() const
     if (!m_open)
         return mci::ModeNotOpen;
     return m_engine && m_engine->playing() ? mci::ModePlay : mci::ModeStop;
+}
+
+std::optional<PlayPosition> MMControl::playPosition() const
+{
+    if (mode() != mci::ModePlay)
+        return std::nullopt;
+    return PlayPosition { m_fileName, std::max(m_engine->currentTick(), 0) };
+}
+
+bool MMControl::seekPlay(int tick)
+{
+    return m_open && m_engine && m_engine->seek(tick);
 }
 
 void MMControl::fail(int code, const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "external/PlayClock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -28,7 +30,7 @@ inline constexpr int ErrInvalidFile = 296; // not a Standard MIDI File
 // for none), commands "Open", "Play", "Stop", "Close", notify, the status interval and
 // its StatusUpdate events, the mode and the error code of the last command. "Play"
 // returns at once; the file plays on FluidSynth's audio thread.
-class MMControl : public QObject
+class MMControl : public QObject, public PlayClock
 {
     Q_OBJECT
 public:
@@ -53,6 +55,10 @@ public:
     QString errorText() const { return m_errorText; }
 
     FluidEngine* engine() const { return m_engine.get(); }
+
+    // The file that plays (its file name) and the tick its player reached.
+    std::optional<PlayPosition> playPosition() const override;
+    bool seekPlay(int tick) override;
 
 signals:
     void StatusUpdate();

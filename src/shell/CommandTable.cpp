@@ -75,6 +75,7 @@ QList<MenuDef> buildMenus()
             clicks(item(215, "Deac&tivate FindMode", "Ctrl+F3", false), "cmdSearchExit"),
             hintedBy(item(216, "F&ind duplicates"), "cmdFindDuplicates"),
             item(217, "Find si&milar"),
+            item(218, "Music &view", "Ctrl+M"),
         } });
     menus.append({ 400, QStringLiteral("mnuOptions"), QStringLiteral("&Options"), QStringLiteral("mnuOptionsAction"),
         {

@@ -41,6 +41,7 @@ const ItemRow kItems[] = {
     { 215, "Deac&tivate FindMode", "Ctrl+F3", false, true },
     { 216, "F&ind duplicates", "", true, true },
     { 217, "Find si&milar", "", true, true },
+    { 218, "Music &view", "Ctrl+M", true, true },
     { 401, "&Configuration", "", true, true },
     { 402, "&View logfile", "", true, true },
     { 404, "-", "", false, true },

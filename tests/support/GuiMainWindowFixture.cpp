@@ -67,6 +67,7 @@ void GuiMainWindowFixture::recordCommandCalls()
     h.BrowseDialogAndScan = rec("BrowseDialogAndScan");
     h.FindDuplicates = rec("FindDuplicates");
     h.FindSimilar = rec("FindSimilar");
+    h.ShowMusicView = rec("ShowMusicView");
     h.cmdClipboard_Click = rec("cmdClipboard_Click");
     h.p_DeleteMoreRecords = rec("p_DeleteMoreRecords");
     h.frmConfig = rec("frmConfig");

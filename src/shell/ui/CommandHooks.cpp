@@ -1,6 +1,7 @@
 #include "shell/ui/CommandHooks.h"
 
 #include "catalogue/MainHost.h"
+#include "external/MMControl.h"
 #include "external/PlayMode.h"
 #include "external/ProgramStarts.h"
 #include "external/ui/frmConfig.h"
@@ -8,16 +9,37 @@
 #include "maintenance/ui/FindDuplicatesCommand.h"
 #include "maintenance/ui/FindSimilarCommand.h"
 #include "maintenance/ui/RunCommands.h"
+#include "musicview/ui/MusicViewCommand.h"
 #include "records/RecordClipboard.h"
 #include "records/ui/BulkDeleteCommand.h"
 #include "scan/ui/ScanCommands.h"
 #include "shell/ui/CompactCommand.h"
 #include "shell/ui/ExternalHosts.h"
+#include "shell/ui/MainToolbar.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/OpenCatalogueCommand.h"
 #include "shell/ui/frmAbout.h"
 
+#include <QAction>
+#include <QToolBar>
+
 namespace sdx::shell {
+namespace {
+
+// Play mode on the current record, as a press of "TogglePlayMode" starts it; one that
+// is on already (on another record's file) ends first. False when it did not start.
+bool pressPlayButton(frmtabData& host)
+{
+    QAction* play = host.toolbarAction(QStringLiteral("TogglePlayMode"));
+    if (!play || !play->isEnabled() || !host.toolbar().toolBar()->isEnabled())
+        return false;
+    if (play->isChecked())
+        play->trigger();
+    play->trigger();
+    return play->isChecked();
+}
+
+} // namespace
 
 CommandHooks defaultCommandHooks(frmtabData& host)
 {
@@ -44,6 +66,11 @@ CommandHooks defaultCommandHooks(frmtabData& host)
     hooks.p_DeleteMoreRecords = [&host] { records::p_DeleteMoreRecords(host.recordPage()); };
     hooks.FindDuplicates = [&host] { maintenance::FindDuplicates(host); };
     hooks.FindSimilar = [&host] { maintenance::FindSimilar(host); };
+    // The Music view's cursor follows play mode's device; a click on its roll starts
+    // play mode as the user's press of the play button would.
+    hooks.ShowMusicView = [&host, playMode] {
+        musicview::showMusicView(host, &host, &playMode->MMControl1(), [&host] { return pressPlayButton(host); });
+    };
     hooks.frmUpdate = [&host] { maintenance::showUpdateWindow(host); };
     hooks.frmCompare = [&host] { maintenance::showCompareWindow(host); };
     return hooks;

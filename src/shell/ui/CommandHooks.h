@@ -28,6 +28,7 @@ struct CommandHooks
     std::function<void()> p_DeleteMoreRecords; // 214
     std::function<void()> FindDuplicates; // 216
     std::function<void()> FindSimilar; // 217
+    std::function<void()> ShowMusicView; // 218
     // Options menu
     std::function<void()> frmConfig; // modal
     std::function<void()> ShowLogFile;

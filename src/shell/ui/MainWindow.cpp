@@ -367,6 +367,9 @@ void frmtabData::p_DoCommand(int index)
     case 217:
         runHook(m_commands.FindSimilar);
         break;
+    case 218:
+        runHook(m_commands.ShowMusicView);
+        break;
     case 401:
         runHook(m_commands.frmConfig);
         break;

@@ -47,6 +47,7 @@ TEST_F(CommandsDispatch, EveryPlainIndexReachesItsRoutine)
         { 202, "BrowseDialogAndScan" },
         { 216, "FindDuplicates" },
         { 217, "FindSimilar" },
+        { 218, "ShowMusicView" },
         { 401, "frmConfig" },
         { 402, "ShowLogFile" },
         { 405, "CompactSonduvex" },
@@ -64,7 +65,7 @@ TEST_F(CommandsDispatch, IndexesWithoutActionDoNothing)
 {
     frmtabData& w = openMainWindow();
     recordCommandCalls();
-    for (int index : { 106, 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 107, 218, 999, -1 })
+    for (int index : { 106, 108, 203, 208, 210, 213, 404, 408, 502, 504, 0, 100, 200, 107, 219, 999, -1 })
         w.p_DoCommand(index);
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_TRUE(toolkit.boxes().isEmpty());
