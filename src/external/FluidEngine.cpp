@@ -202,10 +202,11 @@ bool FluidEngine::startPlayerLocked(QString* error)
         return false;
     }
     fluid_player_add_mem(m_player, m_pending.constData(), static_cast<size_t>(m_pending.size()));
-    fluid_player_play(m_player);
-    if (m_pendingSeek >= 0)
-        fluid_player_seek(m_player, m_pendingSeek);
+    m_tickSeek.player = m_player;
+    m_tickSeek.tick = m_pendingSeek;
     m_pendingSeek = -1;
+    fluid_player_set_tick_callback(m_player, &FluidEngine::onTick, &m_tickSeek);
+    fluid_player_play(m_player);
     m_driver = openDriver(error);
     if (!m_driver) {
         dropPlayerLocked();
@@ -226,6 +227,8 @@ void FluidEngine::dropPlayerLocked()
         fluid_player_stop(m_player);
         delete_fluid_player(m_player);
         m_player = nullptr;
+        m_tickSeek.player = nullptr;
+        m_tickSeek.tick = -1;
         fluid_synth_all_sounds_off(m_synth, -1);
     }
 }
@@ -244,7 +247,16 @@ int FluidEngine::currentTick() const
         return m_pendingSeek >= 0 ? m_pendingSeek : 0;
     if (!m_player || !m_driver || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
         return -1;
-    return fluid_player_get_current_tick(m_player);
+    const int seeking = m_tickSeek.tick.load();
+    return seeking >= 0 ? seeking : fluid_player_get_current_tick(m_player);
+}
+
+int FluidEngine::onTick(void* data, int)
+{
+    auto* seek = static_cast<TickSeek*>(data);
+    if (const int to = seek->tick.exchange(-1); to >= 0)
+        fluid_player_seek(seek->player, to);
+    return FLUID_OK;
 }
 
 bool FluidEngine::seek(int tick)
@@ -257,7 +269,8 @@ bool FluidEngine::seek(int tick)
     }
     if (!m_player || !m_driver || fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
         return false;
-    return fluid_player_seek(m_player, tick) == FLUID_OK;
+    m_tickSeek.tick = tick;
+    return true;
 }
 
 unsigned FluidEngine::serial() const

@@ -83,6 +83,15 @@ private:
     QByteArray m_pending; // guarded by m_mutex
     bool m_pendingPlay = false; // guarded by m_mutex
     int m_pendingSeek = -1; // guarded by m_mutex; where a waiting play starts
+    // A seek the player takes on its next tick on the audio thread: one asked for
+    // before the player has read its file would be lost when it does.
+    struct TickSeek
+    {
+        _fluid_player_t* player = nullptr;
+        std::atomic<int> tick { -1 };
+    };
+    static int onTick(void* data, int tick);
+    TickSeek m_tickSeek;
     QString m_soundFontError; // guarded by m_mutex; set when the load failed
     unsigned m_serial = 0; // guarded by m_mutex
     mutable std::mutex m_mutex;

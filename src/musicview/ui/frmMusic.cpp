@@ -211,11 +211,13 @@ void frmMusic::showCurrentRecord()
         clearView(kReadingText);
         m_file->setText(longName);
         m_reading = true;
+        ++m_underway;
         m_pool.start([this, serial, key, longName] {
             std::optional<RecordMusic> read = readFileMusic(key, longName);
             QMetaObject::invokeMethod(
                 this,
                 [this, serial, key, longName, read = std::move(read)]() mutable {
+                    --m_underway;
                     if (serial != m_serial)
                         return; // a newer record was asked for meanwhile
                     m_reading = false;

@@ -60,6 +60,8 @@ public:
     const RecordMusic& shown() const { return m_shown; }
     // A worker still reads a file for the view.
     bool reading() const { return m_reading; }
+    // Reads started and not yet taken back (a late one is taken back and dropped).
+    int readsUnderway() const { return m_underway; }
 
     PianoRoll* roll() const { return m_roll; }
     ThumbnailView* thumbnail() const { return m_thumbnail; }
@@ -91,6 +93,7 @@ private:
     RecordMusic m_shown;
     quint64 m_serial = 0; // of the latest request; older results are dropped
     bool m_reading = false;
+    int m_underway = 0;
 
     QLabel* m_file = nullptr;
     QLabel* m_state = nullptr;
