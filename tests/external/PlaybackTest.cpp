@@ -128,6 +128,40 @@ TEST_F(PlaybackTest, AFileRendersAudibleSoundForItsPlayLength)
     EXPECT_NEAR(audio.audibleSeconds(), 3.0, 0.3);
 }
 
+// The play clock a view follows: the player's tick of the file that plays, and a
+// seek, one asked for while the soundfont still loads too.
+TEST_F(PlaybackTest, ThePlayClockGivesThePlayersTickAndMovesIt)
+{
+    host.longName = midiFile(QStringLiteral("forty quarters.mid"), test::organNotes(40)); // 20 s, 480 a quarter
+    PlayMode mode(host);
+    MMControl& control = mode.MMControl1();
+    EXPECT_FALSE(control.playPosition());
+    EXPECT_FALSE(control.seekPlay(480));
+    host.press(mode);
+    ASSERT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_TRUE(control.seekPlay(30 * 480));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto at = control.playPosition();
+            return at && at->tick > 30 * 480;
+        },
+        20000));
+    EXPECT_EQ(control.playPosition()->fileName, host.longName);
+    EXPECT_LT(control.playPosition()->tick, 36 * 480);
+    // Back near the start while it plays: it plays on from there.
+    EXPECT_TRUE(control.seekPlay(480));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto at = control.playPosition();
+            return at && at->tick > 2 * 480 && at->tick < 10 * 480;
+        },
+        5000));
+    bool off = false;
+    mode.EnablePlayMid(off);
+    EXPECT_FALSE(control.playPosition());
+    EXPECT_FALSE(control.seekPlay(480));
+}
+
 TEST_F(PlaybackTest, RaisingTheButtonStopsAtOnce)
 {
     host.longName = midiFile(QStringLiteral("long.mid"), test::organNotes(40)); // 20 s
