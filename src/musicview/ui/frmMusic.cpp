@@ -85,6 +85,8 @@ void frmMusic::build()
     m_file = plainLabel(QStringLiteral("lblFile"), this);
     m_state = plainLabel(QStringLiteral("lblState"), this);
     m_state->setWordWrap(true);
+    m_file->setAccessibleName(QStringLiteral("File"));
+    m_state->setAccessibleName(QStringLiteral("State"));
     m_figures = plainLabel(QStringLiteral("lblFigures"), this);
     m_figures->setAccessibleName(QStringLiteral("Figures"));
     m_names = plainLabel(QStringLiteral("lblNames"), this);
@@ -119,6 +121,7 @@ void frmMusic::build()
     connect(m_roll, &PianoRoll::playRequested, this, &frmMusic::playFrom);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("scrRoll"));
+    m_scroll->setAccessibleName(QStringLiteral("Piano roll"));
     m_scroll->setWidget(m_roll);
     m_scroll->setWidgetResizable(false);
     m_scroll->setMinimumHeight(220);

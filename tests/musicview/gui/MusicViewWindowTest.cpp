@@ -9,6 +9,7 @@
 #include "musicview/ui/PianoRoll.h"
 #include "musicview/ui/ThumbnailView.h"
 #include "musicview/ui/frmMusic.h"
+#include "support/AccessibilityCheck.h"
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
 
@@ -173,6 +174,7 @@ TEST_F(MusicViewWindowTest, FollowsTheCurrentRecord)
     EXPECT_EQ(view.namesLabel()->text(), QStringLiteral("Track: Organ <b>line</b>"));
     EXPECT_EQ(view.legend()->count(), 2);
     EXPECT_TRUE(view.stateLabel()->text().isEmpty());
+    EXPECT_EQ(unnamedFocusableControls(&view), QStringList());
 
     moveNext();
     waitShown(view);
