@@ -25,7 +25,8 @@ PianoRoll::PianoRoll(QWidget* parent)
     setObjectName(QStringLiteral("picRoll"));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Piano roll"));
-    setAccessibleDescription(QStringLiteral("Click to play from there; Ctrl+wheel or + and - zoom in time"));
+    setAccessibleDescription(
+        QStringLiteral("Click to play from there (Enter: from what is in view); Ctrl+wheel or + and - zoom in time"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(250, 250, 250));
@@ -180,6 +181,12 @@ void PianoRoll::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Minus:
         zoomOut();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // From the keyboard: from the cursor, else from the left edge of what is in view.
+        if (m_layout)
+            emit playRequested(m_cursor.value_or(secondsAt(visibleRegion().boundingRect().left())));
         return;
     default:
         QWidget::keyPressEvent(event);

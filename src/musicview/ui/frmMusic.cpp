@@ -154,7 +154,7 @@ void frmMusic::setPlayClock(external::PlayClock* clock, StartPlay startPlay)
 void frmMusic::showAndRaise()
 {
     if (!isVisible())
-        QWidget::show(); // the show event reads the current record
+        show(); // the show event reads the current record
     else
         showCurrentRecord();
     raise();
@@ -225,7 +225,7 @@ void frmMusic::showCurrentRecord()
                         return; // a newer record was asked for meanwhile
                     m_reading = false;
                     if (read) {
-                        show(std::move(*read));
+                        display(std::move(*read));
                     } else {
                         // Gone or unreadable between the look and the read.
                         RecordMusic stored;
@@ -234,7 +234,7 @@ void frmMusic::showCurrentRecord()
                                 stored = storedRecordMusic(*db, key, longName);
                         } catch (const AppError&) {
                         }
-                        show(std::move(stored));
+                        display(std::move(stored));
                     }
                 },
                 Qt::QueuedConnection);
@@ -250,10 +250,10 @@ void frmMusic::showCurrentRecord()
     } catch (const AppError&) {
         // The store refused: the view says the file is absent and shows nothing kept.
     }
-    show(std::move(stored));
+    display(std::move(stored));
 }
 
-void frmMusic::show(RecordMusic music)
+void frmMusic::display(RecordMusic music)
 {
     clearView({});
     m_shown = std::move(music);

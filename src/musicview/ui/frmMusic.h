@@ -81,7 +81,7 @@ protected:
 
 private:
     void build();
-    void show(RecordMusic music);
+    void display(RecordMusic music);
     void clearView(const QString& state);
     void followPlay();
     void playFrom(double seconds);

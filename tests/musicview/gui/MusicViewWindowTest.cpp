@@ -345,11 +345,17 @@ TEST_F(MusicViewWindowTest, AClickOnTheRollPlaysFromThere)
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(clock.seeks, std::vector<int>({ 1440, 480 }));
 
+    // Enter on the focused roll plays from the cursor.
+    focus(view, roll);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(clock.seeks, std::vector<int>({ 1440, 480, 480 }));
+    EXPECT_EQ(starts, 1);
+
     // Play mode that does not start: no seek.
     clock.position.reset();
     view.setPlayClock(&clock, [] { return false; });
     QTest::mouseClick(roll, Qt::LeftButton, {}, QPoint(10, y));
-    EXPECT_EQ(clock.seeks.size(), 2u);
+    EXPECT_EQ(clock.seeks.size(), 3u);
 }
 
 // The real play mode and FluidSynth, writing to a WAV file: a click far into the file
