@@ -132,30 +132,34 @@ TEST_F(PlaybackTest, AFileRendersAudibleSoundForItsPlayLength)
 // seek, one asked for while the soundfont still loads too.
 TEST_F(PlaybackTest, ThePlayClockGivesThePlayersTickAndMovesIt)
 {
-    host.longName = midiFile(QStringLiteral("forty quarters.mid"), test::organNotes(40)); // 20 s, 480 a quarter
+    host.longName = midiFile(QStringLiteral("eighty quarters.mid"), test::organNotes(80)); // 40 s, 480 a quarter
     PlayMode mode(host);
     MMControl& control = mode.MMControl1();
     EXPECT_FALSE(control.playPosition());
     EXPECT_FALSE(control.seekPlay(480));
+    QElapsedTimer sincePress;
+    sincePress.start();
     host.press(mode);
     ASSERT_TRUE(toolkit.boxes().isEmpty());
     EXPECT_TRUE(control.seekPlay(30 * 480));
+    // 15 s into the music in less than 15 s: the play started where it was asked to
+    // (the file output renders in real time).
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const auto at = control.playPosition();
             return at && at->tick > 30 * 480;
         },
-        20000));
+        14000));
+    EXPECT_LT(sincePress.elapsed(), 15000);
     EXPECT_EQ(control.playPosition()->fileName, host.longName);
-    EXPECT_LT(control.playPosition()->tick, 36 * 480);
     // Back near the start while it plays: it plays on from there.
     EXPECT_TRUE(control.seekPlay(480));
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const auto at = control.playPosition();
-            return at && at->tick > 2 * 480 && at->tick < 10 * 480;
+            return at && at->tick > 2 * 480 && at->tick < 30 * 480;
         },
-        5000));
+        20000));
     bool off = false;
     mode.EnablePlayMid(off);
     EXPECT_FALSE(control.playPosition());

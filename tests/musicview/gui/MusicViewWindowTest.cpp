@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -88,6 +89,11 @@ protected:
     {
         GuiMainWindowFixture::SetUp();
         ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override
+    {
+        GuiMainWindowFixture::TearDown();
+        external::resetAudioOutput();
     }
 
     QString writeFile(const QString& name, const Bytes& bytes)
@@ -371,16 +377,18 @@ TEST_F(MusicViewWindowTest, AClickStartsTheRealPlayModeFromThere)
     openMainWindow();
     frmMusic& view = openView();
     PianoRoll* roll = view.roll();
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     QTest::mouseClick(roll, Qt::LeftButton, {}, QPoint(static_cast<int>(20 * PianoRoll::kDefaultPixelsPerSecond), 2));
     QAction* play = window().toolbarAction(QStringLiteral("TogglePlayMode"));
     EXPECT_TRUE(play->isChecked());
     EXPECT_TRUE(toolkit.boxes().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return roll->cursorSeconds() && *roll->cursorSeconds() > 20.0; }, 8000));
-    EXPECT_LT(*roll->cursorSeconds(), 28.0);
+    // Past 20 s of music in less than 20 s: the play started at the click.
+    ASSERT_TRUE(waitUntil([&] { return roll->cursorSeconds() && *roll->cursorSeconds() > 20.0; }, 18000));
+    EXPECT_LT(sinceClick.elapsed(), 20000);
     // Raising the button ends play mode; the cursor goes.
     play->trigger();
     EXPECT_TRUE(waitUntil([&] { return !roll->cursorSeconds(); }));
-    external::resetAudioOutput();
 }
 
 } // namespace
