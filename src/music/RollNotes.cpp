@@ -33,6 +33,12 @@ struct Work
     std::vector<MetaAt> tempos;
     std::vector<MetaAt> metres;
     std::uint64_t lastTick = 0;
+    // The notes of the track being read still sounding per channel and key, oldest
+    // first from head on (indexes into notes); kept from track to track, the slots a
+    // track touched cleared after it.
+    std::vector<std::vector<std::size_t>> open = std::vector<std::vector<std::size_t>>(16 * 128);
+    std::vector<std::size_t> head = std::vector<std::size_t>(16 * 128);
+    std::vector<std::uint16_t> touched;
 
     struct Mark
     {
@@ -64,10 +70,9 @@ TrackRead readTrack(Bytes smf, std::size_t start, std::size_t limit, std::uint64
     TrackRead r;
     r.stop = start;
     r.lastTick = offset;
-    // The notes still sounding per channel and key, oldest first: indexes into w.notes.
-    std::vector<std::vector<std::size_t>> open(16 * 128);
-    std::vector<std::size_t> head(16 * 128);
-    std::vector<std::uint16_t> touched;
+    std::vector<std::vector<std::size_t>>& open = w.open;
+    std::vector<std::size_t>& head = w.head;
+    std::vector<std::uint16_t>& touched = w.touched;
     auto readNumber = [&](std::uint32_t& value) -> bool {
         value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -161,7 +166,10 @@ TrackRead readTrack(Bytes smf, std::size_t start, std::size_t limit, std::uint64
     for (const std::uint16_t slot : touched) {
         for (std::size_t i = head[slot]; i < open[slot].size(); ++i)
             w.notes[open[slot][i]].endTick = r.lastTick;
+        open[slot].clear();
+        head[slot] = 0;
     }
+    touched.clear();
     w.lastTick = std::max(w.lastTick, r.lastTick);
     return r;
 }

@@ -1,6 +1,7 @@
 #include "midi/SmfBuilder.h"
 
 #include "music/RollNotes.h"
+#include "music/RollThumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,31 @@ TEST(RollNotesTest, AnRmidFileGivesTheRollOfItsDataChunk)
     const RollNotes roll = rollOf(rmid(bare));
     ASSERT_EQ(roll.notes.size(), 1u);
     EXPECT_DOUBLE_EQ(roll.notes[0].end, 0.5);
+}
+
+// Damaged files read within their bytes (the sanitizer build checks that) and still
+// give a sound roll: every note ends at or after its start, inside the length, the
+// bars rise.
+TEST(RollNotesTest, CutAndScrambledFilesGiveASoundRoll)
+{
+    const Bytes whole = typicalFile(3000, 11);
+    std::vector<Bytes> damaged;
+    for (std::size_t cut = 0; cut <= whole.size(); cut += 7)
+        damaged.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (std::size_t at = 14; at < whole.size(); at += 13) {
+        Bytes b = whole;
+        b[at] ^= 0xA5;
+        damaged.push_back(b);
+    }
+    for (const Bytes& bytes : damaged) {
+        const RollNotes roll = rollOf(bytes);
+        for (const RollNote& n : roll.notes) {
+            ASSERT_GE(n.endTick, n.startTick);
+            ASSERT_LE(n.endTick, roll.lengthTicks);
+            ASSERT_GE(n.end, n.start);
+        }
+        for (std::size_t i = 1; i < roll.bars.size(); ++i)
+            ASSERT_GT(roll.bars[i].tick, roll.bars[i - 1].tick);
+        ASSERT_LE(rollThumbnail(roll).size(), kThumbnailBytes);
+    }
 }
