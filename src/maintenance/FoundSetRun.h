@@ -80,8 +80,9 @@ protected:
     // start and the finishing steps; a failure thrown by it ends the loop, the
     // finishing steps are done, and then report() shows it.
     void run(const std::function<void(catalogue::Recordset& records, int recordCount)>& loop);
-    // LongName of the current record of the run's set; none when the record was
-    // deleted since the run started (counted in deleted).
+    // The file of the current record of the run's set, where this machine finds it
+    // (recordFilePath: empty for a share that is not mounted); none when the record
+    // was deleted since the run started (counted in deleted).
     std::optional<QString> longNameOfCurrent(catalogue::Recordset& records);
     virtual void report(const AppError& failure) = 0;
 
