@@ -79,6 +79,12 @@ int FoundSetRun::foundCount() const
     return set ? set->recordCount() : 0;
 }
 
+QString shownFileOf(const catalogue::Recordset& records)
+{
+    return shownFileName(
+        records.value(QStringLiteral("LongName")).toString(), records.value(QStringLiteral("DiskVolume")).toString());
+}
+
 std::optional<QString> FoundSetRun::longNameOfCurrent(catalogue::Recordset& records)
 {
     try {

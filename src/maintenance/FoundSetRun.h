@@ -100,4 +100,8 @@ void showDriveNotReady();
 // The store's failure for a record deleted under a set that still holds its place.
 bool isRecordDeleted(const AppError& error);
 
+// The current record's file as its log entry names it where it is not found here
+// (shownFileName: a file below a share that is not mounted).
+QString shownFileOf(const catalogue::Recordset& records);
+
 } // namespace sdx::maintenance

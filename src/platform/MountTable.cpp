@@ -235,4 +235,11 @@ QString recordFilePath(const QString& longName, const QString& diskVolume)
     return {};
 }
 
+QString shownFileName(const QString& longName, const QString& diskVolume)
+{
+    if (longName.isEmpty() || longName.startsWith(QLatin1Char('/')))
+        return longName;
+    return diskVolume.endsWith(QLatin1Char('/')) ? diskVolume + longName : diskVolume + QLatin1Char('/') + longName;
+}
+
 } // namespace sdx

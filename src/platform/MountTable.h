@@ -57,4 +57,9 @@ QString storedFileName(const QString& path, const QString& diskVolume);
 // it is.
 QString recordFilePath(const QString& longName, const QString& diskVolume);
 
+// A record's file as a person reads it where it cannot be found here: a file below a
+// share is named by the share and that path ("nas:/export/midi/Jazz/x.mid"), for
+// messages and log entries only (it is no local path).
+QString shownFileName(const QString& longName, const QString& diskVolume);
+
 } // namespace sdx
