@@ -1,6 +1,8 @@
 #include "FoundSetFixture.h"
 
 #include "maintenance/CompareRun.h"
+#include "maintenance/DuplicateFinder.h"
+#include "maintenance/SimilarFinder.h"
 #include "maintenance/UpdateRun.h"
 #include "platform/MountTable.h"
 
@@ -92,6 +94,35 @@ TEST_F(ShareRunTest, AShareThatIsNotMountedIsAnAbsentDiskAndTheLogNamesTheShare)
     EXPECT_EQ(logNames(),
         QStringList({ entry(kLogUpdateNotFound, "nas:/export/midi/Jazz/X.MID"),
             entry(kLogUpdateNotFound, "nas:/export/midi/Jazz/GONE.MID") }));
+}
+
+TEST_F(ShareRunTest, FingerprintsAndSignaturesAreReadFromTheShareWhereItIsMounted)
+{
+    const QString local = QFileInfo(pathOf(QStringLiteral("mnt/Jazz/X.MID"))).canonicalFilePath();
+    // The record as its file is (a signature is read only for a file as catalogued).
+    QSqlQuery query(m_db->connection());
+    ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE tabData SET FileSize = ?, LastDate = NULL WHERE LongName = ?")));
+    query.addBindValue(QFileInfo(local).size());
+    query.addBindValue(QStringLiteral("Jazz/X.MID"));
+    ASSERT_TRUE(query.exec());
+    for (const bool atAll : { false, true }) {
+        SCOPED_TRACE(atAll ? "mounted" : "not mounted");
+        mounted(atAll);
+        std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
+        ASSERT_EQ(unprinted.size(), 2u);
+        EXPECT_EQ(unprinted[0].longName, atAll ? local : QString());
+        FingerprintReader prints(*m_db);
+        EXPECT_EQ(prints.read(unprinted[0]), atAll);
+        EXPECT_FALSE(prints.read(unprinted[1]));
+
+        std::vector<UnprintedRecord> unsigned_ = recordsWithoutSignatures(*m_db);
+        ASSERT_EQ(unsigned_.size(), 2u);
+        SignatureReader signatures(*m_db);
+        EXPECT_EQ(signatures.read(unsigned_[0]), atAll);
+    }
+    // Read once: fresh from now on.
+    EXPECT_EQ(recordsWithoutFingerprints(*m_db).size(), 1u);
+    EXPECT_EQ(recordsWithoutSignatures(*m_db).size(), 1u);
 }
 
 } // namespace
