@@ -73,13 +73,19 @@ QString smbShareName(QString source)
 
 QString hostPathShareName(const QString& source)
 {
-    // host:/path (NFS, GlusterFS, CephFS, sshfs's user@host:/path)
-    const qsizetype colon = source.indexOf(QLatin1Char(':'));
+    // host:/path (NFS, GlusterFS, CephFS, sshfs's user@host:/path); an IPv6 address
+    // is written in brackets.
+    const qsizetype bracket = source.indexOf(QLatin1Char('['));
+    const qsizetype colon = bracket >= 0 && bracket < source.indexOf(QLatin1Char(':'))
+        ? source.indexOf(QLatin1String("]:"), bracket) + 1
+        : source.indexOf(QLatin1Char(':'));
     if (colon <= 0)
         return source;
     const qsizetype at = source.lastIndexOf(QLatin1Char('@'), colon);
     const qsizetype hostStart = at < 0 ? 0 : at + 1;
-    const QString path = withoutTrailingSlashes(source.mid(colon + 1), 1);
+    QString path = source.mid(colon + 1);
+    if (path.startsWith(QLatin1Char('/')))
+        path = withoutTrailingSlashes(path, 1);
     return source.left(hostStart) + source.mid(hostStart, colon - hostStart).toLower() + QLatin1Char(':') + path;
 }
 
@@ -90,11 +96,20 @@ bool below(const QString& folder, const QString& path)
     return path.startsWith(folder) && (path.size() == folder.size() || path[folder.size()] == QLatin1Char('/'));
 }
 
-QString canonical(const QString& path)
+// The path with its folder free of symbolic links; the name itself is kept, so that a
+// link on the share is catalogued as the link every workstation sees.
+QString canonicalFolder(const QString& path)
 {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return path;
+    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
     std::unique_ptr<char, decltype(&std::free)> resolved(
-        realpath(platform::encodePath(path).constData(), nullptr), &std::free);
-    return resolved ? platform::decodePath(resolved.get()) : path;
+        realpath(platform::encodePath(folder).constData(), nullptr), &std::free);
+    if (!resolved)
+        return path;
+    const QString real = platform::decodePath(resolved.get());
+    return (real == QLatin1String("/") ? QString() : real) + path.mid(slash);
 }
 
 std::optional<QString> storedOn(const MountEntry& mount, const QString& diskVolume, const QString& path)
@@ -188,7 +203,7 @@ QString storedFileName(const QString& path, const QString& diskVolume)
         file.chop(1);
         folderSlash = QStringLiteral("/");
     }
-    const QString real = canonical(file);
+    const QString real = canonicalFolder(file);
     const auto withSlash = [&](const QString& name) { return name.isEmpty() ? name : name + folderSlash; };
     {
         // A scan asks for every file of the same share: the mount found last is tried first.

@@ -31,7 +31,8 @@ TEST(ShareNameTest, TheMountSourceIsTheShareNameTheSameOnEveryWorkstation)
         { "nfs4", "nas:/export/midi", "nas:/export/midi" },
         { "nfs", "NAS.local:/export/midi/", "nas.local:/export/midi" }, // host without case, trailing '/' dropped
         { "nfs4", "nas:/", "nas:/" },
-        { "nfs", "[fe80::1]:/Midi", "[fe80::1]:/Midi" }, // the path keeps its case
+        { "nfs", "[FE80::1]:/Midi/", "[fe80::1]:/Midi" }, // the path keeps its case
+        { "ceph", "10.0.0.1:6789,10.0.0.2:6789:/", "10.0.0.1:6789,10.0.0.2:6789:/" },
         { "cifs", "//NAS/Midi", "//nas/midi" }, // SMB share names have no case either
         { "smb3", "//nas/midi/Jazz/Old/", "//nas/midi/Jazz/Old" }, // the folders below the share keep theirs
         { "cifs", "\\\\Nas\\Midi", "//nas/midi" },
@@ -121,6 +122,12 @@ TEST_F(FedMountTableTest, AFileOnAShareIsStoredBelowTheShareAndFoundWhereverItIs
     EXPECT_EQ(nfsName, QStringLiteral("Jazz/x.mid"));
     EXPECT_EQ(smbName, QStringLiteral("Pop/y.mid"));
     EXPECT_EQ(storedFileName(root + "/a/nfs/Jazz/", QStringLiteral("nas:/export/midi")), QStringLiteral("Jazz/"));
+    // Through a link to the share's folder; a link on the share is kept as that link.
+    ASSERT_TRUE(QFile::link(root + "/a/nfs/Jazz", root + "/jazzlink"));
+    ASSERT_TRUE(QFile::link(root + "/local/z.mid", root + "/a/nfs/Jazz/z-link.mid"));
+    EXPECT_EQ(storedFileName(root + "/jazzlink/x.mid", QStringLiteral("nas:/export/midi")), nfsName);
+    EXPECT_EQ(storedFileName(root + "/a/nfs/Jazz/z-link.mid", QStringLiteral("nas:/export/midi")),
+        QStringLiteral("Jazz/z-link.mid"));
     EXPECT_EQ(recordFilePath(nfsName, QStringLiteral("nas:/export/midi")), root + "/a/nfs/Jazz/x.mid");
 
     workstationB();
