@@ -1,6 +1,9 @@
 #include "catalogue/CatalogueCopy.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
+#include "catalogue/Schema.h"
+#include "catalogue/SimilarityTable.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
 
@@ -227,9 +230,9 @@ void verify(const Database& to, const CopiedTable& copied, qint64 rowsInSource, 
 
 const QStringList& copiedTables()
 {
-    static const QStringList kTables { QStringLiteral("tabStyle"), QStringLiteral("tabClass"),
-        QStringLiteral("tabData"), QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity"),
-        QStringLiteral("tabMusic"), QStringLiteral("tabMusicProgram") };
+    static const QStringList kTables { tabStyle().name, tabClass().name, tabData().name,
+        QString::fromLatin1(kFingerprintTable), QString::fromLatin1(kSimilarityTable), QStringLiteral("tabMusic"),
+        QStringLiteral("tabMusicProgram") };
     return kTables;
 }
 

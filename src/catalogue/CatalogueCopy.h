@@ -34,7 +34,8 @@ using CopyProgress = std::function<void(const QString& table, qint64 done, qint6
 // when it does not exist; it must otherwise be a writable catalogue whose copied tables
 // are all empty. Everything is written in one transaction on `to`, verified (rows per
 // table and the digest of each table read back) before it is committed: a failure or a
-// kill leaves `to` as empty as it was. `from` is read in one read transaction, so the
+// kill leaves `to` empty (one made by the call stays, as an empty catalogue: nothing
+// removes a catalogue file). `from` is read in one read transaction, so the
 // copy is one state of it even while others write. Throws AppError (refusals with
 // kCopyRefused) and leaves `to` unchanged.
 QList<CopiedTable> copyCatalogue(const QString& from, const QString& to, const CopyProgress& progress = {});

@@ -47,8 +47,8 @@ const CommandUsage kCommands[] = {
         "  detail of the catalogue FROM into TO, keys and all, in one transaction that is\n"
         "  committed only once the rows and contents of every table read back the same.\n"
         "  TO is created when it does not exist and must otherwise be an empty catalogue;\n"
-        "  a failure or an interruption leaves it as empty as it was. Prints the rows of\n"
-        "  each table copied, then the total.\n" },
+        "  a failure or an interruption leaves it empty (one that did not exist is then an\n"
+        "  empty catalogue). Prints the rows of each table copied, then the total.\n" },
     { "find",
         "usage: sonduvex-cli find [--catalogue FILE] [EXAMPLE ...] [--sort FIELD[:desc]]\n"
         "                         [--format json|json-array|csv|line] [--fields F1,F2,...] [--limit N] [-0]\n"
