@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sdx {
@@ -18,6 +19,7 @@ const QString kSystemMountInfo = QStringLiteral("/proc/self/mountinfo");
 std::mutex g_mutex; // the scan's workers ask for stored names
 QString g_mountInfoFile;
 std::optional<MountEntry> g_lastShareMount; // the mount the last stored name was found on
+std::optional<MountEntry> g_lastFoundMount; // the mount the last record's file was found on
 
 } // namespace
 
@@ -179,6 +181,7 @@ void setMountInfoFile(const QString& path)
     const std::lock_guard lock(g_mutex);
     g_mountInfoFile = path;
     g_lastShareMount.reset();
+    g_lastFoundMount.reset();
 }
 
 QString mountInfoFile()
@@ -189,7 +192,17 @@ QString mountInfoFile()
 
 QList<MountEntry> readMountTable()
 {
-    return parseMountInfo(readMountInfo(mountInfoFile()));
+    // Read every time (mounts come and go), parsed again only when it has changed.
+    static std::mutex parsedMutex;
+    static QByteArray lastText;
+    static QList<MountEntry> lastMounts;
+    const QByteArray text = readMountInfo(mountInfoFile());
+    const std::lock_guard lock(parsedMutex);
+    if (text != lastText) {
+        lastMounts = parseMountInfo(text);
+        lastText = text;
+    }
+    return lastMounts;
 }
 
 QString storedFileName(const QString& path, const QString& diskVolume)
@@ -234,6 +247,20 @@ QString recordFilePath(const QString& longName, const QString& diskVolume)
 {
     if (longName.isEmpty() || longName.startsWith(QLatin1Char('/')))
         return longName;
+    {
+        // A run asks for record after record of one share: where the last file was
+        // found is tried first. Only a file that is there answers; anything else (the
+        // share moved or gone) reads the table again.
+        const std::lock_guard lock(g_mutex);
+        if (g_lastFoundMount && shareNameOf(*g_lastFoundMount) == diskVolume) {
+            const QString local = pathOnMount(*g_lastFoundMount, longName);
+            struct stat st
+            {
+            };
+            if (!local.isEmpty() && ::stat(platform::encodePath(local).constData(), &st) == 0)
+                return local;
+        }
+    }
     QList<MountEntry> mounts;
     try {
         mounts = readMountTable();
@@ -244,8 +271,11 @@ QString recordFilePath(const QString& longName, const QString& diskVolume)
         if (shareNameOf(mount) != diskVolume)
             continue;
         const QString local = pathOnMount(mount, longName);
-        if (!local.isEmpty())
+        if (!local.isEmpty()) {
+            const std::lock_guard lock(g_mutex);
+            g_lastFoundMount = mount;
             return local;
+        }
     }
     return {};
 }
