@@ -5,7 +5,7 @@ _sonduvex_cli()
     local cur prev words cword
     _init_completion -n = || return
 
-    local commands="info scan create-catalogue find stats duplicates similar update compare"
+    local commands="info scan create-catalogue copy-catalogue find stats duplicates similar update compare"
     local fields="Title Lyrics Author Style Class Comments LongName FileSize LastDate Tempo Length
         NumberOfTracks MidiFormat KeySign TimeSign LengthTime CopyrightNotice DiskVolume DuplicateTitle"
 
@@ -67,7 +67,7 @@ _sonduvex_cli()
     case $command in
         info) options="--music --help" ;;
         scan) options="--catalogue --assume-volume-label --report-added --null -0 --help" ;;
-        create-catalogue) options="--help" ;;
+        create-catalogue | copy-catalogue) options="--help" ;;
         find) options="--catalogue --sort --format --fields --limit --null -0 --help" ;;
         stats) options="--catalogue --format --help" ;;
         duplicates) options="--catalogue --by --format --null -0 --help" ;;
@@ -88,7 +88,7 @@ _sonduvex_cli()
             ;;
         info | similar) _filedir '@(mid|MID|rmi|RMI)' ;;
         scan) _filedir -d ;;
-        create-catalogue) _filedir 'mdb' ;;
+        create-catalogue | copy-catalogue) _filedir 'mdb' ;;
     esac
 }
 complete -F _sonduvex_cli sonduvex-cli

@@ -4,6 +4,7 @@
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
 #include "platform/AppError.h"
+#include "platform/MountTable.h"
 
 namespace sdx::fileops {
 
@@ -14,7 +15,8 @@ QString currentFilePath(catalogue::MainHost& host)
     const Recordset* rs = host.dattabData().recordset();
     if (!rs || rs->absolutePosition() < 0)
         return {};
-    return rs->value(QStringLiteral("LongName")).toString();
+    return recordFilePath(
+        rs->value(QStringLiteral("LongName")).toString(), rs->value(QStringLiteral("DiskVolume")).toString());
 }
 
 Recordset& mainRecordset(catalogue::MainHost& host)

@@ -13,7 +13,8 @@ class Recordset;
 namespace sdx::fileops {
 
 // The file of the current record of the main window's set (the path its LongName box
-// shows): empty when no set is open or no record is current.
+// shows, or where that lies on this machine for a file on a share, recordFilePath):
+// empty when no set is open, no record is current or its share is not mounted.
 QString currentFilePath(catalogue::MainHost& host);
 
 // The main window's set; AppError 91 when none is open.

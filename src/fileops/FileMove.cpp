@@ -8,6 +8,7 @@
 #include "fileops/TargetFolder.h"
 #include "maintenance/FileExists.h"
 #include "platform/ErrorReporting.h"
+#include "platform/MountTable.h"
 #include "platform/Toolkit.h"
 
 namespace sdx::fileops {
@@ -35,8 +36,9 @@ void p_FileMove(catalogue::MainHost& host, const std::function<void()>& beforeOr
         if (!maintenance::fFileExists(target))
             return;
         pending.finish([&] {
-            storeOnCurrentRecord(
-                host, { { QStringLiteral("LongName"), target }, { QStringLiteral("DiskVolume"), volume } });
+            storeOnCurrentRecord(host,
+                { { QStringLiteral("LongName"), storedFileName(target, volume) },
+                    { QStringLiteral("DiskVolume"), volume } });
         });
         toolkit().msgBox(fileNameOf(current) + kMovedToText + target, mb::OkOnly + mb::Information, kMoveTitle);
     } catch (const AppError& error) {

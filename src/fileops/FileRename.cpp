@@ -7,6 +7,7 @@
 #include "fileops/PendingOperation.h"
 #include "maintenance/FileExists.h"
 #include "platform/ErrorReporting.h"
+#include "platform/MountTable.h"
 #include "platform/Toolkit.h"
 
 #include <QDir>
@@ -51,7 +52,11 @@ void p_FileRename(catalogue::MainHost& host)
         passFileStep(FileStep::FileChanged);
         if (!maintenance::fFileExists(target))
             return;
-        pending.finish([&] { storeOnCurrentRecord(host, { { QStringLiteral("LongName"), target } }); });
+        // A rename stays on its volume: a file on a share keeps its path below the share.
+        const QString volume = rs.value(QStringLiteral("DiskVolume")).toString();
+        pending.finish([&] {
+            storeOnCurrentRecord(host, { { QStringLiteral("LongName"), storedFileName(target, volume) } });
+        });
         toolkit().msgBox(current + kRenamedToText + target, mb::OkOnly + mb::Information, kRenameTitle);
     } catch (const AppError& error) {
         reportTrapped(error, kFileRenameTag);

@@ -18,7 +18,7 @@ void CompareRun::UpdCompare_Init()
             const bool exists = !path || fFileExists(*path);
             ++i;
             if (!exists) {
-                appendLogEntry(kLogCompareNotFound, *path);
+                appendLogEntry(kLogCompareNotFound, path->isEmpty() ? shownFileOf(set) : *path);
                 ++m_counts.missing;
             }
             m_counts.done = i;

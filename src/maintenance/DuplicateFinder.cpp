@@ -8,6 +8,7 @@
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 #include "platform/VolumeLabel.h"
 
@@ -203,8 +204,9 @@ enum class PrintState {
 class FreshnessCheck
 {
 public:
-    PrintState state(const QString& path, const QString& diskVolume, const PrintedState& printed)
+    PrintState state(const QString& longName, const QString& diskVolume, const PrintedState& printed)
     {
+        const QString path = recordFilePath(longName, diskVolume); // where this machine has it
         const std::optional<FileState> file = plainFileState(path);
         if (file && rowIsOf(printed, *file))
             return PrintState::Fresh; // as it was read; no label needed
@@ -271,7 +273,7 @@ std::vector<UnprintedRecord> recordsWithoutFingerprints(const catalogue::Databas
     std::vector<UnprintedRecord> out;
     std::array<catalogue::StoredValue, 8> row;
     while (rows.next(row)) {
-        UnprintedRecord record { row[0].integer, textOf(row[1]), textOf(row[2]) };
+        UnprintedRecord record { row[0].integer, recordFilePath(textOf(row[1]), textOf(row[2])), textOf(row[2]) };
         const bool printed = row[3].integer != 0;
         const PrintState state = printed
             ? check.state(record.longName, record.diskVolume, { row[4], row[5], row[6], row[7] })

@@ -32,7 +32,7 @@ using DuplicateGroup = std::vector<DuplicateMember>;
 struct UnprintedRecord
 {
     qint64 recordKey = 0;
-    QString longName;
+    QString longName; // the file where this machine has it (recordFilePath)
     QString diskVolume;
     bool changed = false; // it has fingerprints, but its file is there with another size or time
 };

@@ -2,6 +2,7 @@
 
 #include "catalogue/Recordset.h"
 #include "platform/Globals.h"
+#include "platform/MountTable.h"
 #include "platform/Toolkit.h"
 
 #include <QPointer>
@@ -78,10 +79,17 @@ int FoundSetRun::foundCount() const
     return set ? set->recordCount() : 0;
 }
 
+QString shownFileOf(const catalogue::Recordset& records)
+{
+    return shownFileName(
+        records.value(QStringLiteral("LongName")).toString(), records.value(QStringLiteral("DiskVolume")).toString());
+}
+
 std::optional<QString> FoundSetRun::longNameOfCurrent(catalogue::Recordset& records)
 {
     try {
-        return records.value(QStringLiteral("LongName")).toString();
+        return recordFilePath(records.value(QStringLiteral("LongName")).toString(),
+            records.value(QStringLiteral("DiskVolume")).toString());
     } catch (const AppError& error) {
         if (!isRecordDeleted(error))
             throw;

@@ -80,8 +80,9 @@ protected:
     // start and the finishing steps; a failure thrown by it ends the loop, the
     // finishing steps are done, and then report() shows it.
     void run(const std::function<void(catalogue::Recordset& records, int recordCount)>& loop);
-    // LongName of the current record of the run's set; none when the record was
-    // deleted since the run started (counted in deleted).
+    // The file of the current record of the run's set, where this machine finds it
+    // (recordFilePath: empty for a share that is not mounted); none when the record
+    // was deleted since the run started (counted in deleted).
     std::optional<QString> longNameOfCurrent(catalogue::Recordset& records);
     virtual void report(const AppError& failure) = 0;
 
@@ -98,5 +99,9 @@ void showDriveNotReady();
 
 // The store's failure for a record deleted under a set that still holds its place.
 bool isRecordDeleted(const AppError& error);
+
+// The current record's file as its log entry names it where it is not found here
+// (shownFileName: a file below a share that is not mounted).
+QString shownFileOf(const catalogue::Recordset& records);
 
 } // namespace sdx::maintenance

@@ -5,6 +5,7 @@
 #include "midi/Lyrics.h"
 #include "midi/MetaEvents.h"
 #include "midi/SequenceLength.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
 #include <QTime>
@@ -38,7 +39,7 @@ QVariant MidiRecordValues::playTimeValue(const std::optional<midi::PlayTime>& ti
 
 void MidiRecordValues::setNewRecordFields(const QString& path, const QString& diskVolume, const FieldSetter& set)
 {
-    set(QStringLiteral("LongName"), path);
+    set(QStringLiteral("LongName"), storedFileName(path, diskVolume));
     set(QStringLiteral("DiskVolume"), diskVolume);
     setAnalysisFields(path, set);
 }

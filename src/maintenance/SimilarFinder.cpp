@@ -7,6 +7,7 @@
 #include "maintenance/FileExists.h"
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
+#include "platform/MountTable.h"
 #include "platform/VolumeLabel.h"
 
 #include <QFileInfo>
@@ -76,7 +77,8 @@ std::vector<UnprintedRecord> recordsWithoutSignatures(const catalogue::Database&
     catalogue::Database::exec(query);
     std::vector<UnprintedRecord> out;
     while (query.next())
-        out.push_back({ query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() });
+        out.push_back({ query.value(0).toLongLong(),
+            recordFilePath(query.value(1).toString(), query.value(2).toString()), query.value(2).toString() });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "maintenance/UpdateLookAhead.h"
 
 #include "catalogue/Recordset.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
 #include <sys/stat.h>
@@ -103,7 +104,10 @@ void UpdateLookAhead::topUp(int current, const catalogue::Recordset& foundSet)
             = foundSet.valueAhead(m_nextPosition - current, QStringLiteral("LongName"));
         if (!longName)
             return; // not read yet: handed on once the set has read it
-        Ahead ahead { m_nextPosition++, longName->toString(), {} };
+        const std::optional<QVariant> volume
+            = foundSet.valueAhead(m_nextPosition - current, QStringLiteral("DiskVolume"));
+        Ahead ahead { m_nextPosition++, recordFilePath(longName->toString(), volume ? volume->toString() : QString()),
+            {} };
         ahead.result = m_workers.submit([path = ahead.path] { return readAhead(path); });
         m_ahead.push_back(std::move(ahead));
     }

@@ -35,7 +35,7 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
 {
     try {
         if (!fFileExists(path)) {
-            appendLogEntry(kLogUpdateNotFound, path);
+            appendLogEntry(kLogUpdateNotFound, path.isEmpty() ? shownFileOf(foundSet) : path);
             return UpdateOutcome::NotFound;
         }
         // Shown as reading the file shows it: the read error, the failures of the

@@ -1,6 +1,7 @@
 #include "platform/VolumeLabel.h"
 
 #include "platform/ErrorNumbers.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
@@ -56,23 +57,6 @@ private:
     int m_fd;
 };
 
-QByteArray readWholeFile(const QString& path)
-{
-    FileDescriptor fd(path);
-    QByteArray text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw appErrorFromErrno(errno);
-        if (got == 0)
-            return text;
-        text.append(buffer, got);
-    }
-}
-
 struct BlockDevice
 {
     QString node; // a path that opens the device, empty when unknown
@@ -125,7 +109,8 @@ SystemVolumeLabels::SystemVolumeLabels(QString mountInfoFile, QString udevDataFo
 MountEntry SystemVolumeLabels::mountOf(const QString& path) const
 {
     const QString canonical = canonicalPath(path);
-    const std::optional<MountEntry> mount = findMount(parseMountInfo(readWholeFile(m_mountInfoFile)), canonical);
+    const QString table = m_mountInfoFile.isEmpty() ? mountInfoFile() : m_mountInfoFile;
+    const std::optional<MountEntry> mount = findMount(parseMountInfo(readMountInfo(table)), canonical);
     if (!mount)
         throw AppError(err::PathNotFound, errorDescription(err::PathNotFound));
     return *mount;
@@ -139,6 +124,8 @@ QString SystemVolumeLabels::mountPoint(const QString& path)
 QString SystemVolumeLabels::label(const QString& path)
 {
     const MountEntry mount = mountOf(path);
+    if (isNetworkFileSystem(mount.fsType))
+        return shareNameOf(mount);
     const std::optional<BlockDevice> device = blockDeviceOf(mount);
     if (!device)
         return {};

@@ -28,13 +28,15 @@ void setVolumeLabels(VolumeLabelSource* source); // nullptr: back to the system'
 
 // The system's labels. The mount comes from the mount table; its label from the udev
 // database (readable by any user), else from probing the device with libblkid, else,
-// for optical media, from the ISO 9660 volume descriptor. File systems without a
-// block device (tmpfs, overlay, network shares) have no label.
+// for optical media, from the ISO 9660 volume descriptor. A network share is labelled
+// with its share name (see MountTable.h). Other file systems without a block device
+// (tmpfs, overlay) have no label.
 class SystemVolumeLabels : public VolumeLabelSource
 {
 public:
-    explicit SystemVolumeLabels(QString mountInfoFile = QStringLiteral("/proc/self/mountinfo"),
-        QString udevDataFolder = QStringLiteral("/run/udev/data"));
+    // An empty mountInfoFile: the process's mount table (mountInfoFile()).
+    explicit SystemVolumeLabels(
+        QString mountInfoFile = QString(), QString udevDataFolder = QStringLiteral("/run/udev/data"));
 
     QString mountPoint(const QString& path) override;
     QString label(const QString& path) override;

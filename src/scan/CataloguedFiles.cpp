@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/KeptStatement.h"
 #include "platform/AppError.h"
+#include "platform/MountTable.h"
 
 #include <sqlite3.h>
 
@@ -52,25 +53,27 @@ std::optional<bool> CataloguedFiles::hasRow(
 
 bool CataloguedFiles::noneBelow(const QString& folderPrefix, const QString& diskVolume)
 {
-    if (!folderPrefix.endsWith(QLatin1Char('/')) || diskVolume.isNull())
+    // A folder on a share is named by its path below the share, as the records are.
+    const QString prefix = storedFileName(folderPrefix, diskVolume);
+    if (!prefix.endsWith(QLatin1Char('/')) || diskVolume.isNull())
         return false;
     // Every name below the folder lies from "folder/" up to "folder0" in the byte
     // order of the index's comparison ("0" follows "/").
     static const catalogue::KeptStatement kNoneBelow(
         QStringLiteral("SELECT 1 FROM tabData WHERE LongName >= ? AND LongName < ? AND DiskVolume = ? LIMIT 1"));
-    const QByteArray from = folderPrefix.toUtf8();
+    const QByteArray from = prefix.toUtf8();
     QByteArray to = from;
     to.back() = '0';
     return hasRow(kNoneBelow, { from, to, diskVolume.toUtf8() }) == false;
 }
 
-bool CataloguedFiles::contains(const QString& longName, const QString& diskVolume)
+bool CataloguedFiles::contains(const QString& path, const QString& diskVolume)
 {
     // Asked for every file of a scan: the statement is kept by the connection.
     // The fields and comparison of the unique index idxFile (LongName, DiskVolume).
     static const catalogue::KeptStatement kContains(
         QStringLiteral("SELECT 1 FROM tabData WHERE LongName = ? AND DiskVolume = ? LIMIT 1"));
-    return hasRow(kContains, { longName.toUtf8(), diskVolume.toUtf8() }) == true;
+    return hasRow(kContains, { storedFileName(path, diskVolume).toUtf8(), diskVolume.toUtf8() }) == true;
 }
 
 } // namespace sdx::scan

@@ -25,7 +25,8 @@ class CataloguedFiles
 public:
     explicit CataloguedFiles(std::shared_ptr<catalogue::Database> database);
 
-    bool contains(const QString& longName, const QString& diskVolume);
+    // The file at path, by the LongName it gets under that label (storedFileName).
+    bool contains(const QString& path, const QString& diskVolume);
     // True when nothing is catalogued under this volume label below the folder
     // (folderPrefix ends in "/"), so that none of its files needs to be asked about;
     // false also when the question cannot be asked. One look-up for a whole folder of

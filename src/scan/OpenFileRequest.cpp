@@ -6,6 +6,7 @@
 #include "maintenance/FileExists.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 #include "platform/Toolkit.h"
 #include "platform/VolumeLabel.h"
@@ -72,7 +73,8 @@ void OpenFileInCatalogue(catalogue::MainHost& host, const QString& path, const A
         return;
     if (!isCatalogued(host, path) && !AddChosenFile(host, path, addFile))
         return;
-    host.showFoundRecords(fileKeyCondition(path, gsDiskVolume), QStringLiteral("LongName"));
+    host.showFoundRecords(
+        fileKeyCondition(storedFileName(path, gsDiskVolume), gsDiskVolume), QStringLiteral("LongName"));
 }
 
 } // namespace sdx::scan

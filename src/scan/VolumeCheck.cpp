@@ -1,5 +1,7 @@
 #include "scan/VolumeCheck.h"
 
+#include "catalogue/Schema.h"
+#include "catalogue/TextWidth.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
@@ -20,10 +22,25 @@ QString unreadableLabelText(const QString& folder)
         .arg(volume, folder);
 }
 
+QString shareNameTooLongText(const QString& share, int width)
+{
+    return QStringLiteral("The share %1 has a name of %2 characters, and the catalogue keeps volume labels of up "
+                          "to %3. Mount the share by a shorter name to scan it.")
+        .arg(share)
+        .arg(catalogue::widthTaken(*catalogue::tabData().field(QStringLiteral("DiskVolume")), share))
+        .arg(width);
+}
+
 void CheckVolume()
 {
     try {
         const QString label = volumeLabels().label(gsSearchPath);
+        const catalogue::FieldDef& field = *catalogue::tabData().field(QStringLiteral("DiskVolume"));
+        if (!catalogue::fitsWidth(field, label)) {
+            gbVolumeOk = false;
+            toolkit().msgBox(shareNameTooLongText(label, field.size), mb::OkOnly + mb::Exclamation, kAppTitle);
+            return;
+        }
         if (!label.isEmpty()) {
             gsDiskVolume = label;
             gbVolumeOk = true;

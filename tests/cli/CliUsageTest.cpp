@@ -8,8 +8,8 @@ namespace sdx::cli::test {
 namespace {
 
 const QStringList kCommands { QStringLiteral("info"), QStringLiteral("scan"), QStringLiteral("create-catalogue"),
-    QStringLiteral("find"), QStringLiteral("stats"), QStringLiteral("duplicates"), QStringLiteral("update"),
-    QStringLiteral("compare") };
+    QStringLiteral("copy-catalogue"), QStringLiteral("find"), QStringLiteral("stats"), QStringLiteral("duplicates"),
+    QStringLiteral("update"), QStringLiteral("compare") };
 
 TEST(CliUsageTest, AnUnknownCommandOrNoneAtAllIsAUsageErrorOnStandardError)
 {

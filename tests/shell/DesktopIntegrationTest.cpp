@@ -124,7 +124,10 @@ TEST_F(InstalledTree, ShellsCompleteCommandsOptionsFieldsAndFormats)
         const char* line;
         const char* candidates;
     } rows[] = {
-        { "sonduvex-cli ", "--help --version compare create-catalogue duplicates find info scan similar stats update" },
+        { "sonduvex-cli ",
+            "--help --version compare copy-catalogue create-catalogue duplicates find info scan similar stats update" },
+        { "sonduvex-cli cop", "copy-catalogue" },
+        { "sonduvex-cli copy-catalogue --", "--help" },
         { "sonduvex-cli fi", "find" },
         { "sonduvex-cli find --format ", "csv json json-array line" },
         { "sonduvex-cli find Tem", "Tempo=" },

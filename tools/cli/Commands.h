@@ -7,6 +7,7 @@
 int runInfo(const QStringList& args);
 int runScan(const QStringList& args);
 int runCreateCatalogue(const QStringList& args);
+int runCopyCatalogue(const QStringList& args);
 int runStats(const QStringList& args);
 int runFind(const QStringList& args);
 int runDuplicates(const QStringList& args);

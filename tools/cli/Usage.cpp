@@ -41,6 +41,14 @@ const CommandUsage kCommands[] = {
     { "create-catalogue",
         "usage: sonduvex-cli create-catalogue FILE\n"
         "  Writes a new empty catalogue; an existing catalogue is left alone.\n" },
+    { "copy-catalogue",
+        "usage: sonduvex-cli copy-catalogue FROM TO\n"
+        "  Copies every record, style, class, fingerprint, similarity signature and music\n"
+        "  detail of the catalogue FROM into TO, keys and all, in one transaction that is\n"
+        "  committed only once the rows and contents of every table read back the same.\n"
+        "  TO is created when it does not exist and must otherwise be an empty catalogue;\n"
+        "  a failure or an interruption leaves it empty (one that did not exist is then an\n"
+        "  empty catalogue). Prints the rows of each table copied, then the total.\n" },
     { "find",
         "usage: sonduvex-cli find [--catalogue FILE] [EXAMPLE ...] [--sort FIELD[:desc]]\n"
         "                         [--format json|json-array|csv|line] [--fields F1,F2,...] [--limit N] [-0]\n"

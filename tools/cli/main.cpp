@@ -50,6 +50,8 @@ int main(int argc, char** argv)
         return runScan(args);
     if (command == QLatin1String("create-catalogue"))
         return runCreateCatalogue(args);
+    if (command == QLatin1String("copy-catalogue"))
+        return runCopyCatalogue(args);
     if (command == QLatin1String("stats"))
         return runStats(args);
     if (command == QLatin1String("duplicates"))

@@ -4,6 +4,7 @@
 #include "catalogue/Recordset.h"
 #include "external/ui/frmConfig.h"
 #include "platform/AppError.h"
+#include "platform/MountTable.h"
 #include "shell/ui/MainToolbar.h"
 #include "shell/ui/MainWindow.h"
 
@@ -31,7 +32,9 @@ QVariant ExternalHosts::currentValue(const QString& field) const
 
 QString ExternalHosts::currentLongName() const
 {
-    return currentValue(QStringLiteral("LongName")).toString();
+    // The file where this machine finds it: a record of a share names it below the share.
+    return recordFilePath(
+        currentValue(QStringLiteral("LongName")).toString(), currentValue(QStringLiteral("DiskVolume")).toString());
 }
 
 QString ExternalHosts::currentTitle() const
