@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <unordered_map>
 
 namespace sdx::maintenance {
 namespace {
@@ -193,10 +194,24 @@ FingerprintRunResult readMissingAnalysis(const catalogue::Database& db, const st
 FingerprintRunResult readMissingFingerprints(const catalogue::Database& db, const std::vector<UnprintedRecord>& records,
     const FingerprintProgress& progress, int workers)
 {
+    // What else each record lacks, judged by the record alone: one pass, no file looked at.
+    std::vector<RecordToRead> others;
+    try {
+        others = recordsMissingAnalysis(db, kSignaturePart | kMusicDetailsPart);
+    } catch (const AppError&) { // read the rest as well: storing them is what tells
+        others.clear();
+        for (const UnprintedRecord& record : records)
+            others.push_back({ record, kSignaturePart | kMusicDetailsPart });
+    }
+    std::unordered_map<qint64, unsigned> lacking;
+    for (const RecordToRead& other : others)
+        lacking.emplace(other.record.recordKey, other.missing & (kSignaturePart | kMusicDetailsPart));
     std::vector<RecordToRead> toRead;
     toRead.reserve(records.size());
-    for (const UnprintedRecord& record : records)
-        toRead.push_back({ record, kEveryAnalysisPart });
+    for (const UnprintedRecord& record : records) {
+        const auto it = lacking.find(record.recordKey);
+        toRead.push_back({ record, kFingerprintPart | (it != lacking.end() ? it->second : 0u) });
+    }
     return readMissingAnalysis(db, toRead, kFingerprintPart, progress, workers);
 }
 
