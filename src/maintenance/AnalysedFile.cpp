@@ -2,12 +2,14 @@
 
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/Database.h"
+#include "catalogue/MusicTable.h"
 #include "catalogue/Recordset.h"
 #include "catalogue/Schema.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiRecordValues.h"
+#include "maintenance/SimilarFinder.h"
 #include "maintenance/TrappedSink.h"
 #include "midi/Lyrics.h"
 #include "platform/ErrorNumbers.h"
@@ -72,6 +74,15 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
             analysed.fingerprints = fingerprintsOf(file.bytes, values.music());
         } catch (const std::exception&) { // no memory: the record has none until found again
         }
+        try {
+            analysed.musicDetails = music::collectMusicDetails(file.bytes);
+            analysed.signature = similarity::signatureOf(file.bytes);
+            // The roll's thumbnail is drawn from these bytes as well; none until it is.
+            analysed.musicThumbnail = QByteArray();
+        } catch (const std::exception&) { // no memory: read again by the one-time run
+            analysed.musicDetails.reset();
+            analysed.signature.reset();
+        }
         analysed.record = storedRecordOf(analysed);
     } catch (const AppError& error) {
         analysed.readError = error;
@@ -112,6 +123,8 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
             } catch (const std::exception&) {
             }
         }
+        if (const std::shared_ptr<catalogue::Database> db = tabData.database())
+            keepAnalysedMusic(*db, tabData.lastModified(), file, stored);
         return AddOutcome::Added;
     } catch (const AppError& error) {
         if (begun) {
@@ -131,6 +144,20 @@ AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tab
         }
         reportTrapped(error, kTag);
         return AddOutcome::Failed;
+    }
+}
+
+bool keepAnalysedMusic(const catalogue::Database& db, qint64 recordKey, const AnalysedFile& file,
+    const catalogue::StoredRecord* asStored) noexcept
+{
+    if (!file.musicDetails || !file.signature)
+        return false;
+    try {
+        catalogue::storeMusic(db, recordKey, *file.musicDetails, file.musicThumbnail, asStored);
+        storeSignature(db, recordKey, *file.signature, asStored);
+        return true;
+    } catch (const std::exception&) { // AppError from the store, or no memory
+        return false;
     }
 }
 

@@ -4,8 +4,11 @@
 #include "catalogue/StoredRecord.h"
 #include "maintenance/FileToRecord.h"
 #include "midi/Failure.h"
+#include "music/MusicDetails.h"
 #include "platform/AppError.h"
+#include "similarity/Signature.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -17,8 +20,9 @@ class FolderLyricsFiles;
 }
 
 namespace sdx::catalogue {
+class Database;
 class Recordset;
-}
+} // namespace sdx::catalogue
 
 namespace sdx::maintenance {
 
@@ -42,6 +46,12 @@ struct AnalysedFile
     std::vector<Field> fields; // LongName, DiskVolume, then the analysis fields
     // The file's fingerprints from the same bytes; none when they could not be formed.
     std::optional<catalogue::StoredFingerprint> fingerprints;
+    // What the music holds and its similarity signature, from the same bytes (a file
+    // without notes has details with 0 notes and an empty signature); none when they
+    // could not be formed.
+    std::optional<music::MusicDetails> musicDetails;
+    std::optional<similarity::Signature> signature;
+    QByteArray musicThumbnail; // the roll's small picture, from the same bytes
     // The fields already in their stored form for tabData, when adding the file shows
     // nothing (no failure, every value fits its field): then storing it is the insert.
     std::optional<catalogue::StoredRecord> record;
@@ -57,5 +67,12 @@ AnalysedFile analyseMidiFile(
 // entry) exactly as OpenFileForMidiInfo does; on the owner thread of the toolkit and
 // the catalogue.
 AddOutcome storeAnalysedFile(const AnalysedFile& file, catalogue::Recordset& tabData);
+
+// Keeps the details, signature and thumbnail of a record whose analysis values were
+// just written from the file's read (asStored: see catalogue::storeMusic). A store that
+// refuses them is not an error of the file: the record then has none until the
+// one-time run reads it again. Gives whether all were stored.
+bool keepAnalysedMusic(const catalogue::Database& db, qint64 recordKey, const AnalysedFile& file,
+    const catalogue::StoredRecord* asStored = nullptr) noexcept;
 
 } // namespace sdx::maintenance

@@ -4,6 +4,7 @@
 #include "catalogue/DateNumber.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/StoredRowStatement.h"
+#include "maintenance/FileAnalysis.h"
 #include "maintenance/FileExists.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
@@ -319,10 +320,10 @@ bool FingerprintReader::read(const UnprintedRecord& record)
     try {
         const MidiFileRead file = readMidiFile(record.longName);
         // The size and time of the bytes read: a record whose FileSize or LastDate are
-        // out of date (or were edited) still gets the fingerprints of its file.
-        catalogue::storeFileFingerprint(
-            m_db, record.recordKey, fingerprintsOf(file.bytes), file.size, catalogue::toDateNumber(file.lastChanged));
-        return true;
+        // out of date (or were edited) still gets the fingerprints of its file. The
+        // details and signature come from the same bytes.
+        return (storeReadAnalysis(m_db, record.recordKey, analysisOf(file, kEveryAnalysisPart)) & kFingerprintPart)
+            != 0;
     } catch (const AppError&) {
         return false;
     }

@@ -1,7 +1,10 @@
 #include "maintenance/FileFingerprints.h"
 
+#include "catalogue/MusicTable.h"
 #include "maintenance/MidiFileRead.h"
+#include "maintenance/SimilarFinder.h"
 #include "midi/MusicFingerprint.h"
+#include "music/MusicDetails.h"
 #include "platform/AppError.h"
 
 #include <xxhash.h>
@@ -44,27 +47,35 @@ catalogue::StoredFingerprint fingerprintsOf(std::span<const std::uint8_t> bytes,
 namespace {
 
 template <typename Fingerprints>
-bool keep(const catalogue::Database& db, qint64 recordKey, const Fingerprints& fingerprints) noexcept
+bool keep(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file,
+    const Fingerprints& fingerprints) noexcept
 {
+    bool kept = false;
     try {
         catalogue::storeFingerprint(db, recordKey, fingerprints());
-        return true;
+        kept = true;
     } catch (const std::exception&) { // AppError from the store, or no memory
-        return false;
     }
+    try {
+        // The roll's thumbnail is drawn from these bytes as well; none until it is.
+        catalogue::storeMusic(db, recordKey, music::collectMusicDetails(file.bytes), QByteArray());
+        storeSignature(db, recordKey, similarity::signatureOf(file.bytes));
+    } catch (const std::exception&) {
+    }
+    return kept;
 }
 
 } // namespace
 
 bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file) noexcept
 {
-    return keep(db, recordKey, [&] { return fingerprintsOf(file.bytes); });
+    return keep(db, recordKey, file, [&] { return fingerprintsOf(file.bytes); });
 }
 
 bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file,
     const midi::MusicFingerprint& music) noexcept
 {
-    return keep(db, recordKey, [&] { return fingerprintsOf(file.bytes, music); });
+    return keep(db, recordKey, file, [&] { return fingerprintsOf(file.bytes, music); });
 }
 
 } // namespace sdx::maintenance

@@ -25,9 +25,10 @@ catalogue::StoredFingerprint fingerprintsOf(std::span<const std::uint8_t> bytes)
 catalogue::StoredFingerprint fingerprintsOf(std::span<const std::uint8_t> bytes, const midi::MusicFingerprint& music);
 
 // Keeps the fingerprints of a record whose analysis values were just written from
-// these bytes (adding a file, a scan, the update run). A store that refuses is not an
-// error of the file: the record then has none until "Find duplicates" reads it again.
-// Gives whether they were stored.
+// these bytes (adding a file, a scan, the update run), and its music details and
+// similarity signature from the same bytes. A store that refuses is not an error of the
+// file: the record then has none until a one-time run reads it again. Gives whether the
+// fingerprints were stored.
 bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file) noexcept;
 // The same with the music fingerprint the analysis collected (see fingerprintsOf).
 bool keepFingerprints(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& file,

@@ -1,101 +1,218 @@
 #include "maintenance/FingerprintRun.h"
 
-#include "catalogue/DateNumber.h"
+#include "catalogue/Database.h"
 #include "catalogue/FingerprintTable.h"
+#include "catalogue/MusicTable.h"
+#include "catalogue/SimilarityTable.h"
 #include "maintenance/AnalysisRing.h"
 #include "maintenance/FileExists.h"
-#include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 #include <optional>
+#include <unordered_map>
 
 namespace sdx::maintenance {
 namespace {
 
-// What a worker found at a record's path: whether a file is there, and its
-// fingerprints with the size and time of the bytes read, when it could be read.
-struct FilePrints
+struct FileToRead
 {
-    bool present = false;
-    std::optional<catalogue::StoredFingerprint> fingerprints;
-    qint64 size = 0;
-    double lastDate = 0;
+    QString path;
+    unsigned parts = 0;
 };
 
-FilePrints printsAt(const QString& path)
+// What a worker found at a record's path: whether a file is there, and the parts asked
+// when it could be read.
+struct FileRead
 {
-    FilePrints prints;
-    prints.present = fFileExists(path);
-    if (!prints.present)
-        return prints;
+    bool present = false;
+    std::optional<FileAnalysis> analysis;
+};
+
+FileRead readAt(const FileToRead& job)
+{
+    FileRead found;
+    found.present = fFileExists(job.path);
+    if (!found.present)
+        return found;
     try {
-        const MidiFileRead file = readMidiFile(path);
-        prints.fingerprints = fingerprintsOf(file.bytes);
-        prints.size = file.size;
-        prints.lastDate = catalogue::toDateNumber(file.lastChanged);
+        found.analysis = analysisOf(readMidiFile(job.path), job.parts);
     } catch (const AppError&) {
     }
-    return prints;
+    return found;
+}
+
+// One record's parts in one transaction: one commit instead of one per row, and never
+// details without their program rows.
+unsigned storeTogether(const catalogue::Database& db, qint64 recordKey, const FileAnalysis& read)
+{
+    try {
+        db.execute(QStringLiteral("SAVEPOINT \"sdxRead\""));
+    } catch (const AppError&) {
+        return 0;
+    }
+    const unsigned stored = storeReadAnalysis(db, recordKey, read);
+    try {
+        db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+        return stored;
+    } catch (const AppError&) {
+        try {
+            db.execute(QStringLiteral("ROLLBACK TO \"sdxRead\""));
+            db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+        } catch (const AppError&) {
+        }
+        return 0;
+    }
 }
 
 } // namespace
 
-FingerprintRunResult readMissingFingerprints(const catalogue::Database& db, const std::vector<UnprintedRecord>& records,
-    const FingerprintProgress& progress, int workers)
+std::vector<RecordToRead> recordsMissingAnalysis(const catalogue::Database& db, unsigned needed)
+{
+    QSqlDatabase connection = db.connection();
+    // A read-only catalogue from before a table was kept cannot get it: all its records
+    // lack that part (and the run cannot store it either).
+    const auto has = [&](const char* table, void (*ensure)(QSqlDatabase&)) {
+        if (db.isReadOnly())
+            return db.hasTable(QLatin1String(table));
+        ensure(connection);
+        return true;
+    };
+    const bool fingerprints = has(catalogue::kFingerprintTable, catalogue::ensureFingerprintTable);
+    const bool signatures = has(catalogue::kSimilarityTable, catalogue::ensureSimilarityTable);
+    const bool music = has(catalogue::kMusicTable, catalogue::ensureMusicTables);
+    // Fingerprints needed are judged by the files; the rest by the records alone.
+    std::vector<UnprintedRecord> unprinted;
+    if ((needed & kFingerprintPart) && fingerprints)
+        unprinted = recordsWithoutFingerprints(db);
+    const QString fresh = QStringLiteral(
+        "%1.\"RecordKey\" IS NULL OR NOT (%1.\"FileSize\" IS d.\"FileSize\" AND %1.\"LastDate\" IS d.\"LastDate\")");
+    QString joins;
+    if (fingerprints)
+        joins += QStringLiteral(" LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\"");
+    if (signatures)
+        joins += QStringLiteral(" LEFT JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\"");
+    if (music)
+        joins += QStringLiteral(" LEFT JOIN \"tabMusic\" m ON m.\"RecordKey\" = d.\"RecordKey\"");
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    catalogue::Database::prepare(query,
+        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", %1, %2, %3 FROM \"tabData\" d%4 "
+                       "ORDER BY d.\"RecordKey\"")
+            .arg(fingerprints ? fresh.arg(QLatin1Char('f')) : QStringLiteral("1"),
+                signatures ? fresh.arg(QLatin1Char('s')) : QStringLiteral("1"),
+                music ? QStringLiteral("m.\"RecordKey\" IS NULL OR NOT (%1)").arg(catalogue::freshMusicCondition())
+                      : QStringLiteral("1"),
+                joins));
+    catalogue::Database::exec(query);
+    std::vector<RecordToRead> out;
+    auto nextUnprinted = unprinted.begin();
+    while (query.next()) {
+        RecordToRead record;
+        record.record = { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() };
+        if (query.value(4).toBool())
+            record.missing |= kSignaturePart;
+        if (query.value(5).toBool())
+            record.missing |= kMusicDetailsPart;
+        if ((needed & kFingerprintPart) && fingerprints) {
+            // Both in key order.
+            while (nextUnprinted != unprinted.end() && nextUnprinted->recordKey < record.record.recordKey)
+                ++nextUnprinted;
+            if (nextUnprinted != unprinted.end() && nextUnprinted->recordKey == record.record.recordKey) {
+                record.missing |= kFingerprintPart;
+                record.record.changed = nextUnprinted->changed;
+            }
+        } else if (query.value(3).toBool()) {
+            record.missing |= kFingerprintPart;
+        }
+        if (record.missing & needed)
+            out.push_back(std::move(record));
+    }
+    return out;
+}
+
+std::vector<RecordToRead> recordsWithoutMusicDetails(const catalogue::Database& db)
+{
+    return recordsMissingAnalysis(db, kMusicDetailsPart);
+}
+
+FingerprintRunResult readMissingAnalysis(const catalogue::Database& db, const std::vector<RecordToRead>& records,
+    unsigned needed, const FingerprintProgress& progress, int workers)
 {
     FingerprintRunResult result;
     const int total = static_cast<int>(records.size());
-    AnalysisRing<QString, FilePrints> ring(workers, "sdx-print-read", printsAt);
-    if (!ring.runAhead()) {
-        FingerprintReader reader(db);
-        for (int i = 0; i < total; ++i) {
-            if (progress && !progress(i, total, records[static_cast<std::size_t>(i)].longName)) {
-                result.cancelled = true;
-                result.leftOut += total - i;
-                break;
-            }
-            if (reader.read(records[static_cast<std::size_t>(i)]))
-                ++result.read;
-            else
-                ++result.leftOut;
-        }
-        return result;
-    }
+    AnalysisRing<FileToRead, FileRead> ring(workers, "sdx-print-read", readAt);
+    const bool ahead = ring.runAhead();
 
     // The workers look at and read the files ahead; this thread asks the volume labels
-    // (only for the files that are there, as the reader does) and stores, in the
-    // records' order. What was read ahead of a Cancel is forgotten with the ring.
+    // (only for the files that are there) and stores, in the records' order. What was
+    // read ahead of a Cancel is forgotten with the ring. Without workers each file is
+    // read when its turn comes, the same way.
     VolumeLabelCache labels;
     std::size_t handed = 0;
     const auto topUp = [&] {
-        while (handed < records.size() && ring.room() > 0)
-            ring.put(records[handed++].longName);
+        while (handed < records.size() && ring.room() > 0) {
+            ring.put({ records[handed].record.longName, records[handed].missing });
+            ++handed;
+        }
         ring.handOver();
     };
-    topUp();
+    if (ahead)
+        topUp();
     for (int i = 0; i < total; ++i) {
-        const UnprintedRecord& record = records[static_cast<std::size_t>(i)];
-        if (progress && !progress(i, total, record.longName)) {
+        const RecordToRead& record = records[static_cast<std::size_t>(i)];
+        if (progress && !progress(i, total, record.record.longName)) {
             result.cancelled = true;
             result.leftOut += total - i;
             break;
         }
-        const FilePrints prints = ring.take();
-        if (ring.room() >= 8) // a group at a time: one wake-up for several files
-            topUp();
-        bool stored = false;
-        if (prints.present && labels.onVolume(record.longName, record.diskVolume) && prints.fingerprints) {
-            try {
-                catalogue::storeFileFingerprint(
-                    db, record.recordKey, *prints.fingerprints, prints.size, prints.lastDate);
-                stored = true;
-            } catch (const AppError&) {
-            }
+        FileRead found;
+        if (ahead) {
+            found = ring.take();
+            if (ring.room() >= 8) // a group at a time: one wake-up for several files
+                topUp();
+        } else {
+            found = readAt({ record.record.longName, record.missing });
         }
+        const bool there = found.present && labels.onVolume(record.record.longName, record.record.diskVolume);
+        bool stored = false;
+        if (there && found.analysis) {
+            const unsigned parts = storeTogether(db, record.record.recordKey, *found.analysis);
+            const unsigned wanted = record.missing & needed;
+            stored = (parts & wanted) == wanted;
+        }
+        if (!there)
+            ++result.absent;
         ++(stored ? result.read : result.leftOut);
     }
     return result;
+}
+
+FingerprintRunResult readMissingFingerprints(const catalogue::Database& db, const std::vector<UnprintedRecord>& records,
+    const FingerprintProgress& progress, int workers)
+{
+    // What else each record lacks, judged by the record alone: one pass, no file looked at.
+    std::vector<RecordToRead> others;
+    try {
+        others = recordsMissingAnalysis(db, kSignaturePart | kMusicDetailsPart);
+    } catch (const AppError&) { // read the rest as well: storing them is what tells
+        others.clear();
+        for (const UnprintedRecord& record : records)
+            others.push_back({ record, kSignaturePart | kMusicDetailsPart });
+    }
+    std::unordered_map<qint64, unsigned> lacking;
+    for (const RecordToRead& other : others)
+        lacking.emplace(other.record.recordKey, other.missing & (kSignaturePart | kMusicDetailsPart));
+    std::vector<RecordToRead> toRead;
+    toRead.reserve(records.size());
+    for (const UnprintedRecord& record : records) {
+        const auto it = lacking.find(record.recordKey);
+        toRead.push_back({ record, kFingerprintPart | (it != lacking.end() ? it->second : 0u) });
+    }
+    return readMissingAnalysis(db, toRead, kFingerprintPart, progress, workers);
 }
 
 } // namespace sdx::maintenance

@@ -4,6 +4,7 @@
 #include "catalogue/DateNumber.h"
 #include "catalogue/SimilarityTable.h"
 #include "catalogue/StoredRowStatement.h"
+#include "maintenance/FileAnalysis.h"
 #include "maintenance/FileExists.h"
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
@@ -104,22 +105,12 @@ bool SignatureReader::read(const UnprintedRecord& record)
     if (m_lastLabel.isEmpty() || m_lastLabel != record.diskVolume)
         return false;
     try {
-        const MidiFileRead file = readMidiFile(record.longName);
-        // The record's size and date must be those of the file read, or the row would
-        // count as fresh for a file that has changed since it was catalogued.
-        QSqlQuery query(m_db.connection());
-        catalogue::Database::prepare(
-            query, QStringLiteral("SELECT \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
-        query.addBindValue(record.recordKey);
-        catalogue::Database::exec(query);
-        if (!query.next() || query.value(0).toLongLong() != file.size)
-            return false;
-        const QVariant date = query.value(1);
-        query.finish();
-        if (!date.isNull() && catalogue::fromDateNumber(date.toDouble()) != file.lastChanged)
-            return false;
-        storeSignature(m_db, record.recordKey, similarity::signatureOf(file.bytes));
-        return true;
+        // Kept only when the record's size and date are those of the file read, or the
+        // row would count as fresh for a file that has changed since it was catalogued.
+        // The music details come from the same read.
+        const unsigned stored = storeReadAnalysis(
+            m_db, record.recordKey, analysisOf(readMidiFile(record.longName), kSignaturePart | kMusicDetailsPart));
+        return (stored & kSignaturePart) != 0;
     } catch (const AppError&) {
         return false;
     }

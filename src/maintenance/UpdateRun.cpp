@@ -63,6 +63,8 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
             } catch (const std::exception&) {
             }
         }
+        if (const std::shared_ptr<catalogue::Database> db = foundSet.database())
+            keepAnalysedMusic(*db, foundSet.bookmark(), analysed);
         return UpdateOutcome::Rewritten;
     } catch (const AppError& error) {
         try {

@@ -171,5 +171,59 @@ TEST_F(FingerprintRunTest, CancelKeepsWhatWasStoredBeforeItAndForgetsWhatWasRead
     }
 }
 
+// Older records: the catalogue has fingerprints but neither details nor signatures.
+TEST_F(FingerprintRunTest, OlderRecordsGetTheirDetailsAndSignaturesResumablyAndAbsentFilesAreCounted)
+{
+    collection();
+    const auto forgetMusic = [&] {
+        for (const char* table : { "tabMusic", "tabMusicProgram", "tabSimilarity" })
+            m_db->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    };
+    const auto rowsOf = [&](const char* sql) {
+        QSqlQuery query(m_db->connection());
+        EXPECT_TRUE(query.exec(QString::fromLatin1(sql)));
+        QStringList rows;
+        while (query.next())
+            rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+        return rows;
+    };
+    const char* musicRows = "SELECT m.RecordKey, m.Notes || '/' || m.Channels || '/' || quote(s.Signature) || '/' || "
+                            "(m.FileSize = d.FileSize) FROM tabMusic m JOIN tabData d USING (RecordKey) LEFT JOIN "
+                            "tabSimilarity s USING (RecordKey) ORDER BY m.RecordKey";
+
+    QStringList once;
+    for (const int workers : { 1, 8 }) {
+        SCOPED_TRACE(workers);
+        forgetMusic();
+        std::vector<RecordToRead> missing = recordsWithoutMusicDetails(*m_db);
+        ASSERT_EQ(missing.size(), 91u);
+        EXPECT_EQ(missing[0].missing, kSignaturePart | kMusicDetailsPart) << "its fingerprints are there";
+
+        // Cancelled at the 38th file: what was stored stays, and the next run resumes.
+        const FingerprintRunResult first = readMissingAnalysis(
+            *m_db, missing, kMusicDetailsPart, [](int done, int, const QString&) { return done != 37; }, workers);
+        EXPECT_TRUE(first.cancelled);
+        EXPECT_EQ(first.read + first.leftOut, 91);
+        EXPECT_EQ(rowsOf(musicRows).size(), first.read);
+        missing = recordsWithoutMusicDetails(*m_db);
+        EXPECT_EQ(static_cast<int>(missing.size()), 91 - first.read);
+
+        const FingerprintRunResult second = readMissingAnalysis(*m_db, missing, kMusicDetailsPart, {}, workers);
+        EXPECT_FALSE(second.cancelled);
+        // Gone or on the disk that is not mounted: 8 + 10 - 1; the catalogue itself and the
+        // files changed since they were catalogued are present but left out.
+        EXPECT_EQ(second.absent, 17);
+        EXPECT_EQ(first.read + second.read, 91 - 17 - 1 - 6);
+        EXPECT_EQ(static_cast<int>(recordsWithoutMusicDetails(*m_db).size()), second.leftOut);
+        const QStringList rows = rowsOf(musicRows);
+        EXPECT_EQ(rows.size(), 67);
+        // A file of one note: its details, and a row without a signature.
+        EXPECT_EQ(rows.value(0), QStringLiteral("1|1/1/NULL/1"));
+        if (once.isEmpty())
+            once = rows;
+        EXPECT_EQ(rows, once) << "the same with workers";
+    }
+}
+
 } // namespace
 } // namespace sdx::maintenance

@@ -9,10 +9,12 @@
 #include "maintenance/AnalysedFile.h"
 #include "maintenance/WorkerThreads.h"
 #include "midi/SmfBuilder.h"
+#include "music/MusicDetails.h"
 #include "platform/Globals.h"
 #include "scan/CataloguedFiles.h"
 #include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
+#include "similarity/Signature.h"
 #include "support/QueryRows.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
@@ -50,6 +52,7 @@ struct ScanResult
     QStringList rows; // LongName, then every field of every record, in the order stored
     QMap<QString, bool> lyrics; // the Lyrics field of each record by path
     QStringList fingerprints; // every row of the fingerprint table, by record
+    QStringList music; // every row of the music details and signatures, by record
     QStringList boxes;
     QStringList log; // the entries without their date and time
     QStringList events; // what the walk showed
@@ -195,6 +198,35 @@ protected:
                 values << fingerprints.value(i).toString();
             result.fingerprints << values.join(QLatin1Char('|'));
         }
+        QSqlQuery music(reader->connection());
+        EXPECT_TRUE(music.exec(QStringLiteral(
+            "SELECT m.RecordKey, m.Notes, m.Drums, m.Polyphony, m.Standard, m.Lyrics, m.Channels, hex(m.Details), "
+            "m.FileSize, m.LastDate, (SELECT group_concat(Program) FROM tabMusicProgram p WHERE p.RecordKey = "
+            "m.RecordKey), hex(s.Signature), s.FileSize, s.LastDate FROM tabMusic m LEFT JOIN tabSimilarity s ON "
+            "s.RecordKey = m.RecordKey ORDER BY m.RecordKey")));
+        result.music = test::rowsOf(music);
+        // The values are those of the file's own bytes.
+        QSqlQuery song(reader->connection());
+        song.prepare(QStringLiteral("SELECT m.Notes, m.Drums, s.Signature FROM tabData d JOIN tabMusic m ON "
+                                    "m.RecordKey = d.RecordKey JOIN tabSimilarity s ON s.RecordKey = d.RecordKey "
+                                    "WHERE d.LongName = ?"));
+        song.addBindValue(tree.path(QStringLiteral("F1/song03.mid")));
+        if (cancelAt.isEmpty() && song.exec() && song.next()) {
+            QFile file(tree.path(QStringLiteral("F1/song03.mid")));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const std::span<const std::uint8_t> span(
+                reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+            const music::MusicDetails details = music::collectMusicDetails(span);
+            EXPECT_GT(details.notes, 0u);
+            EXPECT_EQ(song.value(0).toULongLong(), details.notes);
+            EXPECT_EQ(song.value(1).toBool(), details.drums);
+            // One note makes no melodic line: a row without a signature.
+            EXPECT_TRUE(similarity::signatureOf(span).empty());
+            EXPECT_TRUE(song.isNull(2));
+        } else {
+            EXPECT_FALSE(cancelAt.isEmpty()) << "the song has no details";
+        }
         QSqlQuery lyrics(reader->connection());
         EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT LongName, Lyrics FROM tabData")));
         while (lyrics.next())
@@ -254,6 +286,7 @@ void expectSameScan(const ScanResult& expected, const ScanResult& actual, const 
 {
     EXPECT_EQ(actual.rows, expected.rows) << what;
     EXPECT_EQ(actual.fingerprints, expected.fingerprints) << what;
+    EXPECT_EQ(actual.music, expected.music) << what;
     EXPECT_EQ(actual.boxes, expected.boxes) << what;
     EXPECT_EQ(actual.log, expected.log) << what;
     EXPECT_EQ(actual.events, expected.events) << what;
@@ -276,6 +309,10 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.added, expected.found - expected.duplicates - expected.failed);
     EXPECT_EQ(expected.rows.size(), 31 + expected.added);
     EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
+    // Every record has its details and signature, files without notes too.
+    EXPECT_EQ(expected.music.size(), expected.rows.size());
+    EXPECT_EQ(expected.music.filter(QStringLiteral("|<null>|<null>|<null>")).size(), 0)
+        << "a record without its signature row";
     EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file
     EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)")), 6);
     EXPECT_EQ(expected.boxes.size(), 6 * 4 + 1) << expected.boxes.join('\n').toStdString();

@@ -15,6 +15,7 @@
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
 #include "catalogue/StoredRowStatement.h"
+#include "maintenance/FingerprintRun.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/SimilarFinder.h"
 #include "platform/AppError.h"
@@ -137,10 +138,11 @@ int runSimilar(const QStringList& args)
         return 1;
     }
     try {
-        sdx::maintenance::SignatureReader reader(*db);
-        int leftOut = 0;
-        for (const sdx::maintenance::UnprintedRecord& record : sdx::maintenance::recordsWithoutSignatures(*db))
-            leftOut += reader.read(record) ? 0 : 1;
+        // Each file without a signature is read once, for whatever else it lacks too.
+        const int leftOut = sdx::maintenance::readMissingAnalysis(*db,
+            sdx::maintenance::recordsMissingAnalysis(*db, sdx::maintenance::kSignaturePart),
+            sdx::maintenance::kSignaturePart, {})
+                                .leftOut;
         if (options->record) {
             const std::optional<sdx::similarity::Signature> stored
                 = sdx::maintenance::storedSignature(*db, *options->record);

@@ -1,13 +1,18 @@
 // sonduvex-cli stats [--catalogue FILE] [--format table|json]
 //
-// Counts over the whole catalogue: records, files with lyrics, the total play time and
-// the records per volume, MIDI format, key and time signature. Reads only.
+// Counts over the whole catalogue: records, files with lyrics, the total play time, the
+// records per volume, MIDI format, key and time signature, and from the music details
+// the files per instrument and the share of files with drums and with lyric events.
+// Writes nothing but the details of records that had none (the one-time run).
 
 #include "Commands.h"
+#include "MusicDetailsRun.h"
 #include "Usage.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
+#include "catalogue/MusicTable.h"
+#include "music/GeneralMidiNames.h"
 #include "platform/AppError.h"
 
 #include <QFileInfo>
@@ -18,6 +23,7 @@
 #include <QTextStream>
 #include <QVariant>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -36,12 +42,29 @@ struct Breakdown
     std::vector<Group> groups;
 };
 
+struct Instrument
+{
+    int program = 0;
+    qint64 files = 0;
+};
+
+// From the music details of the records that have fresh ones.
+struct MusicStats
+{
+    qint64 withDetails = 0;
+    qint64 withoutDetails = 0;
+    qint64 withDrums = 0;
+    qint64 withKaraoke = 0; // lyric meta events in the file
+    std::vector<Instrument> instruments; // most files first; channel 10 left out
+};
+
 struct Stats
 {
     qint64 records = 0;
     qint64 withLyrics = 0;
     qint64 playSeconds = 0;
     std::vector<Breakdown> breakdowns;
+    MusicStats music;
 };
 
 QSqlQuery run(const sdx::catalogue::Database& database, const QString& sql)
@@ -79,7 +102,40 @@ Stats collect(const sdx::catalogue::Database& database)
         while (groups.next())
             breakdown.groups.push_back({ groups.value(0), groups.value(1).toLongLong() });
     }
+    // A read-only catalogue from before the details were kept has none to count.
+    if (database.hasTable(QLatin1String(sdx::catalogue::kMusicTable))) {
+        const QString fresh = sdx::catalogue::freshMusicCondition();
+        QSqlQuery music = run(database,
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(m.\"Drums\" <> 0), 0), COALESCE(SUM(m.\"Lyrics\" > 0), 0) "
+                           "FROM \"tabMusic\" m JOIN \"tabData\" d ON d.\"RecordKey\" = m.\"RecordKey\" WHERE %1")
+                .arg(fresh));
+        if (music.next()) {
+            stats.music.withDetails = music.value(0).toLongLong();
+            stats.music.withDrums = music.value(1).toLongLong();
+            stats.music.withKaraoke = music.value(2).toLongLong();
+        }
+        QSqlQuery programs = run(database,
+            QStringLiteral("SELECT p.\"Program\", COUNT(*) FROM \"tabMusicProgram\" p JOIN \"tabMusic\" m ON "
+                           "m.\"RecordKey\" = p.\"RecordKey\" JOIN \"tabData\" d ON d.\"RecordKey\" = m.\"RecordKey\" "
+                           "WHERE %1 GROUP BY p.\"Program\" ORDER BY COUNT(*) DESC, p.\"Program\"")
+                .arg(fresh));
+        while (programs.next())
+            stats.music.instruments.push_back({ programs.value(0).toInt(), programs.value(1).toLongLong() });
+    }
+    stats.music.withoutDetails = stats.records - stats.music.withDetails;
     return stats;
+}
+
+// A share of the files with details, as a percentage with one decimal.
+double shareOf(qint64 part, qint64 whole)
+{
+    return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 10.0 : 0.0;
+}
+
+QString programName(int program)
+{
+    const char* name = sdx::music::gmProgramName(program);
+    return name ? QString::fromLatin1(name) : QString();
 }
 
 QString playTimeText(qint64 seconds)
@@ -102,6 +158,18 @@ void printTable(const Stats& stats, QTextStream& out)
             out << QStringLiteral("  %1  %2\n").arg(group.count, 8).arg(value);
         }
     }
+    const MusicStats& music = stats.music;
+    out << "\nmusic details:   " << music.withDetails << " (without: " << music.withoutDetails << ")\n"
+        << "with drums:      " << music.withDrums
+        << QStringLiteral(" (%1 %)\n").arg(shareOf(music.withDrums, music.withDetails), 0, 'f', 1)
+        << "karaoke:         " << music.withKaraoke
+        << QStringLiteral(" (%1 %)\n").arg(shareOf(music.withKaraoke, music.withDetails), 0, 'f', 1);
+    out << "\nInstruments (files, channel 10 left out):\n";
+    for (const Instrument& instrument : music.instruments)
+        out << QStringLiteral("  %1  %2 %3\n")
+                   .arg(instrument.files, 8)
+                   .arg(instrument.program, 3)
+                   .arg(programName(instrument.program));
 }
 
 void printJson(const Stats& stats, QTextStream& out)
@@ -121,6 +189,21 @@ void printJson(const Stats& stats, QTextStream& out)
             });
         object.insert(QString::fromLatin1(breakdown.key), groups);
     }
+    const MusicStats& music = stats.music;
+    QJsonArray instruments;
+    for (const Instrument& instrument : music.instruments)
+        instruments.append(QJsonObject {
+            { QStringLiteral("program"), instrument.program },
+            { QStringLiteral("name"), programName(instrument.program) },
+            { QStringLiteral("count"), instrument.files },
+        });
+    object.insert(QStringLiteral("withMusicDetails"), music.withDetails);
+    object.insert(QStringLiteral("withoutMusicDetails"), music.withoutDetails);
+    object.insert(QStringLiteral("withDrums"), music.withDrums);
+    object.insert(QStringLiteral("drumsPercent"), shareOf(music.withDrums, music.withDetails));
+    object.insert(QStringLiteral("withKaraoke"), music.withKaraoke);
+    object.insert(QStringLiteral("karaokePercent"), shareOf(music.withKaraoke, music.withDetails));
+    object.insert(QStringLiteral("instruments"), instruments);
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
 }
 
@@ -149,6 +232,7 @@ int runStats(const QStringList& args)
         = QFileInfo(cataloguePath.isEmpty() ? sdx::catalogue::defaultDatabasePath() : cataloguePath).absoluteFilePath();
     try {
         const auto database = sdx::catalogue::Database::open(cataloguePath);
+        const sdx::cli::MusicDetailsGap gap = sdx::cli::readMissingMusicDetails(*database);
         const Stats stats = collect(*database);
         database->close();
         QTextStream out(stdout);
@@ -156,6 +240,8 @@ int runStats(const QStringList& args)
             printJson(stats, out);
         else
             printTable(stats, out);
+        out.flush();
+        sdx::cli::reportMusicDetailsGap(gap, err);
         return 0;
     } catch (const sdx::AppError& error) {
         err << "sonduvex-cli stats: " << cataloguePath << ": " << error.description() << '\n';

@@ -77,7 +77,10 @@ const CommandUsage kCommands[] = {
     { "stats",
         "usage: sonduvex-cli stats [--catalogue FILE] [--format table|json]\n"
         "  Counts records per volume, MIDI format, key and time signature, the files with\n"
-        "  lyrics and the total play time.\n"
+        "  lyrics and the total play time, and from the music details the files per\n"
+        "  instrument (General MIDI program, channel 10 left out) and the files with drums\n"
+        "  and with lyric events (karaoke). Records without details get them from their\n"
+        "  files when these are present; the others are counted.\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --format FORMAT  table (default) or json\n" },
     { "duplicates",

@@ -41,4 +41,37 @@ BusyReading::~BusyReading()
     m_host.setBusy(false);
 }
 
+OfferOutcome offerMissingAnalysis(catalogue::MainHost& host, const catalogue::Database& db,
+    const std::vector<RecordToRead>& missing, unsigned needed, const ReadingOffer& offer)
+{
+    OfferOutcome outcome;
+    if (missing.empty())
+        return outcome;
+    const int n = static_cast<int>(missing.size());
+    const QString question = n == 1 ? offer.oneRecord : offer.records.arg(n);
+    if (toolkit().msgBox(question, mb::YesNo + mb::Question, offer.title) != answer::Yes) {
+        outcome.leftOut = n;
+        return outcome;
+    }
+    BusyReading busy(host);
+    FileReadingProgress dialog(offer.objectName, offer.title, offer.progressText, n);
+    outcome.leftOut = readMissingAnalysis(db, missing, needed, [&dialog](int done, int, const QString& path) {
+        return dialog.step(done, path);
+    }).leftOut;
+    outcome.ending = !gbRunning;
+    return outcome;
+}
+
+OfferOutcome offerMusicDetails(catalogue::MainHost& host, const catalogue::Database& db)
+{
+    static const ReadingOffer offer {
+        QStringLiteral("Sonduvex32 Music details"),
+        QStringLiteral("1 record has no music details yet. Read its file if it is present now?"),
+        QStringLiteral("%1 records have no music details yet. Read the files that are present now?"),
+        QStringLiteral("frmMusicDetails"),
+        QStringLiteral("Reading files for their music details..."),
+    };
+    return offerMissingAnalysis(host, db, recordsWithoutMusicDetails(db), kMusicDetailsPart, offer);
+}
+
 } // namespace sdx::maintenance

@@ -3,6 +3,7 @@
 #include "catalogue/MainHost.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
+#include "maintenance/FingerprintRun.h"
 #include "maintenance/SimilarFinder.h"
 #include "maintenance/ui/BusyFileReading.h"
 #include "platform/AppError.h"
@@ -11,6 +12,8 @@
 #include "platform/Globals.h"
 #include "platform/Settings.h"
 #include "platform/Toolkit.h"
+
+#include <algorithm>
 
 namespace sdx::maintenance {
 namespace {
@@ -37,34 +40,20 @@ QString leftOutText(int leftOut)
         : QStringLiteral("%1 records were left out: their files are not present or were not read.").arg(leftOut);
 }
 
-// Reads the files of the records without signatures when the user agrees. The number
-// of records left out, or -1 when the program is ending.
-int offerToRead(catalogue::MainHost& host, const catalogue::Database& db, std::vector<UnprintedRecord> missing)
+// Reads the files of the records without signatures when the user agrees, each once
+// for everything it lacks. The number of records left out, or -1 when the program is
+// ending.
+int offerToRead(catalogue::MainHost& host, const catalogue::Database& db, const std::vector<RecordToRead>& missing)
 {
-    if (missing.empty())
-        return 0;
-    const int n = static_cast<int>(missing.size());
-    const QString offer = n == 1
-        ? QStringLiteral("1 record has no similarity signature yet. Read its file if it is present now?")
-        : QStringLiteral("%1 records have no similarity signatures yet. Read the files that are present now?").arg(n);
-    if (toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle) != answer::Yes)
-        return n;
-    BusyReading busy(host);
-    FileReadingProgress dialog(
-        QStringLiteral("frmSignatures"), kTitle, QStringLiteral("Reading files for their similarity signatures..."), n);
-    SignatureReader reader(db);
-    int done = 0;
-    int leftOut = 0;
-    for (const UnprintedRecord& record : missing) {
-        if (!dialog.step(done, record.longName))
-            break;
-        if (!reader.read(record))
-            ++leftOut;
-        ++done;
-    }
-    if (!gbRunning)
-        return -1;
-    return leftOut + (n - done); // those after a Cancel were not read
+    static const ReadingOffer offer {
+        kTitle,
+        QStringLiteral("1 record has no similarity signature yet. Read its file if it is present now?"),
+        QStringLiteral("%1 records have no similarity signatures yet. Read the files that are present now?"),
+        QStringLiteral("frmSignatures"),
+        QStringLiteral("Reading files for their similarity signatures..."),
+    };
+    const OfferOutcome read = offerMissingAnalysis(host, db, missing, kSignaturePart, offer);
+    return read.ending ? -1 : read.leftOut;
 }
 
 } // namespace
@@ -78,11 +67,15 @@ void FindSimilar(catalogue::MainHost& host)
         return;
     try {
         const UnprintedRecord current = currentRecord(host.dattabData());
+        // Listed first: makes the tables of an older catalogue.
+        std::vector<RecordToRead> others = recordsMissingAnalysis(*db, kSignaturePart);
         std::optional<similarity::Signature> signature = storedSignature(*db, current.recordKey);
+        const auto isCurrent = [&](const RecordToRead& r) { return r.record.recordKey == current.recordKey; };
         if (!signature) {
-            recordsWithoutSignatures(*db); // makes the tables of an older catalogue
-            if (SignatureReader(*db).read(current))
-                signature = storedSignature(*db, current.recordKey);
+            const auto it = std::find_if(others.begin(), others.end(), isCurrent);
+            const RecordToRead own = it != others.end() ? *it : RecordToRead { current, kSignaturePart };
+            readMissingAnalysis(*db, { own }, kSignaturePart, {}, 1);
+            signature = storedSignature(*db, current.recordKey);
         }
         if (!signature) {
             toolkit().msgBox(QStringLiteral("The music of this record cannot be compared: its file is not present "
@@ -98,9 +91,8 @@ void FindSimilar(catalogue::MainHost& host)
                 mb::Exclamation, kTitle);
             return;
         }
-        std::vector<UnprintedRecord> others = recordsWithoutSignatures(*db);
-        std::erase_if(others, [&](const UnprintedRecord& r) { return r.recordKey == current.recordKey; });
-        const int leftOut = offerToRead(host, *db, std::move(others));
+        std::erase_if(others, isCurrent);
+        const int leftOut = offerToRead(host, *db, others);
         // The program is ending: every signature read is stored, nothing more is
         // written or shown.
         if (leftOut < 0)

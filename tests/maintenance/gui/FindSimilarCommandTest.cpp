@@ -62,6 +62,8 @@ protected:
         for (int i = 0; i < 40; ++i)
             drums.noteOn(240, 36, 100, 9);
         add(QStringLiteral("drums.mid"), test::smf(0, 480, { drums.end() }));
+        // Catalogued before signatures were kept: the command offers to read them.
+        catalogue.open()->execute(QStringLiteral("DELETE FROM tabSimilarity"));
     }
     QString add(const QString& name, const Bytes& bytes)
     {
