@@ -6,6 +6,7 @@
 #include "catalogue/Recordset.h"
 #include "catalogue/Schema.h"
 #include "maintenance/ActivityLog.h"
+#include "maintenance/FileAnalysis.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/MidiRecordValues.h"
@@ -77,8 +78,7 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
         try {
             analysed.musicDetails = music::collectMusicDetails(file.bytes);
             analysed.signature = similarity::signatureOf(file.bytes);
-            // The roll's thumbnail is drawn from these bytes as well; none until it is.
-            analysed.musicThumbnail = QByteArray();
+            analysed.musicThumbnail = rollThumbnailOf(file.bytes);
         } catch (const std::exception&) { // no memory: read again by the one-time run
             analysed.musicDetails.reset();
             analysed.signature.reset();

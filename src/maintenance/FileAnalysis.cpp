@@ -6,6 +6,7 @@
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/SimilarFinder.h"
+#include "music/RollThumbnail.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -31,6 +32,12 @@ bool recordIsOf(const catalogue::Database& db, qint64 recordKey, const FileAnaly
 
 } // namespace
 
+QByteArray rollThumbnailOf(const std::vector<std::uint8_t>& bytes)
+{
+    const std::vector<std::uint8_t> picture = music::rollThumbnail(bytes);
+    return QByteArray(reinterpret_cast<const char*>(picture.data()), static_cast<qsizetype>(picture.size()));
+}
+
 FileAnalysis analysisOf(const MidiFileRead& file, unsigned parts)
 {
     FileAnalysis out;
@@ -41,8 +48,7 @@ FileAnalysis analysisOf(const MidiFileRead& file, unsigned parts)
             out.fingerprints = fingerprintsOf(file.bytes);
         if (parts & kMusicDetailsPart) {
             out.musicDetails = music::collectMusicDetails(file.bytes);
-            // The roll's thumbnail is drawn from these bytes as well; none until it is.
-            out.musicThumbnail = QByteArray();
+            out.musicThumbnail = rollThumbnailOf(file.bytes);
         }
         if (parts & kSignaturePart)
             out.signature = similarity::signatureOf(file.bytes);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace sdx::catalogue {
 class Database;
@@ -37,6 +38,10 @@ struct FileAnalysis
     std::optional<similarity::Signature> signature;
     QByteArray musicThumbnail; // the roll's small picture
 };
+
+// The small picture of the roll of a file's bytes that the catalogue keeps with its
+// details (shown while the file's disk is absent); empty for bytes without a header.
+QByteArray rollThumbnailOf(const std::vector<std::uint8_t>& bytes);
 
 // Forms the parts from the bytes already read (a part that cannot be formed, for want
 // of memory, stays empty).

@@ -1,6 +1,7 @@
 #include "maintenance/FileFingerprints.h"
 
 #include "catalogue/MusicTable.h"
+#include "maintenance/FileAnalysis.h"
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/SimilarFinder.h"
 #include "midi/MusicFingerprint.h"
@@ -58,7 +59,7 @@ bool keep(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& f
     }
     try {
         // The roll's thumbnail is drawn from these bytes as well; none until it is.
-        catalogue::storeMusic(db, recordKey, music::collectMusicDetails(file.bytes), QByteArray());
+        catalogue::storeMusic(db, recordKey, music::collectMusicDetails(file.bytes), rollThumbnailOf(file.bytes));
         storeSignature(db, recordKey, similarity::signatureOf(file.bytes));
     } catch (const std::exception&) {
     }
