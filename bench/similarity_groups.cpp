@@ -2,8 +2,9 @@
 // generated tunes (the test set's styles: three, so that unrelated tunes share many
 // fragments), each tune with its 13 versions. Reports the time, the memory the grouping
 // added to the process (its peak above the resident size before) at 50,000 and 200,000
-// records, and how the groups and the candidate look-up compare with the truth: the
-// versions of a tune, and on 10,000 records a comparison of all pairs.
+// records, also with a threshold no pair reaches (the work without groups), and how
+// the groups and the candidate look-up compare with the truth: the versions of a tune,
+// and on 10,000 records a comparison of all pairs.
 #include "support/BenchCatalogue.h"
 
 #include "maintenance/SimilarFinder.h"
@@ -154,6 +155,8 @@ void BM_GroupSimilar(benchmark::State& state)
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
     }
+    // The same passes with a threshold no pair reaches: the memory of the work alone.
+    const double working = addedPeakMegabytes([&] { maintenance::findSimilarGroups(*db, 101); });
     std::size_t members = 0;
     double resultBytes = 0; // the groups themselves: each member and its two texts
     for (const auto& g : groups) {
@@ -170,6 +173,7 @@ void BM_GroupSimilar(benchmark::State& state)
     state.counters["separated"] = agreement.separated;
     state.counters["peak_added_MB"] = added;
     state.counters["result_MB"] = resultBytes / (1024 * 1024);
+    state.counters["peak_added_without_groups_MB"] = working;
     state.counters["progress_calls"] = static_cast<double>(calls);
 }
 
