@@ -36,7 +36,7 @@ _sonduvex_cli()
             return
             ;;
         --by)
-            COMPREPLY=($(compgen -W "bytes music" -- "$cur"))
+            COMPREPLY=($(compgen -W "bytes music similar" -- "$cur"))
             return
             ;;
         --sort)
@@ -70,7 +70,7 @@ _sonduvex_cli()
         create-catalogue | copy-catalogue) options="--help" ;;
         find) options="--catalogue --sort --format --fields --limit --null -0 --help" ;;
         stats) options="--catalogue --format --help" ;;
-        duplicates) options="--catalogue --by --format --null -0 --help" ;;
+        duplicates) options="--catalogue --by --min --format --null -0 --help" ;;
         update | compare) options="--catalogue --where --format --null -0 --help" ;;
         similar) options="--catalogue --record --min --limit --format --help" ;;
     esac

@@ -8,6 +8,8 @@
 #include "maintenance/FileExists.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/MidiFileRead.h"
+#include "maintenance/SimilarFinder.h"
+#include "maintenance/SimilarGroups.h"
 #include "platform/AppError.h"
 #include "platform/MountTable.h"
 #include "platform/NativePath.h"
@@ -331,6 +333,8 @@ bool FingerprintReader::read(const UnprintedRecord& record)
 
 std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, DuplicateKind kind)
 {
+    if (kind == DuplicateKind::SimilarMusic)
+        return findSimilarGroups(db, kDefaultSimilarMinimum).value_or(std::vector<DuplicateGroup> {});
     const bool bytes = kind == DuplicateKind::SameBytes;
     const QString column = bytes ? QStringLiteral("\"ContentHash\"") : QStringLiteral("\"MusicHash\"");
     // The hashes have no index (keeping one up to date cost every added record a page

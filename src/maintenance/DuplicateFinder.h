@@ -15,6 +15,7 @@ namespace sdx::maintenance {
 enum class DuplicateKind {
     SameBytes, // the same size and the same XXH3-128 hash of the contents
     SameMusic, // the same music fingerprint (see midi/MusicFingerprint.h)
+    SimilarMusic, // linked by similar music (see SimilarGroups.h)
 };
 
 struct DuplicateMember
@@ -23,6 +24,7 @@ struct DuplicateMember
     QString longName;
     QString diskVolume;
     qint64 fileSize = 0; // of the file as its fingerprints were taken
+    int similarity = 0; // SimilarMusic: its highest figure with another member of its group
 };
 
 // Records with the same fingerprint, ordered by LongName (then DiskVolume).
@@ -76,7 +78,8 @@ private:
 
 // The groups of twins among the records whose fingerprints are not stale (checked as
 // recordsWithoutFingerprints does, for the candidates), each of two records or more,
-// ordered by their first member's LongName.
+// ordered by their first member's LongName. SimilarMusic: findSimilarGroups at the
+// default threshold.
 std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, DuplicateKind kind);
 
 // Largest groups first, then by their first member (the command-line listing).

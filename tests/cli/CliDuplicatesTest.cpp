@@ -1,14 +1,22 @@
 #include "CliTestSupport.h"
 
 #include "catalogue/Database.h"
+#include "maintenance/SimilarFinder.h"
 #include "platform/AppError.h"
 #include "platform/VolumeLabel.h"
+#include "similarity/Signature.h"
+#include "similarity/TuneSet.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+
+#include <functional>
+#include <map>
+#include <set>
 
 namespace sdx::cli::test {
 namespace {
@@ -153,12 +161,197 @@ TEST_F(CliDuplicatesTest, BadArgumentsPrintTheUsage)
         const CliResult r = duplicates(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral(
-            "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text] [-0]\n")));
+            "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music|similar] [--min PERCENT]\n")));
     }
     const CliResult missing = runCli(
         { QStringLiteral("duplicates"), QStringLiteral("--catalogue"), m_home.path() + QStringLiteral("/none.mdb") },
         m_home.path());
     EXPECT_EQ(missing.exitCode, 1);
+}
+
+// A tune with three versions, another with one, a third alone; the signatures stored
+// as `duplicates` would read them (the label of the test's folder may not be readable).
+class CliSimilarDuplicatesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        using namespace sdx::test::tunes;
+        m_music = m_home.path() + QStringLiteral("/music");
+        QDir().mkpath(m_music);
+        m_catalogue = m_home.path() + QStringLiteral("/Sonduvex.mdb");
+        const Tune a = makeTune(styles()[0], 21);
+        const Tune b = makeTune(styles()[0], 22);
+        put(QStringLiteral("a.mid"), write(a));
+        put(QStringLiteral("a transposed.mid"), write(transposed(a, -2)));
+        put(QStringLiteral("a changed.mid"), write(withNotesChanged(a, 0.1, 4)));
+        put(QStringLiteral("a cut.mid"), write(withStartCut(a, 0.2)));
+        put(QStringLiteral("b.mid"), write(b));
+        put(QStringLiteral("b slower.mid"), write(retimed(b, 96, 800000)));
+        put(QStringLiteral("c.mid"), write(makeTune(styles()[2], 23)));
+        const CliResult scan = runCli({ QStringLiteral("scan"), m_music, QStringLiteral("--catalogue"), m_catalogue,
+                                          QStringLiteral("--assume-volume-label"), QStringLiteral("DISK1") },
+            m_home.path());
+        ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+        const auto db = catalogue::Database::open(m_catalogue);
+        for (const maintenance::UnprintedRecord& record : maintenance::recordsWithoutSignatures(*db))
+            maintenance::storeSignature(*db, record.recordKey, signatureOf(QFileInfo(record.longName).fileName()));
+        db->close();
+    }
+    void put(const QString& name, const sdx::test::Bytes& bytes)
+    {
+        m_bytes[name] = bytes;
+        writeFile(m_music + QLatin1Char('/') + name, toByteArray(bytes));
+    }
+    similarity::Signature signatureOf(const QString& name) const { return similarity::signatureOf(m_bytes.at(name)); }
+    // A file's highest figure with the others named.
+    int bestFigure(const QString& name, const QStringList& group) const
+    {
+        int best = 0;
+        for (const QString& other : group)
+            if (other != name)
+                best = std::max(best, similarity::similarity(signatureOf(name), signatureOf(other)));
+        return best;
+    }
+    CliResult duplicates(const QStringList& more) const
+    {
+        return runCli(QStringList { QStringLiteral("duplicates"), QStringLiteral("--catalogue"), m_catalogue,
+                          QStringLiteral("--by"), QStringLiteral("similar") }
+                + more,
+            m_home.path());
+    }
+
+    QTemporaryDir m_home;
+    QString m_music;
+    QString m_catalogue;
+    std::map<QString, sdx::test::Bytes> m_bytes;
+};
+
+TEST_F(CliSimilarDuplicatesTest, ListsTheGroupsLargestFirstWithEachFilesFigure)
+{
+    const QStringList a { "a changed.mid", "a cut.mid", "a transposed.mid", "a.mid" };
+    const QStringList b { "b slower.mid", "b.mid" };
+    const auto expectedLine = [&](const QStringList& group) {
+        QString line = QStringLiteral("%1 files").arg(group.size());
+        for (const QString& name : group)
+            line += QStringLiteral("\t%1\t%2\tDISK1\t%3/%4")
+                        .arg(bestFigure(name, group))
+                        .arg(m_bytes.at(name).size())
+                        .arg(m_music, name);
+        return line;
+    };
+    const CliResult text = duplicates({});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.err, QString());
+    EXPECT_EQ(
+        text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList { expectedLine(a), expectedLine(b) }));
+
+    const CliResult json = duplicates({ QStringLiteral("--format"), QStringLiteral("json") });
+    EXPECT_EQ(json.exitCode, 0);
+    const QStringList objects = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(objects.size(), 2);
+    const QJsonObject second = QJsonDocument::fromJson(objects[1].toUtf8()).object();
+    EXPECT_EQ(second.value(QStringLiteral("count")).toInt(), 2);
+    const QJsonObject file = second.value(QStringLiteral("files")).toArray().at(0).toObject();
+    EXPECT_EQ(file.value(QStringLiteral("LongName")).toString(), m_music + QStringLiteral("/b slower.mid"));
+    EXPECT_EQ(file.value(QStringLiteral("similarity")).toInt(-1), bestFigure(QStringLiteral("b slower.mid"), b));
+    EXPECT_EQ(file.value(QStringLiteral("DiskVolume")).toString(), QStringLiteral("DISK1"));
+    EXPECT_TRUE(objects[1].startsWith(QStringLiteral("{\"count\":2,\"files\":[{\"similarity\":")));
+
+    // -0: one line per file with its group's number and figure.
+    const CliResult nul = duplicates({ QStringLiteral("-0") });
+    const QStringList records = nul.out.split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    ASSERT_EQ(records.size(), 6) << nul.out.toStdString();
+    EXPECT_EQ(records[5],
+        QStringLiteral("2\t%1\t%2\tDISK1\t%3/b.mid")
+            .arg(bestFigure(QStringLiteral("b.mid"), b))
+            .arg(m_bytes.at(QStringLiteral("b.mid")).size())
+            .arg(m_music));
+}
+
+// --min sets the threshold: the groups listed are those of all pairs at or above it.
+TEST_F(CliSimilarDuplicatesTest, TheThresholdIsTheMinimumGiven)
+{
+    put(QStringLiteral("a changed 15.mid"),
+        sdx::test::tunes::write(sdx::test::tunes::withNotesChanged(
+            sdx::test::tunes::makeTune(sdx::test::tunes::styles()[0], 21), 0.15, 5)));
+    const CliResult scan = runCli({ QStringLiteral("scan"), m_music, QStringLiteral("--catalogue"), m_catalogue,
+                                      QStringLiteral("--assume-volume-label"), QStringLiteral("DISK1") },
+        m_home.path());
+    ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    {
+        const auto db = catalogue::Database::open(m_catalogue);
+        for (const maintenance::UnprintedRecord& record : maintenance::recordsWithoutSignatures(*db))
+            maintenance::storeSignature(*db, record.recordKey, signatureOf(QFileInfo(record.longName).fileName()));
+        db->close();
+    }
+    // The groups of all pairs at or above minimum: each file's name, the groups by
+    // their smallest name.
+    const auto expected = [&](int minimum) {
+        std::map<QString, QString> root;
+        for (const auto& [name, bytes] : m_bytes)
+            root[name] = name;
+        const std::function<QString(const QString&)> find
+            = [&](const QString& n) { return root[n] == n ? n : find(root[n]); };
+        for (const auto& [x, bx] : m_bytes)
+            for (const auto& [y, by] : m_bytes)
+                if (x < y && similarity::similarity(signatureOf(x), signatureOf(y)) >= minimum)
+                    root[std::max(find(x), find(y))] = std::min(find(x), find(y));
+        std::map<QString, QStringList> groups;
+        for (const auto& [name, bytes] : m_bytes)
+            groups[find(name)] << name;
+        std::set<QStringList> out;
+        for (const auto& [r, members] : groups)
+            if (members.size() > 1)
+                out.insert(members);
+        return out;
+    };
+    const auto listed = [&](int minimum) {
+        const CliResult r = duplicates({ QStringLiteral("--min"), QString::number(minimum) });
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        std::set<QStringList> out;
+        for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QStringList names;
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            for (qsizetype i = 4; i < fields.size(); i += 4)
+                names << QFileInfo(fields[i]).fileName();
+            out.insert(names);
+        }
+        return out;
+    };
+    ASSERT_NE(expected(60), expected(100)) << "the set has figures between the two";
+    // (Far below the default the look-up compares too few of the pairs to say.)
+    for (const int minimum : { 50, 60, 90, 100 }) {
+        SCOPED_TRACE(minimum);
+        EXPECT_EQ(listed(minimum), expected(minimum));
+    }
+}
+
+TEST_F(CliSimilarDuplicatesTest, RecordsWithoutSignaturesWhoseFilesAreNotReadAreLeftOut)
+{
+    QFile::remove(m_music + QStringLiteral("/b slower.mid"));
+    const auto db = catalogue::Database::open(m_catalogue);
+    db->execute(QStringLiteral("DELETE FROM tabSimilarity WHERE RecordKey = (SELECT RecordKey FROM tabData WHERE "
+                               "LongName LIKE '%b slower.mid')"));
+    db->close();
+    const CliResult r = duplicates({});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, QStringLiteral("left out: 1 records whose files are not present\n"));
+    EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1) << r.out.toStdString();
+}
+
+TEST_F(CliSimilarDuplicatesTest, BadMinimumsPrintTheUsage)
+{
+    for (const QStringList& args : { QStringList { QStringLiteral("--min"), QStringLiteral("0") },
+             QStringList { QStringLiteral("--min"), QStringLiteral("101") },
+             QStringList { QStringLiteral("--min"), QStringLiteral("sixty") }, QStringList { QStringLiteral("--min") },
+             QStringList {
+                 QStringLiteral("--by"), QStringLiteral("bytes"), QStringLiteral("--min"), QStringLiteral("60") } }) {
+        const CliResult r = duplicates(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: sonduvex-cli duplicates"))) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString());
+    }
 }
 
 } // namespace

@@ -133,7 +133,8 @@ TEST_F(InstalledTree, ShellsCompleteCommandsOptionsFieldsAndFormats)
         { "sonduvex-cli find Tem", "Tempo=" },
         { "sonduvex-cli find --fields Title,Tem", "Title,Tempo" },
         { "sonduvex-cli find --sort Tit", "Title" },
-        { "sonduvex-cli duplicates --by ", "bytes music" },
+        { "sonduvex-cli duplicates --by ", "bytes music similar" },
+        { "sonduvex-cli duplicates --m", "--min" },
         { "sonduvex-cli stats --format ", "json table" },
         { "sonduvex-cli update --where Dis", "DiskVolume=" },
     };

@@ -84,14 +84,19 @@ const CommandUsage kCommands[] = {
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
         "  --format FORMAT  table (default) or json\n" },
     { "duplicates",
-        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music] [--format json|text] [-0]\n"
+        "usage: sonduvex-cli duplicates [--catalogue FILE] [--by bytes|music|similar] [--min PERCENT]\n"
+        "                               [--format json|text] [-0]\n"
         "  Lists the groups of catalogued files that are twins, largest groups first.\n"
-        "  Records without fingerprints get them from their files when these are present.\n"
+        "  Records without fingerprints (signatures) get them from their files when these are\n"
+        "  present.\n"
         "  --catalogue FILE the catalogue (default: Sonduvex.mdb beside the program)\n"
-        "  --by KIND        bytes: the same size and contents (default); music: the same notes\n"
+        "  --by KIND        bytes: the same size and contents (default); music: the same notes;\n"
+        "                   similar: music at least PERCENT similar, also through versions in\n"
+        "                   between, each file with its highest similarity in its group\n"
+        "  --min PERCENT    the threshold of --by similar, 1-100 (default 60)\n"
         "  --format FORMAT  text: one tab-separated line per group (default); json: one object per line\n"
         "  -0, --null       one line per file (group number, size, volume, name) ending with NUL,\n"
-        "                   the name unescaped\n" },
+        "                   the name unescaped; --by similar puts the similarity before the size\n" },
     { "similar",
         "usage: sonduvex-cli similar FILE|--record KEY [--catalogue FILE] [--min PERCENT] [--limit N]\n"
         "                            [--format json|text]\n"

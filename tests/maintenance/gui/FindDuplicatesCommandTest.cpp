@@ -13,6 +13,7 @@
 #include "records/ui/RecordGridModel.h"
 #include "records/ui/RecordPage.h"
 #include "shell/ClosePolicy.h"
+#include "similarity/TuneSet.h"
 #include "support/FakeLauncher.h"
 #include "support/FakeVolumeLabels.h"
 #include "support/GuiMainWindowFixture.h"
@@ -54,6 +55,7 @@ Bytes tune(std::uint16_t format, std::uint8_t key = 64)
 // The choices of the dialog, in its order.
 constexpr int kSameBytes = 0;
 constexpr int kSameMusic = 1;
+constexpr int kSimilarMusic = 2;
 
 class FindDuplicatesCommandTest : public test::DiskWindowFixture
 {
@@ -347,8 +349,8 @@ TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
     EXPECT_FALSE(gbFindMode);
 }
 
-// The dialog names both kinds with what each means; its first choice finds exact copies.
-TEST_F(FindDuplicatesCommandTest, TheDialogNamesBothKindsWithWhatTheyMean)
+// The dialog names each kind with what it means; its first choice finds exact copies.
+TEST_F(FindDuplicatesCommandTest, TheDialogNamesEachKindWithWhatItMeans)
 {
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(0)); // the same notes, other bytes
@@ -360,9 +362,12 @@ TEST_F(FindDuplicatesCommandTest, TheDialogNamesBothKindsWithWhatTheyMean)
     const ChoiceRequest& request = toolkit.choiceRequests()[0];
     EXPECT_EQ(request.title, QStringLiteral("Sonduvex32 Find duplicates"));
     EXPECT_EQ(request.prompt, QStringLiteral("Which files count as duplicates?"));
-    ASSERT_EQ(request.choices.size(), 2);
+    ASSERT_EQ(request.choices.size(), 3);
     EXPECT_EQ(request.choices[kSameBytes].caption, QStringLiteral("Same &bytes"));
     EXPECT_EQ(request.choices[kSameMusic].caption, QStringLiteral("Same &music"));
+    EXPECT_EQ(request.choices[kSimilarMusic].caption, QStringLiteral("&Similar music"));
+    EXPECT_TRUE(request.choices[kSimilarMusic].description.contains(QStringLiteral("at least 60 % similar")))
+        << request.choices[kSimilarMusic].description.toStdString();
     EXPECT_TRUE(request.choices[kSameBytes].description.contains(QStringLiteral("byte for byte")));
     EXPECT_TRUE(request.choices[kSameMusic].description.contains(QStringLiteral("same notes")));
     EXPECT_EQ(toolkit.boxTexts(), QStringList { QStringLiteral("No duplicates found") });
@@ -425,6 +430,114 @@ TEST_F(FindDuplicatesCommandTest, TheGroupOfTheTwinsIsShownWhileTheyAre)
     page.navigationBar()->moveNext();
     EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 2 of 4 found records"));
     EXPECT_TRUE(grid->isColumnHidden(column));
+}
+
+// Versions of two tunes of one style and a third tune on its own, the files on the
+// disk without signatures: similar music reads them first, then groups the versions.
+class FindSimilarMusicTest : public FindDuplicatesCommandTest
+{
+protected:
+    void addVersions()
+    {
+        using namespace sdx::test::tunes;
+        const Tune first = makeTune(styles()[0], 11);
+        const Tune second = makeTune(styles()[0], 12);
+        add(QStringLiteral("b other.mid"), write(second));
+        add(QStringLiteral("a tune.mid"), write(first));
+        add(QStringLiteral("single.mid"), write(makeTune(styles()[1], 13)));
+        add(QStringLiteral("a transposed.mid"), write(transposed(first, 3)));
+        add(QStringLiteral("b slower.mid"), write(retimed(second, 192, 700000)));
+        add(QStringLiteral("a changed.mid"), write(withNotesChanged(first, 0.1, 7)));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM tabSimilarity"));
+    }
+    // Calls step once, at the first yield while the grouping's progress window is up.
+    void whileGrouping(std::function<void(QWidget* progress)> step)
+    {
+        toolkit.onDoEvents = [step, done = false]() mutable {
+            if (done)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmSimilarGroups") && w->isVisible()) {
+                    done = true;
+                    step(w);
+                    return;
+                }
+        };
+    }
+};
+
+TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesAreRead)
+{
+    addVersions();
+    shell::frmtabData& w = openMainWindow();
+    bool busy = false;
+    bool commandOffered = true;
+    whileGrouping([&](QWidget*) {
+        busy = gbBusy && test::waitUntil([&] { return w.isMinimized(); });
+        commandOffered = clickMenuItem(216);
+    });
+    toolkit.answerChoice(kSimilarMusic);
+    toolkit.answerBox(answer::Yes); // read the files
+    ASSERT_TRUE(clickMenuItem(216));
+    toolkit.onDoEvents = nullptr;
+    EXPECT_TRUE(toolkit.allAnswersUsed());
+    EXPECT_EQ(toolkit.boxTexts(),
+        QStringList {
+            QStringLiteral("6 records have no similarity signatures yet. Read the files that are present now?") });
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the music is compared";
+    EXPECT_FALSE(gbBusy);
+    EXPECT_TRUE(gbFindMode);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 6);
+    EXPECT_EQ(shown(),
+        (QStringList { "a changed.mid=1", "a transposed.mid=1", "a tune.mid=1", "b other.mid=2", "b slower.mid=2" }));
+    EXPECT_EQ(
+        window().recordPage().navigationCaption(), QStringLiteral(" Record: 1 of 5 found records, duplicate group 1"));
+
+    // The threshold is the setting: at 100 only the versions with the very same
+    // fragments stay together.
+    settings.m_values[QStringLiteral("SimilarMinimum")] = QStringLiteral("100");
+    toolkit.clear();
+    toolkit.answerChoice(kSimilarMusic);
+    ASSERT_TRUE(clickMenuItem(216));
+    EXPECT_TRUE(toolkit.boxes().isEmpty()) << toolkit.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(toolkit.choiceRequests()
+                    .value(0)
+                    .choices.value(kSimilarMusic)
+                    .description.contains(QStringLiteral("at least 100 % similar")));
+    EXPECT_EQ(shown(), (QStringList { "a transposed.mid=1", "a tune.mid=1", "b other.mid=2", "b slower.mid=2" }));
+}
+
+// A Cancel of the grouping, or the system ending the program during it, leaves the
+// numbers of the last run and shows nothing more; the signatures read stay stored.
+TEST_F(FindSimilarMusicTest, StoppingTheGroupingKeepsTheNumbersOfTheLastRun)
+{
+    addVersions();
+    catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+    for (const int reason : { 0, shell::closeReason::TaskManager }) {
+        SCOPED_TRACE(reason);
+        toolkit.clear();
+        shell::frmtabData& w = openMainWindow();
+        const int endsBefore = endProgramCalls();
+        whileGrouping([&](QWidget* progress) {
+            if (reason == 0)
+                QMetaObject::invokeMethod(progress, "cancel");
+            else
+                EXPECT_TRUE(w.requestClose(reason));
+        });
+        toolkit.answerChoice(kSimilarMusic);
+        if (reason == 0)
+            toolkit.answerBox(answer::Yes); // read the files (the second time there are none)
+        ASSERT_TRUE(clickMenuItem(216));
+        toolkit.onDoEvents = nullptr;
+        EXPECT_TRUE(toolkit.allAnswersUsed());
+        EXPECT_EQ(toolkit.boxes().size(), reason == 0 ? 1 : 0) << toolkit.boxTexts().join('|').toStdString();
+        EXPECT_EQ(endProgramCalls() - endsBefore, reason == 0 ? 0 : 1);
+        EXPECT_FALSE(gbBusy);
+        EXPECT_FALSE(gbFindMode);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 6);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 6);
+    }
 }
 
 } // namespace

@@ -1,0 +1,351 @@
+#include "maintenance/SimilarGroups.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/SqliteHandle.h"
+#include "catalogue/StoredRowStatement.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlDatabase>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include <sqlite3.h>
+
+namespace sdx::maintenance {
+namespace {
+
+using similarity::Signature;
+
+constexpr std::size_t kBandBytes = 2 * similarity::kRows;
+constexpr int kFirstBinByte = 5; // substr() counts from 1; the fragments come first
+
+// The fresh signatures of the catalogue, numbered 1..count in RecordKey order, in a
+// temporary table of the connection: the band passes sort them without the join with
+// tabData, and the groups need only a number per record. Dropped again when done.
+class TemporarySignatures
+{
+public:
+    explicit TemporarySignatures(const catalogue::Database& db)
+        : m_db(db)
+    {
+        drop();
+        m_db.execute(QStringLiteral(
+            "CREATE TEMP TABLE \"sdxGroupSignature\" (\"Idx\" INTEGER PRIMARY KEY, \"RecordKey\" INTEGER NOT NULL, "
+            "\"Signature\" BLOB NOT NULL)"));
+        m_made = true;
+        if (!m_db.hasTable(QStringLiteral("tabSimilarity")))
+            return; // a read-only catalogue from before signatures: nothing to group
+        // Fresh as storedSignature has it: the row was read for the record as it is.
+        m_db.execute(QStringLiteral("INSERT INTO temp.\"sdxGroupSignature\" (\"RecordKey\", \"Signature\") "
+                                    "SELECT s.\"RecordKey\", s.\"Signature\" FROM \"tabSimilarity\" s "
+                                    "JOIN \"tabData\" d ON d.\"RecordKey\" = s.\"RecordKey\" "
+                                    "WHERE s.\"Signature\" IS NOT NULL AND length(s.\"Signature\") = %1 "
+                                    "AND s.\"FileSize\" IS d.\"FileSize\" AND s.\"LastDate\" IS d.\"LastDate\" "
+                                    "ORDER BY s.\"RecordKey\"")
+                         .arg(similarity::kStoredSize));
+        catalogue::StoredRowStatement count(
+            m_db.connection(), QStringLiteral("SELECT COUNT(*) FROM temp.\"sdxGroupSignature\""), {});
+        if (count.step())
+            m_count = static_cast<std::uint32_t>(sqlite3_column_int64(count.handle(), 0));
+    }
+    ~TemporarySignatures()
+    {
+        if (!m_made)
+            return;
+        try {
+            drop();
+        } catch (const AppError&) {
+        }
+    }
+    TemporarySignatures(const TemporarySignatures&) = delete;
+    TemporarySignatures& operator=(const TemporarySignatures&) = delete;
+
+    std::uint32_t count() const { return m_count; }
+
+private:
+    void drop() const { m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.\"sdxGroupSignature\"")); }
+
+    const catalogue::Database& m_db;
+    bool m_made = false;
+    std::uint32_t m_count = 0;
+};
+
+struct Entry
+{
+    std::uint32_t idx = 0;
+    Signature signature;
+};
+
+bool fromColumn(sqlite3_stmt* row, int column, Signature& out)
+{
+    const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(row, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, column));
+    const std::optional<Signature> read = blob ? similarity::fromBytes({ blob, size }) : std::nullopt;
+    if (!read)
+        return false;
+    out = *read;
+    return true;
+}
+
+// Reads the signatures band after band, each band sorted by its bins, and hands every
+// record to visit with the records of the same bins before it (the last `window` of
+// them kept). visit(entry, before) gives whether the entry is kept for the records
+// after it. False when the progress cancelled.
+template <typename Visit>
+bool scanBands(const catalogue::Database& db, std::uint32_t count, std::size_t window, Visit visit,
+    const GroupingProgress& progress, qint64 total)
+{
+    const qint64 perBand = count;
+    std::vector<Entry> run; // between window and twice that: dropped from the front in halves
+    for (std::size_t band = 0; band < similarity::kBands; ++band) {
+        const qint64 done = static_cast<qint64>(band) * perBand;
+        if (progress && !progress(done, total))
+            return false;
+        // The records with equal bins next to each other; within them equal signatures
+        // too, so that copies of one file meet at once.
+        catalogue::StoredRowStatement rows(db.connection(),
+            QStringLiteral("SELECT substr(\"Signature\", ?, ?) AS k, \"Idx\", \"Signature\" "
+                           "FROM temp.\"sdxGroupSignature\" ORDER BY k, \"Signature\", \"Idx\""),
+            { static_cast<qint64>(kFirstBinByte + kBandBytes * band), static_cast<qint64>(kBandBytes) });
+        std::array<std::uint8_t, kBandBytes> runBins {};
+        qint64 read = 0;
+        run.clear();
+        while (rows.step()) {
+            if (++read % 4096 == 0 && progress && !progress(done + read, total))
+                return false;
+            sqlite3_stmt* row = rows.handle();
+            Entry entry;
+            entry.idx = static_cast<std::uint32_t>(sqlite3_column_int64(row, 1));
+            if (!fromColumn(row, 2, entry.signature))
+                continue;
+            const auto* bins = static_cast<const std::uint8_t*>(sqlite3_column_blob(row, 0));
+            if (!bins || static_cast<std::size_t>(sqlite3_column_bytes(row, 0)) != kBandBytes)
+                continue;
+            if (std::memcmp(bins, runBins.data(), kBandBytes) != 0 || run.empty()) {
+                std::memcpy(runBins.data(), bins, kBandBytes);
+                run.clear();
+            }
+            const std::size_t from = run.size() > window ? run.size() - window : 0;
+            if (visit(entry, std::span<const Entry>(run).subspan(from))) {
+                if (run.size() >= 2 * window)
+                    run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(window));
+                run.push_back(entry);
+            }
+        }
+    }
+    return true;
+}
+
+// Union-find over the records' numbers, the smaller number the root.
+class Groups
+{
+public:
+    explicit Groups(std::uint32_t count)
+        : m_parent(count + 1)
+    {
+        for (std::uint32_t i = 0; i <= count; ++i)
+            m_parent[i] = i;
+    }
+    std::uint32_t find(std::uint32_t i)
+    {
+        while (m_parent[i] != i) {
+            m_parent[i] = m_parent[m_parent[i]];
+            i = m_parent[i];
+        }
+        return i;
+    }
+    void unite(std::uint32_t a, std::uint32_t b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            m_parent[std::max(a, b)] = std::min(a, b);
+    }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(m_parent.size() - 1); }
+
+private:
+    std::vector<std::uint32_t> m_parent;
+};
+
+// Whether two signatures are linked; asks similarity() only when the estimate from the
+// equal bins puts them near the threshold.
+bool linked(const Signature& a, const Signature& b, int minimum)
+{
+    if (detail::figureFromBins(detail::sameBins(a, b), a.fragments, b.fragments) + 1 < minimum)
+        return false;
+    return similarity::similarity(a, b) >= minimum;
+}
+
+bool memberBefore(const DuplicateMember& a, const DuplicateMember& b)
+{
+    const int byName = a.longName.compare(b.longName);
+    return byName != 0 ? byName < 0 : a.diskVolume < b.diskVolume;
+}
+
+QString textColumn(sqlite3_stmt* row, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
+}
+
+// Each member's highest figure with another member of its group.
+void setFigures(DuplicateGroup& group, const std::vector<Signature>& signatures)
+{
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        for (std::size_t j = i + 1; j < group.size(); ++j) {
+            const Signature& a = signatures[i];
+            const Signature& b = signatures[j];
+            const int lower = std::min(group[i].similarity, group[j].similarity);
+            if (detail::figureFromBins(detail::sameBins(a, b), a.fragments, b.fragments) + 1 <= lower)
+                continue;
+            const int figure = similarity::similarity(a, b);
+            group[i].similarity = std::max(group[i].similarity, figure);
+            group[j].similarity = std::max(group[j].similarity, figure);
+        }
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+int figureFromBins(std::size_t same, std::uint32_t fragmentsA, std::uint32_t fragmentsB)
+{
+    if (fragmentsA == 0 || fragmentsB == 0)
+        return 0;
+    const double jaccard = static_cast<double>(same) / Signature::kBins;
+    const double smaller = std::min(fragmentsA, fragmentsB);
+    double share = jaccard;
+    if (smaller >= similarity::kMinFragments) {
+        const double common = jaccard / (1 + jaccard) * (double(fragmentsA) + double(fragmentsB));
+        share = std::min(1.0, common / smaller);
+    }
+    return static_cast<int>(std::lround(100 * std::min(1.0, share / similarity::kFullShare)));
+}
+
+} // namespace detail
+
+std::optional<std::vector<DuplicateGroup>> findSimilarGroups(
+    const catalogue::Database& db, int minimum, const GroupingProgress& progress, std::size_t window)
+{
+    TemporarySignatures signatures(db);
+    const std::uint32_t count = signatures.count();
+    Groups groups(count);
+    // The bands, then the members of the groups (unknown yet: counted as one band).
+    const qint64 total = static_cast<qint64>(count) * (similarity::kBands + 1);
+    const bool complete = scanBands(
+        db, count, std::max<std::size_t>(1, window),
+        [&](const Entry& entry, std::span<const Entry> before) {
+            std::uint32_t root = groups.find(entry.idx);
+            // A copy of the record before it: everything after meets that one.
+            if (!before.empty() && before.back().signature == entry.signature) {
+                if (similarity::similarity(entry.signature, entry.signature) >= minimum)
+                    groups.unite(root, before.back().idx);
+                return false;
+            }
+            for (auto it = before.rbegin(); it != before.rend(); ++it) {
+                if (groups.find(it->idx) == root || !linked(entry.signature, it->signature, minimum))
+                    continue;
+                groups.unite(root, it->idx);
+                root = groups.find(root);
+            }
+            return true;
+        },
+        progress, total);
+    if (!complete)
+        return std::nullopt;
+
+    // The members, root by root: 8 bytes for each record that has a group.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> members;
+    {
+        std::vector<bool> hasMember(std::size_t { count } + 1);
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            const std::uint32_t root = groups.find(i);
+            if (root != i)
+                hasMember[root] = true;
+        }
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            const std::uint32_t root = groups.find(i);
+            if (root != i || hasMember[i])
+                members.emplace_back(root, i);
+        }
+    }
+    // Ordered by root, and within a root by number: the root is its smallest member.
+    std::sort(members.begin(), members.end());
+
+    std::vector<DuplicateGroup> out;
+    sqlite3_stmt* lookUp = nullptr;
+    sqlite3* handle = catalogue::sqliteHandle(db.connection());
+    const QByteArray sql
+        = QByteArrayLiteral("SELECT t.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", t.\"Signature\" "
+                            "FROM temp.\"sdxGroupSignature\" t JOIN \"tabData\" d ON d.\"RecordKey\" = t.\"RecordKey\" "
+                            "WHERE t.\"Idx\" = ?");
+    if (sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &lookUp, nullptr) != SQLITE_OK)
+        throw AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(handle)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(lookUp, sqlite3_finalize);
+    std::vector<Signature> groupSignatures;
+    for (std::size_t from = 0; from < members.size();) {
+        const qint64 done = static_cast<qint64>(count) * similarity::kBands
+            + static_cast<qint64>(from) * count / static_cast<qint64>(members.size());
+        if (progress && !progress(done, total))
+            return std::nullopt;
+        std::size_t to = from;
+        DuplicateGroup group;
+        groupSignatures.clear();
+        for (; to < members.size() && members[to].first == members[from].first; ++to) {
+            sqlite3_reset(lookUp);
+            sqlite3_bind_int64(lookUp, 1, members[to].second);
+            const int rc = sqlite3_step(lookUp);
+            if (rc == SQLITE_DONE)
+                continue; // its record went meanwhile
+            if (rc != SQLITE_ROW)
+                throw AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(handle)));
+            Signature signature;
+            if (!fromColumn(lookUp, 4, signature))
+                continue;
+            group.push_back({ sqlite3_column_int64(lookUp, 0), textColumn(lookUp, 1), textColumn(lookUp, 2),
+                sqlite3_column_int64(lookUp, 3) });
+            groupSignatures.push_back(signature);
+        }
+        from = to;
+        if (group.size() < 2)
+            continue;
+        setFigures(group, groupSignatures);
+        std::sort(group.begin(), group.end(), memberBefore);
+        out.push_back(std::move(group));
+    }
+    std::sort(out.begin(), out.end(),
+        [](const DuplicateGroup& a, const DuplicateGroup& b) { return memberBefore(a.front(), b.front()); });
+    if (progress && !progress(total, total))
+        return std::nullopt;
+    return out;
+}
+
+void forEachCandidatePair(
+    const catalogue::Database& db, const std::function<void(qint64, qint64)>& pair, std::size_t window)
+{
+    TemporarySignatures signatures(db);
+    // The numbers are RecordKeys in order: one pass gives them back.
+    std::vector<qint64> keys { 0 };
+    {
+        catalogue::StoredRowStatement rows(db.connection(),
+            QStringLiteral("SELECT \"RecordKey\" FROM temp.\"sdxGroupSignature\" ORDER BY \"Idx\""), {});
+        while (rows.step())
+            keys.push_back(sqlite3_column_int64(rows.handle(), 0));
+    }
+    scanBands(
+        db, signatures.count(), std::max<std::size_t>(1, window),
+        [&](const Entry& entry, std::span<const Entry> before) {
+            for (const Entry& other : before)
+                pair(keys[other.idx], keys[entry.idx]);
+            return true;
+        },
+        {}, 0);
+}
+
+} // namespace sdx::maintenance
