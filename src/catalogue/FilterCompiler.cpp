@@ -1,13 +1,16 @@
 #include "catalogue/FilterCompiler.h"
 
 #include "catalogue/DateNumber.h"
+#include "catalogue/Schema.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -157,6 +160,31 @@ private:
     qsizetype m_pos = 0;
 };
 
+struct DerivedFields
+{
+    std::mutex lock;
+    QHash<QString, QHash<QString, DerivedField>> byTable; // names folded to lower case
+};
+
+DerivedFields& derivedFields()
+{
+    static DerivedFields fields;
+    return fields;
+}
+
+std::optional<DerivedField> derivedField(const QString& tableName, const QString& name)
+{
+    DerivedFields& all = derivedFields();
+    const std::lock_guard guard(all.lock);
+    const auto table = all.byTable.constFind(tableName);
+    if (table == all.byTable.constEnd())
+        return std::nullopt;
+    const auto field = table->constFind(name.toLower());
+    if (field == table->constEnd())
+        return std::nullopt;
+    return *field;
+}
+
 // A value on the right of a comparison, before it meets the field's type.
 struct Literal
 {
@@ -237,26 +265,46 @@ private:
         return comparison();
     }
 
-    const FieldDef& field()
+    // The field a comparison is on: a column of the table or a derived field, whose
+    // comparison is made on its own column and then wrapped in its selection of keys.
+    struct Operand
+    {
+        FieldDef def;
+        std::optional<DerivedField> derived;
+    };
+
+    Operand field()
     {
         const Token t = take();
         const bool keyword = isWord(t, "And") || isWord(t, "Or") || isWord(t, "Not") || isWord(t, "Like");
         if (t.kind != Token::Field && (t.kind != Token::Word || keyword))
             fail(
                 t.kind == Token::End ? QStringLiteral("missing operand") : QStringLiteral("unexpected %1").arg(t.text));
-        const FieldDef* def = m_table.field(t.text.trimmed());
-        if (!def) {
-            throw AppError(kUnknownField,
-                QStringLiteral("The store does not recognize '%1' as a valid field name or expression.").arg(t.text));
+        if (const FieldDef* def = m_table.field(t.text.trimmed()))
+            return { *def, std::nullopt };
+        if (std::optional<DerivedField> derived = derivedField(m_table.name, t.text.trimmed())) {
+            FieldDef def;
+            def.name = derived->name;
+            def.type = derived->type;
+            return { def, std::move(derived) };
         }
-        return *def;
+        throw AppError(kUnknownField,
+            QStringLiteral("The store does not recognize '%1' as a valid field name or expression.").arg(t.text));
     }
 
     QString comparison()
     {
-        const FieldDef& def = field();
-        // Quoted from the schema, never from the condition.
-        const QString column = QLatin1Char('"') + def.name + u'"';
+        const Operand operand = field();
+        if (!operand.derived)
+            return columnComparison(operand.def, QLatin1Char('"') + operand.def.name + u'"');
+        return QStringLiteral("\"%1\" IN (%2 AND (%3))")
+            .arg(keyColumn(m_table), operand.derived->keysSelect,
+                columnComparison(operand.def, operand.derived->column));
+    }
+
+    // column: quoted from the schema (or the derived field), never from the condition.
+    QString columnComparison(const FieldDef& def, const QString& column)
+    {
         if (takeWord("Is")) {
             const bool negate = takeWord("Not");
             if (!takeWord("Null"))
@@ -480,6 +528,14 @@ CompiledCondition compileCondition(const QString& condition, const TableDef& tab
     if (condition.trimmed().isEmpty())
         return {};
     return Parser(condition, table).compile();
+}
+
+void addDerivedFields(const QString& tableName, const QList<DerivedField>& fields)
+{
+    DerivedFields& all = derivedFields();
+    const std::lock_guard guard(all.lock);
+    for (const DerivedField& field : fields)
+        all.byTable[tableName].insert(field.name.toLower(), field);
 }
 
 } // namespace sdx::catalogue

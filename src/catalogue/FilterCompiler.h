@@ -27,4 +27,23 @@ struct CompiledCondition
 // with a value of the wrong kind (3464).
 CompiledCondition compileCondition(const QString& condition, const TableDef& table);
 
+// A value a feature keeps beside a table in a table of its own, keyed by the record
+// (the music details): the condition names it like a field ("[Music.Notes] >= 100"),
+// and a comparison on it holds for the records whose own row meets it:
+//   "<key>" IN (<keysSelect> AND (<the comparison on column>))
+// keysSelect selects the record keys with the feature's own terms (fresh rows only)
+// and ends in a WHERE clause; column is qualified as keysSelect names it. A record
+// without such a row meets no comparison (Not in the condition negates that, too).
+struct DerivedField
+{
+    QString name;
+    FieldType type = dbLong;
+    QString column;
+    QString keysSelect;
+};
+
+// Makes the compiler know derived fields of a table (by the table's name); a name
+// given again replaces the earlier one. Thread-safe.
+void addDerivedFields(const QString& tableName, const QList<DerivedField>& fields);
+
 } // namespace sdx::catalogue
