@@ -207,7 +207,7 @@ public:
     CompiledCondition compile()
     {
         CompiledCondition out;
-        out.sqlWhere = orExpression();
+        out.sqlWhere = sqlOf(orExpression());
         if (peek().kind != Token::End)
             fail(QStringLiteral("unexpected %1").arg(peek().text));
         out.bindings = m_bindings;
@@ -235,29 +235,70 @@ private:
         return true;
     }
 
-    QString orExpression()
+    // A compiled part of the condition. Comparisons on derived fields stay apart until
+    // the end, so that neighbours on the same selection of keys share one subquery:
+    // Or always, And where that selection has one row per record.
+    struct Part
     {
-        QStringList parts { andExpression() };
+        QString plain;
+        std::optional<DerivedField> derived;
+        QString inner; // the comparisons on the derived field's column
+    };
+
+    QString sqlOf(const Part& part) const
+    {
+        if (!part.derived)
+            return part.plain;
+        const QString keys
+            = QStringLiteral("\"%1\" IN (%2 WHERE %3)").arg(keyColumn(m_table), part.derived->keysSelect, part.inner);
+        if (part.derived->rowCondition.isEmpty())
+            return keys;
+        return QStringLiteral("(%1 AND %2)").arg(keys, part.derived->rowCondition);
+    }
+
+    Part joined(std::vector<Part> parts, const QString& op) const
+    {
+        std::vector<Part> merged;
+        for (Part& part : parts) {
+            Part* last = merged.empty() ? nullptr : &merged.back();
+            if (last && last->derived && part.derived && last->derived->keysSelect == part.derived->keysSelect
+                && (op == QLatin1String("OR") || part.derived->oneRowPerRecord)) {
+                last->inner = QStringLiteral("(%1 %2 %3)").arg(last->inner, op, part.inner);
+                continue;
+            }
+            merged.push_back(std::move(part));
+        }
+        if (merged.size() == 1)
+            return merged.front();
+        QStringList sql;
+        for (const Part& part : merged)
+            sql << sqlOf(part);
+        return { QLatin1Char('(') + sql.join(u' ' + op + u' ') + u')', std::nullopt, {} };
+    }
+
+    Part orExpression()
+    {
+        std::vector<Part> parts { andExpression() };
         while (takeWord("Or"))
-            parts << andExpression();
-        return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + u')';
+            parts.push_back(andExpression());
+        return joined(std::move(parts), QStringLiteral("OR"));
     }
 
-    QString andExpression()
+    Part andExpression()
     {
-        QStringList parts { unary() };
+        std::vector<Part> parts { unary() };
         while (takeWord("And"))
-            parts << unary();
-        return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + u')';
+            parts.push_back(unary());
+        return joined(std::move(parts), QStringLiteral("AND"));
     }
 
-    QString unary()
+    Part unary()
     {
         if (takeWord("Not"))
-            return QStringLiteral("NOT (%1)").arg(unary());
+            return { QStringLiteral("NOT (%1)").arg(sqlOf(unary())), std::nullopt, {} };
         if (peek().kind == Token::Open) {
             take();
-            const QString inner = orExpression();
+            Part inner = orExpression();
             if (take().kind != Token::Close)
                 fail(QStringLiteral("missing )"));
             return inner;
@@ -292,14 +333,13 @@ private:
             QStringLiteral("The store does not recognize '%1' as a valid field name or expression.").arg(t.text));
     }
 
-    QString comparison()
+    Part comparison()
     {
         const Operand operand = field();
         if (!operand.derived)
-            return columnComparison(operand.def, QLatin1Char('"') + operand.def.name + u'"');
-        return QStringLiteral("\"%1\" IN (%2 AND (%3))")
-            .arg(keyColumn(m_table), operand.derived->keysSelect,
-                columnComparison(operand.def, operand.derived->column));
+            return { columnComparison(operand.def, QLatin1Char('"') + operand.def.name + u'"'), std::nullopt, {} };
+        const QString inner = columnComparison(operand.def, operand.derived->column);
+        return { {}, operand.derived, inner };
     }
 
     // column: quoted from the schema (or the derived field), never from the condition.

@@ -10,6 +10,7 @@
 #include "records/RegionalFormat.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <mutex>
@@ -36,23 +37,28 @@ void addMusicFieldsToCompiler()
     static std::once_flag once;
     std::call_once(once, [] {
         using catalogue::DerivedField;
-        const QString fresh = catalogue::freshMusicCondition();
-        const QString details = QStringLiteral("SELECT m.\"RecordKey\" FROM \"tabMusic\" m JOIN \"tabData\" d ON "
-                                               "d.\"RecordKey\" = m.\"RecordKey\" WHERE ")
-            + fresh;
-        // The primary key (Program, RecordKey) reads only the rows of the programs asked for.
-        const QString programs = QStringLiteral("SELECT p.\"RecordKey\" FROM \"tabMusicProgram\" p JOIN \"tabMusic\" m "
-                                                "ON m.\"RecordKey\" = p.\"RecordKey\" JOIN \"tabData\" d ON "
-                                                "d.\"RecordKey\" = p.\"RecordKey\" WHERE ")
-            + fresh;
+        // The subqueries select keys alone (the programs by their primary key); whether
+        // the details were read for the record as it is now is asked of each record the
+        // selection leaves, one lookup by its key, rather than of every row selected.
+        QString fresh = catalogue::freshMusicCondition();
+        fresh.replace(QRegularExpression(QStringLiteral("\\bd\\.\"")), QStringLiteral("\"tabData\".\""));
+        const QString freshRow = QStringLiteral("EXISTS (SELECT 1 FROM \"tabMusic\" m WHERE m.\"RecordKey\" = "
+                                                "\"tabData\".\"RecordKey\" AND %1)")
+                                     .arg(fresh);
+        const QString details = QStringLiteral("SELECT m.\"RecordKey\" FROM \"tabMusic\" m");
+        const QString programs = QStringLiteral("SELECT p.\"RecordKey\" FROM \"tabMusicProgram\" p");
+        const auto field = [&](const char* name, catalogue::FieldType type, const char* column) {
+            return DerivedField { QLatin1String(name), type, QLatin1String(column), details, freshRow, true };
+        };
         catalogue::addDerivedFields(QStringLiteral("tabData"),
             {
-                { QStringLiteral("Music.Program"), catalogue::dbInteger, QStringLiteral("p.\"Program\""), programs },
-                { QStringLiteral("Music.Notes"), catalogue::dbDouble, QStringLiteral("m.\"Notes\""), details },
-                { QStringLiteral("Music.Channels"), catalogue::dbInteger, QStringLiteral("m.\"Channels\""), details },
-                { QStringLiteral("Music.Drums"), catalogue::dbBoolean, QStringLiteral("m.\"Drums\""), details },
-                { QStringLiteral("Music.Lyrics"), catalogue::dbLong, QStringLiteral("m.\"Lyrics\""), details },
-                { QStringLiteral("Music.Standard"), catalogue::dbText, QStringLiteral("m.\"Standard\""), details },
+                { QStringLiteral("Music.Program"), catalogue::dbInteger, QStringLiteral("p.\"Program\""), programs,
+                    freshRow, false },
+                field("Music.Notes", catalogue::dbDouble, "m.\"Notes\""),
+                field("Music.Channels", catalogue::dbInteger, "m.\"Channels\""),
+                field("Music.Drums", catalogue::dbBoolean, "m.\"Drums\""),
+                field("Music.Lyrics", catalogue::dbLong, "m.\"Lyrics\""),
+                field("Music.Standard", catalogue::dbText, "m.\"Standard\""),
             });
     });
 }

@@ -116,6 +116,10 @@ TEST_F(MusicExamplesTest, EachKindOfExampleFindsTheRecordsWhoseMusicHoldsIt)
         { { "Instrument=..1" }, { "Piano Song" } },
         { { "Instrument!=*Organ*" }, { "Kit Only", "Piano Song" } },
         { { "Instrument=*Organ*", "Drums=no" }, { "Organ Solo" } },
+        // Two instruments: both sound in the file, not one program that is both.
+        { { "Instrument=0", "Instrument=33" }, { "Piano Song" } },
+        { { "Instrument=16", "Instrument=19" }, {} },
+        { { "Notes>=100", "Notes<=300", "Channels=2" }, { "Piano Song" } },
         { { "Drums=yes" }, { "Kit Only", "Organ Band" } },
         { { "Drums=FALSE" }, { "Organ Solo", "Piano Song" } },
         { { "Drums!=1" }, { "Organ Solo", "Piano Song" } },
