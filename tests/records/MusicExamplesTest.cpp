@@ -14,6 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable Qt strings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 using namespace sdx;
 using records::commandLineCondition;
 
