@@ -8,6 +8,8 @@ _sonduvex_cli()
     local commands="info scan create-catalogue copy-catalogue find stats duplicates similar update compare"
     local fields="Title Lyrics Author Style Class Comments LongName FileSize LastDate Tempo Length
         NumberOfTracks MidiFormat KeySign TimeSign LengthTime CopyrightNotice DiskVolume DuplicateTitle"
+    # Examples of find on what the music holds; not fields of the record.
+    local musicfields="Instrument Drums Notes Channels Karaoke Standard"
 
     local command="" i
     for ((i = 1; i < cword; i++)); do
@@ -81,10 +83,15 @@ _sonduvex_cli()
     fi
     case $command in
         find)
-            if [[ $cur != *=* ]]; then
-                COMPREPLY=($(compgen -S = -W "$fields" -- "$cur"))
-                compopt -o nospace
-            fi
+            case $cur in
+                Drums=* | Karaoke=*) COMPREPLY=($(compgen -P "${cur%%=*}=" -W "yes no" -- "${cur#*=}")) ;;
+                Standard=*) COMPREPLY=($(compgen -P "Standard=" -W "GM GS XG none" -- "${cur#*=}")) ;;
+                *=*) ;;
+                *)
+                    COMPREPLY=($(compgen -S = -W "$fields $musicfields" -- "$cur"))
+                    compopt -o nospace
+                    ;;
+            esac
             ;;
         info | similar) _filedir '@(mid|MID|rmi|RMI)' ;;
         scan) _filedir -d ;;

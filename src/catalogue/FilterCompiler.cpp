@@ -1,13 +1,16 @@
 #include "catalogue/FilterCompiler.h"
 
 #include "catalogue/DateNumber.h"
+#include "catalogue/Schema.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -157,6 +160,31 @@ private:
     qsizetype m_pos = 0;
 };
 
+struct DerivedFields
+{
+    std::mutex lock;
+    QHash<QString, QHash<QString, DerivedField>> byTable; // names folded to lower case
+};
+
+DerivedFields& derivedFields()
+{
+    static DerivedFields fields;
+    return fields;
+}
+
+std::optional<DerivedField> derivedField(const QString& tableName, const QString& name)
+{
+    DerivedFields& all = derivedFields();
+    const std::lock_guard guard(all.lock);
+    const auto table = all.byTable.constFind(tableName);
+    if (table == all.byTable.constEnd())
+        return std::nullopt;
+    const auto field = table->constFind(name.toLower());
+    if (field == table->constEnd())
+        return std::nullopt;
+    return *field;
+}
+
 // A value on the right of a comparison, before it meets the field's type.
 struct Literal
 {
@@ -179,7 +207,7 @@ public:
     CompiledCondition compile()
     {
         CompiledCondition out;
-        out.sqlWhere = orExpression();
+        out.sqlWhere = sqlOf(orExpression());
         if (peek().kind != Token::End)
             fail(QStringLiteral("unexpected %1").arg(peek().text));
         out.bindings = m_bindings;
@@ -207,29 +235,70 @@ private:
         return true;
     }
 
-    QString orExpression()
+    // A compiled part of the condition. Comparisons on derived fields stay apart until
+    // the end, so that neighbours on the same selection of keys share one subquery:
+    // Or always, And where that selection has one row per record.
+    struct Part
     {
-        QStringList parts { andExpression() };
+        QString plain;
+        std::optional<DerivedField> derived;
+        QString inner; // the comparisons on the derived field's column
+    };
+
+    QString sqlOf(const Part& part) const
+    {
+        if (!part.derived)
+            return part.plain;
+        const QString keys
+            = QStringLiteral("\"%1\" IN (%2 WHERE %3)").arg(keyColumn(m_table), part.derived->keysSelect, part.inner);
+        if (part.derived->rowCondition.isEmpty())
+            return keys;
+        return QStringLiteral("(%1 AND %2)").arg(keys, part.derived->rowCondition);
+    }
+
+    Part joined(std::vector<Part> parts, const QString& op) const
+    {
+        std::vector<Part> merged;
+        for (Part& part : parts) {
+            Part* last = merged.empty() ? nullptr : &merged.back();
+            if (last && last->derived && part.derived && last->derived->keysSelect == part.derived->keysSelect
+                && (op == QLatin1String("OR") || part.derived->oneRowPerRecord)) {
+                last->inner = QStringLiteral("(%1 %2 %3)").arg(last->inner, op, part.inner);
+                continue;
+            }
+            merged.push_back(std::move(part));
+        }
+        if (merged.size() == 1)
+            return merged.front();
+        QStringList sql;
+        for (const Part& part : merged)
+            sql << sqlOf(part);
+        return { QLatin1Char('(') + sql.join(u' ' + op + u' ') + u')', std::nullopt, {} };
+    }
+
+    Part orExpression()
+    {
+        std::vector<Part> parts { andExpression() };
         while (takeWord("Or"))
-            parts << andExpression();
-        return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + u')';
+            parts.push_back(andExpression());
+        return joined(std::move(parts), QStringLiteral("OR"));
     }
 
-    QString andExpression()
+    Part andExpression()
     {
-        QStringList parts { unary() };
+        std::vector<Part> parts { unary() };
         while (takeWord("And"))
-            parts << unary();
-        return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + u')';
+            parts.push_back(unary());
+        return joined(std::move(parts), QStringLiteral("AND"));
     }
 
-    QString unary()
+    Part unary()
     {
         if (takeWord("Not"))
-            return QStringLiteral("NOT (%1)").arg(unary());
+            return { QStringLiteral("NOT (%1)").arg(sqlOf(unary())), std::nullopt, {} };
         if (peek().kind == Token::Open) {
             take();
-            const QString inner = orExpression();
+            Part inner = orExpression();
             if (take().kind != Token::Close)
                 fail(QStringLiteral("missing )"));
             return inner;
@@ -237,26 +306,45 @@ private:
         return comparison();
     }
 
-    const FieldDef& field()
+    // The field a comparison is on: a column of the table or a derived field, whose
+    // comparison is made on its own column and then wrapped in its selection of keys.
+    struct Operand
+    {
+        FieldDef def;
+        std::optional<DerivedField> derived;
+    };
+
+    Operand field()
     {
         const Token t = take();
         const bool keyword = isWord(t, "And") || isWord(t, "Or") || isWord(t, "Not") || isWord(t, "Like");
         if (t.kind != Token::Field && (t.kind != Token::Word || keyword))
             fail(
                 t.kind == Token::End ? QStringLiteral("missing operand") : QStringLiteral("unexpected %1").arg(t.text));
-        const FieldDef* def = m_table.field(t.text.trimmed());
-        if (!def) {
-            throw AppError(kUnknownField,
-                QStringLiteral("The store does not recognize '%1' as a valid field name or expression.").arg(t.text));
+        if (const FieldDef* def = m_table.field(t.text.trimmed()))
+            return { *def, std::nullopt };
+        if (std::optional<DerivedField> derived = derivedField(m_table.name, t.text.trimmed())) {
+            FieldDef def;
+            def.name = derived->name;
+            def.type = derived->type;
+            return { def, std::move(derived) };
         }
-        return *def;
+        throw AppError(kUnknownField,
+            QStringLiteral("The store does not recognize '%1' as a valid field name or expression.").arg(t.text));
     }
 
-    QString comparison()
+    Part comparison()
     {
-        const FieldDef& def = field();
-        // Quoted from the schema, never from the condition.
-        const QString column = QLatin1Char('"') + def.name + u'"';
+        const Operand operand = field();
+        if (!operand.derived)
+            return { columnComparison(operand.def, QLatin1Char('"') + operand.def.name + u'"'), std::nullopt, {} };
+        const QString inner = columnComparison(operand.def, operand.derived->column);
+        return { {}, operand.derived, inner };
+    }
+
+    // column: quoted from the schema (or the derived field), never from the condition.
+    QString columnComparison(const FieldDef& def, const QString& column)
+    {
         if (takeWord("Is")) {
             const bool negate = takeWord("Not");
             if (!takeWord("Null"))
@@ -480,6 +568,14 @@ CompiledCondition compileCondition(const QString& condition, const TableDef& tab
     if (condition.trimmed().isEmpty())
         return {};
     return Parser(condition, table).compile();
+}
+
+void addDerivedFields(const QString& tableName, const QList<DerivedField>& fields)
+{
+    DerivedFields& all = derivedFields();
+    const std::lock_guard guard(all.lock);
+    for (const DerivedField& field : fields)
+        all.byTable[tableName].insert(field.name.toLower(), field);
 }
 
 } // namespace sdx::catalogue

@@ -27,4 +27,30 @@ struct CompiledCondition
 // with a value of the wrong kind (3464).
 CompiledCondition compileCondition(const QString& condition, const TableDef& table);
 
+// A value a feature keeps beside a table in a table of its own, keyed by the record
+// (the music details): the condition names it like a field ("[Music.Notes] >= 100"),
+// and a comparison on it holds for the records whose own row meets it:
+//   ("<key>" IN (<keysSelect> WHERE <the comparison on column>) AND <rowCondition>)
+// keysSelect selects the record keys of the feature's table (no WHERE clause), column
+// is qualified as keysSelect names it, rowCondition (may be empty) is what the
+// record's own row must meet as well (the feature's row was written for it as it is
+// now). A record without such a row meets no comparison (Not in the condition negates
+// that, too). Neighbouring comparisons on the same selection share one subquery.
+struct DerivedField
+{
+    QString name;
+    FieldType type = dbLong;
+    QString column;
+    QString keysSelect;
+    QString rowCondition;
+    // keysSelect gives each record at most once: comparisons joined by And may then
+    // share one subquery (on a table of several rows per record they may not: two
+    // programs are two rows).
+    bool oneRowPerRecord = true;
+};
+
+// Makes the compiler know derived fields of a table (by the table's name); a name
+// given again replaces the earlier one. Thread-safe.
+void addDerivedFields(const QString& tableName, const QList<DerivedField>& fields);
+
 } // namespace sdx::catalogue

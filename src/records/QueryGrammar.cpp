@@ -6,6 +6,7 @@
 #include "platform/AppError.h"
 #include "records/FieldChecks.h"
 #include "records/FormLayout.h"
+#include "records/MusicExamples.h"
 #include "records/RegionalFormat.h"
 
 #include <QDate>
@@ -333,6 +334,8 @@ private:
 QString termOf(const QString& argument, const LookupRowsOf& lookupRows, const QLocale& locale)
 {
     const Example example = split(argument);
+    if (const std::optional<MusicField> music = musicFieldNamed(example.fieldText))
+        return musicTerm(*music, example.op, example.value, argument, locale);
     const FormInput* input = inputFor(example.fieldText);
     if (!input)
         refuse(argument, QStringLiteral("no such field"));

@@ -28,6 +28,8 @@ using LookupRowsOf = std::function<QList<FindExample::LookupRow>(const QString& 
 // offset as the JSON output writes it, turned into local time). A date without a time
 // stands for that whole day (LastDate=2026-01-01 is the whole day, LastDate<=2026-01-01
 // up to its end), a date and time for that second.
+// The music examples (records/MusicExamples.h: Instrument, Drums, Notes, Channels,
+// Karaoke, Standard) take the same forms.
 // The command line is strict where the window's find mode is lenient: an example the
 // record page's field checks would refuse (a number out of range, a date that is none),
 // a name its list does not hold, an unknown field, a comparison the field cannot make

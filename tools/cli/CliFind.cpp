@@ -18,12 +18,15 @@
 #include "platform/NativePath.h"
 #include "records/CommandLineExamples.h"
 #include "records/DisplayFormat.h"
+#include "records/MusicDetailsNeeded.h"
+#include "records/MusicExamples.h"
 #include "records/RecordLine.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -153,6 +156,16 @@ QByteArray chosenLine(const sdx::catalogue::Recordset& record, const std::vector
     return line;
 }
 
+// Records without music details are not found by the music examples: said on the
+// error stream, so that the output stays the records alone. The one-time run that
+// reads the details of such records is offered from here once it exists.
+void needMusicDetails(const sdx::catalogue::Database& database, QTextStream& err)
+{
+    const qint64 missing = sdx::records::recordsWithoutMusicDetails(database);
+    if (missing > 0)
+        err << "sonduvex-cli find: " << sdx::records::missingMusicDetailsNote(missing) << '\n';
+}
+
 } // namespace
 
 int runFind(const QStringList& arguments)
@@ -191,6 +204,10 @@ int runFind(const QStringList& arguments)
             if (error.number() == 2)
                 return usageError(error.description());
             throw;
+        }
+        if (std::any_of(options->examples.cbegin(), options->examples.cend(), sdx::records::isMusicExample)) {
+            needMusicDetails(*database, err);
+            err.flush();
         }
         const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
         all->setFilter(condition);

@@ -7,7 +7,9 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "records/MusicDetailsNeeded.h"
 #include "records/WaitPointer.h"
+#include "records/ui/MusicExampleFields.h"
 #include "records/ui/RecordListView.h"
 #include "records/ui/RecordPage.h"
 
@@ -52,6 +54,11 @@ FindMode::FindMode(RecordPage& page)
     : m_page(page)
 {
     setObjectName(QStringLiteral("FindMode"));
+    m_music = new MusicExampleFields(&page);
+    m_music->hide();
+    page.addFindModeRow(m_music);
+    // A music example makes the find runnable as a typed one does.
+    connect(m_music, &MusicExampleFields::changed, &page, &RecordPage::p_EditUpdate);
 }
 
 bool FindMode::active() const
@@ -139,7 +146,12 @@ void FindMode::cmdSearchEnter_Click()
     }
     runSteps(kOopsText, source,
         {
-            [&] { detachInputs(); },
+            [&] {
+                detachInputs();
+                m_music->clear();
+                m_music->setEnabled(true);
+                m_music->show();
+            },
             [&] { highlightIndexedInputs(); },
             [&] {
                 m_page.setNavigationEnabled(false);
@@ -209,13 +221,28 @@ void FindMode::filterCurrentSet()
     // The user's regional settings decide which dates are valid and which decimal
     // separator a typed number uses.
     m_lastCondition = buildFindCondition(m_examples, QLocale());
+    // All must hold: the page's examples and the music examples.
+    const QString music = !m_music->isHidden() && m_music->isEnabled() ? m_music->condition(QLocale()) : QString();
+    m_musicExamples = !music.isEmpty();
+    if (m_musicExamples)
+        m_lastCondition += (m_lastCondition.isEmpty() ? QString() : QStringLiteral("And ")) + music;
     // The set shown now is the one searched: a find in the found state searches it.
     rs->setFilter(m_lastCondition);
     m_page.dattabData().setRecordset(rs->openRecordset());
 }
 
+void FindMode::needMusicDetails()
+{
+    const std::shared_ptr<catalogue::Database> db = m_page.dattabData().database();
+    const qint64 missing = db ? recordsWithoutMusicDetails(*db) : 0;
+    if (missing > 0)
+        toolkit().msgBox(missingMusicDetailsNote(missing), mb::Information, QStringLiteral("Sonduvex32 Find"));
+}
+
 void FindMode::showFindResult()
 {
+    // The examples that found the set stay in view, no longer to be changed.
+    m_music->setEnabled(false);
     catalogue::Recordset* rs = m_page.recordset();
     const bool found = rs && !(rs->bof() && rs->eof());
     if (!found) {
@@ -254,10 +281,13 @@ void FindMode::cmdSearch_Click()
                 if (!filtered)
                     return;
                 completeCount(m_page, once);
+                if (m_musicExamples)
+                    needMusicDetails();
                 showFindResult();
             },
         });
     m_examples.clear();
+    m_musicExamples = false;
 }
 
 void FindMode::setGroups(const Groups& groups)
@@ -327,6 +357,8 @@ void FindMode::restoreBrowseCommands()
 void FindMode::markLeft()
 {
     setGroups({});
+    m_music->hide();
+    m_music->clear();
     gbFindMode = false;
     m_page.host().setWindowCaption(kAppTitle);
 }

@@ -8,6 +8,7 @@
 
 namespace sdx::records {
 
+class MusicExampleFields;
 class RecordPage;
 
 // Search by example on the record page: entering find mode detaches the bound inputs,
@@ -47,6 +48,9 @@ public:
     // The condition the last find gave the store (empty before the first).
     QString lastCondition() const { return m_lastCondition; }
 
+    // The row of music examples, shown while find mode is on.
+    MusicExampleFields* musicExamples() const { return m_music; }
+
 private:
     void detachInputs();
     void highlightIndexedInputs();
@@ -63,9 +67,14 @@ private:
     void setGroups(const Groups& groups);
     // "Data changed, save?" titled "Sonduvex32 Warning": Yes saves, No discards.
     void askToSave();
+    // After a find by music examples: the records without details were not searched.
+    // The one-time run that reads their details is offered from here once it exists.
+    void needMusicDetails();
 
     RecordPage& m_page;
     QString m_lastCondition;
+    MusicExampleFields* m_music = nullptr; // a child of the page
+    bool m_musicExamples = false; // the find under way has music examples
     QList<FindExample> m_examples; // read from the inputs while a find runs
     bool m_leaving = false; // Leave find mode is under way (it re-reads the set itself)
     Groups m_groups;

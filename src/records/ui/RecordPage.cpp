@@ -176,6 +176,12 @@ void RecordPage::buildLayout()
     outer->addWidget(m_navigation);
 }
 
+void RecordPage::addFindModeRow(QWidget* row)
+{
+    auto* outer = qobject_cast<QVBoxLayout*>(layout());
+    outer->insertWidget(outer->indexOf(m_navigation), row);
+}
+
 void RecordPage::connectSources()
 {
     connect(m_dattabData.get(), &catalogue::RecordSource::repositioned, this, &RecordPage::dattabData_Reposition);

@@ -191,6 +191,9 @@ public:
     // The binding alone (empty while detached).
     QString bindingOf(QWidget* input) const;
 
+    // Puts a row of find mode's own (its music examples) between the views and the
+    // navigation bar; the row shows and hides itself.
+    void addFindModeRow(QWidget* row);
     // Enables or disables page 1 ("List View") of tabAnsicht.
     void setListViewEnabled(bool enabled);
     bool listViewEnabled() const;

@@ -325,5 +325,29 @@ TEST_F(MainWindowDesktop, NoTextIsCutOnEitherPageOrInFindModeAtDefaultAndMaximis
     EXPECT_EQ(clippedTexts(&w), QStringList()) << "find mode";
 }
 
+TEST_F(MainWindowDesktop, FindModesMusicExamplesFitTheDesignedWindowWithoutGrowingIt)
+{
+    addRecords(2);
+    frmtabData& w = openMainWindow();
+    ASSERT_TRUE(waitUntil([&] { return w.size() == design(); }));
+    records::RecordPage& page = w.recordPage();
+    ASSERT_TRUE(clickMenuItem(211));
+    QWidget* row = page.findChild<QWidget*>(QStringLiteral("fraMusicExamples"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return row->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), design());
+    EXPECT_EQ(clippedTexts(&w), QStringList());
+    for (QWidget* input : row->findChildren<QWidget*>()) {
+        if (input->focusPolicy() != Qt::NoFocus) {
+            EXPECT_GE(input->width(), input->minimumSizeHint().width()) << input->objectName().toStdString();
+        }
+    }
+    // The comment box keeps its three lines.
+    EXPECT_GE(page.txtComments()->height(), page.txtComments()->minimumHeight());
+    ASSERT_TRUE(clickMenuItem(215));
+    EXPECT_TRUE(waitUntil([&] { return !row->isVisible(); }));
+}
+
 } // namespace
 } // namespace sdx::test
