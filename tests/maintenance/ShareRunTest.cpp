@@ -108,17 +108,18 @@ TEST_F(ShareRunTest, FingerprintsAndSignaturesAreReadFromTheShareWhereItIsMounte
     for (const bool atAll : { false, true }) {
         SCOPED_TRACE(atAll ? "mounted" : "not mounted");
         mounted(atAll);
+        // The signature first: the fingerprints' read takes one from the same bytes too.
+        std::vector<UnprintedRecord> unsigned_ = recordsWithoutSignatures(*m_db);
+        ASSERT_EQ(unsigned_.size(), 2u);
+        SignatureReader signatures(*m_db);
+        EXPECT_EQ(signatures.read(unsigned_[0]), atAll);
+
         std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
         ASSERT_EQ(unprinted.size(), 2u);
         EXPECT_EQ(unprinted[0].longName, atAll ? local : QString());
         FingerprintReader prints(*m_db);
         EXPECT_EQ(prints.read(unprinted[0]), atAll);
         EXPECT_FALSE(prints.read(unprinted[1]));
-
-        std::vector<UnprintedRecord> unsigned_ = recordsWithoutSignatures(*m_db);
-        ASSERT_EQ(unsigned_.size(), 2u);
-        SignatureReader signatures(*m_db);
-        EXPECT_EQ(signatures.read(unsigned_[0]), atAll);
     }
     // Read once: fresh from now on.
     EXPECT_EQ(recordsWithoutFingerprints(*m_db).size(), 1u);

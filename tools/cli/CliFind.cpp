@@ -6,6 +6,7 @@
 // time so that a whole catalogue exports in flat memory.
 
 #include "Commands.h"
+#include "MusicDetailsRun.h"
 #include "NameOutput.h"
 #include "RecordExport.h"
 #include "Usage.h"
@@ -156,11 +157,15 @@ QByteArray chosenLine(const sdx::catalogue::Recordset& record, const std::vector
     return line;
 }
 
-// Records without music details are not found by the music examples: said on the
-// error stream, so that the output stays the records alone. The one-time run that
-// reads the details of such records is offered from here once it exists.
+// Records without music details are not found by the music examples: the files of
+// those that are present are read first (the one-time run), and what is still missing
+// is said on the error stream (once, as a find sees it), so that the output stays the
+// records alone.
 void needMusicDetails(const sdx::catalogue::Database& database, QTextStream& err)
 {
+    if (sdx::records::recordsWithoutMusicDetails(database) == 0)
+        return;
+    sdx::cli::readMissingMusicDetails(database);
     const qint64 missing = sdx::records::recordsWithoutMusicDetails(database);
     if (missing > 0)
         err << "sonduvex-cli find: " << sdx::records::missingMusicDetailsNote(missing) << '\n';

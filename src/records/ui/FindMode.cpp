@@ -224,8 +224,12 @@ void FindMode::filterCurrentSet()
     // All must hold: the page's examples and the music examples.
     const QString music = !m_music->isHidden() && m_music->isEnabled() ? m_music->condition(QLocale()) : QString();
     m_musicExamples = !music.isEmpty();
-    if (m_musicExamples)
+    if (m_musicExamples) {
         m_lastCondition += (m_lastCondition.isEmpty() ? QString() : QStringLiteral("And ")) + music;
+        // Records catalogued before their details were kept are read first, if the
+        // user agrees, so that the find can take them in.
+        m_musicOffered = m_page.host().offerMusicDetails();
+    }
     // The set shown now is the one searched: a find in the found state searches it.
     rs->setFilter(m_lastCondition);
     m_page.dattabData().setRecordset(rs->openRecordset());
@@ -233,6 +237,8 @@ void FindMode::filterCurrentSet()
 
 void FindMode::needMusicDetails()
 {
+    if (m_musicOffered) // the offer has told the user
+        return;
     const std::shared_ptr<catalogue::Database> db = m_page.dattabData().database();
     const qint64 missing = db ? recordsWithoutMusicDetails(*db) : 0;
     if (missing > 0)
@@ -288,6 +294,7 @@ void FindMode::cmdSearch_Click()
         });
     m_examples.clear();
     m_musicExamples = false;
+    m_musicOffered = false;
 }
 
 void FindMode::setGroups(const Groups& groups)

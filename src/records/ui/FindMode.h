@@ -75,6 +75,7 @@ private:
     QString m_lastCondition;
     MusicExampleFields* m_music = nullptr; // a child of the page
     bool m_musicExamples = false; // the find under way has music examples
+    bool m_musicOffered = false; // the host offered to read the missing details first
     QList<FindExample> m_examples; // read from the inputs while a find runs
     bool m_leaving = false; // Leave find mode is under way (it re-reads the set itself)
     Groups m_groups;

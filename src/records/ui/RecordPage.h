@@ -63,6 +63,10 @@ public:
     virtual void p_PlaymodeBtnEnable() = 0;
     // Abort answered to a failure while the catalogue is opened: end the process now.
     virtual void endProgramNow() = 0;
+    // Before a find with music examples: offers to read the music details of the
+    // records that have none, so that the find can take them in. True when the offer
+    // was made (the user has been told then), false when this host cannot make it.
+    virtual bool offerMusicDetails() { return false; }
     // Menu items that are not record commands (201, 202) when a set cannot be updated.
     // Not pure so that a host without those items need not care.
     virtual void setMenuItemEnabled(int index, bool enabled)

@@ -1,7 +1,9 @@
 #include "shell/ui/MainWindow.h"
 
+#include "catalogue/Database.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
+#include "maintenance/ui/BusyFileReading.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 #include "platform/InstanceLock.h"
@@ -323,6 +325,17 @@ void frmtabData::endProgramNow()
     m_ended = true;
     if (endProgram)
         endProgram();
+}
+
+bool frmtabData::offerMusicDetails()
+{
+    const std::shared_ptr<catalogue::Database> db = m_page->dattabData().database();
+    if (!db || db->isReadOnly())
+        return false;
+    const maintenance::OfferOutcome outcome = maintenance::offerMusicDetails(*this, *db);
+    if (outcome.ending)
+        endProgramNow();
+    return true;
 }
 
 // --- dispatch -------------------------------------------------------------------------

@@ -63,6 +63,7 @@ public:
     void p_PlaymodeBtnEnable() override;
     void endProgramNow() override;
     void setMenuItemEnabled(int index, bool enabled) override;
+    bool offerMusicDetails() override;
 
     // 501: the help window over the program's help document.
     void p_HelpContents();

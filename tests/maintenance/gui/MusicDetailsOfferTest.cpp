@@ -6,11 +6,16 @@
 #include "music/MusicDetails.h"
 #include "platform/Globals.h"
 #include "platform/Toolkit.h"
+#include "records/ui/FindMode.h"
+#include "records/ui/MusicExampleFields.h"
 #include "support/GuiMainWindowFixture.h"
+#include "support/GuiWait.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QSqlQuery>
+#include <QTest>
 
 namespace sdx::maintenance {
 namespace {
@@ -98,6 +103,30 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
     toolkit.answerBox(answer::No);
     EXPECT_EQ(offer().leftOut, 1);
     EXPECT_TRUE(toolkit.allAnswersUsed());
+}
+
+TEST_F(MusicDetailsOfferTest, AFindWithAMusicExampleReadsTheMissingDetailsFirstWhenTheUserAgrees)
+{
+    olderRecords(); // programs 0, 10, 20 present; the file of program 30 gone
+    openMainWindow();
+    showAndActivate();
+    ASSERT_TRUE(pressShortcut(QKeySequence(Qt::Key_F3)));
+    records::MusicExampleFields* fields = window().recordPage().findMode().musicExamples();
+    ASSERT_TRUE(fields && fields->isVisible());
+    QTest::keyClick(&window(), Qt::Key_I, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == fields->txtInstrument(); }, 2000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    toolkit.answerBox(answer::Yes);
+    ASSERT_TRUE(pressShortcut(QKeySequence(Qt::CTRL | Qt::Key_F)));
+
+    // Offered before the find, which then finds the record read just now.
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_EQ(toolkit.boxes()[0].text,
+        QStringLiteral("4 records have no music details yet. Read the files that are present now?"));
+    EXPECT_TRUE(toolkit.allAnswersUsed());
+    EXPECT_FALSE(gbBusy);
+    EXPECT_EQ(shown(), QStringList({ QStringLiteral("song1.mid=") }));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabMusic")), 3);
 }
 
 } // namespace
