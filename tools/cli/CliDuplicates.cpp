@@ -18,6 +18,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/SimilarityTable.h"
 #include "maintenance/DuplicateFinder.h"
+#include "maintenance/FingerprintRun.h"
 #include "maintenance/SimilarFinder.h"
 #include "maintenance/SimilarGroups.h"
 #include "platform/AppError.h"
@@ -175,14 +176,16 @@ Found similarOf(const sdx::catalogue::Database& db, int minimum, const QString& 
             QStringLiteral("The catalogue %1 is read-only and has no similarity signatures; similar music is "
                            "grouped in a catalogue that can be written.")
                 .arg(path));
-    const std::vector<sdx::maintenance::UnprintedRecord> missing = sdx::maintenance::recordsWithoutSignatures(db);
     Found found;
     if (db.isReadOnly()) {
-        found.leftOut = static_cast<int>(missing.size());
+        found.leftOut = static_cast<int>(sdx::maintenance::recordsWithoutSignatures(db).size());
     } else {
-        sdx::maintenance::SignatureReader reader(db);
-        for (const sdx::maintenance::UnprintedRecord& record : missing)
-            found.leftOut += reader.read(record) ? 0 : 1;
+        // Each file without a signature is read once, on the workers, for whatever else
+        // it lacks too.
+        found.leftOut = sdx::maintenance::readMissingAnalysis(db,
+            sdx::maintenance::recordsMissingAnalysis(db, sdx::maintenance::kSignaturePart),
+            sdx::maintenance::kSignaturePart, {})
+                            .leftOut;
     }
     found.groups = sdx::maintenance::findSimilarGroups(db, minimum).value_or(std::vector<DuplicateGroup> {});
     return found;

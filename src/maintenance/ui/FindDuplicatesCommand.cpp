@@ -52,35 +52,21 @@ QString leftOutText(int leftOut)
         : QStringLiteral("%1 records were left out: their files are not present or were not read.").arg(leftOut);
 }
 
-// Reads the files of the records without signatures when the user agrees. The number
-// of records left out, or -1 when the program is ending.
+// Reads the files of the records without signatures when the user agrees, each once
+// (on the workers) for everything it lacks. The number of records left out, or -1 when
+// the program is ending.
 int readMissingSignatures(catalogue::MainHost& host, const catalogue::Database& db)
 {
-    const std::vector<UnprintedRecord> missing = recordsWithoutSignatures(db);
-    if (missing.empty())
-        return 0;
-    const int n = static_cast<int>(missing.size());
-    const QString offer = n == 1
-        ? QStringLiteral("1 record has no similarity signature yet. Read its file if it is present now?")
-        : QStringLiteral("%1 records have no similarity signatures yet. Read the files that are present now?").arg(n);
-    if (toolkit().msgBox(offer, mb::YesNo + mb::Question, kTitle) != answer::Yes)
-        return n;
-    BusyReading busy(host);
-    FileReadingProgress dialog(
-        QStringLiteral("frmSignatures"), kTitle, QStringLiteral("Reading files for their similarity signatures..."), n);
-    SignatureReader reader(db);
-    int done = 0;
-    int leftOut = 0;
-    for (const UnprintedRecord& record : missing) {
-        if (!dialog.step(done, record.longName))
-            break;
-        if (!reader.read(record))
-            ++leftOut;
-        ++done;
-    }
-    if (!gbRunning)
-        return -1;
-    return leftOut + (n - done); // those after a Cancel were not read
+    static const ReadingOffer offer {
+        kTitle,
+        QStringLiteral("1 record has no similarity signature yet. Read its file if it is present now?"),
+        QStringLiteral("%1 records have no similarity signatures yet. Read the files that are present now?"),
+        QStringLiteral("frmSignatures"),
+        QStringLiteral("Reading files for their similarity signatures..."),
+    };
+    const OfferOutcome read
+        = offerMissingAnalysis(host, db, recordsMissingAnalysis(db, kSignaturePart), kSignaturePart, offer);
+    return read.ending ? -1 : read.leftOut;
 }
 
 // The groups of similar music, with progress while the main window is busy; none when
