@@ -13,6 +13,7 @@
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
 #include "music/MusicDetails.h"
+#include "similarity/FileAnalysis.h"
 #include "similarity/Signature.h"
 
 #include <benchmark/benchmark.h>
@@ -195,6 +196,56 @@ void BM_PartsOneAfterAnother(benchmark::State& state)
     });
 }
 
+// The single pass: the record's values and the length's walk keeping the events, then
+// what each part makes of them. The walk alone, with the details, with the signature
+// and with both tell each part's cost apart.
+void BM_OnePassWalk(benchmark::State& state)
+{
+    NullSink sink;
+    run(state, [&](const Bytes& file) {
+        MusicFingerprint music;
+        FileEvents events;
+        const FilePrefix prefix(file);
+        benchmark::DoNotOptimize(measureSequence(file, GetBPM(prefix, sink), music, events));
+        benchmark::DoNotOptimize(events.tracks.data());
+    });
+}
+
+template <bool kDetails, bool kSignature> void BM_OnePassWith(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        if constexpr (kDetails)
+            benchmark::DoNotOptimize(events.read ? sdx::music::musicDetailsOf(events) : sdx::music::MusicDetails {});
+        if constexpr (kSignature)
+            benchmark::DoNotOptimize(
+                events.read ? sdx::similarity::signatureOf(events) : sdx::similarity::Signature {});
+    });
+}
+
+// The whole analysis as the scan runs it in one pass: the prefix's values, the single
+// walk with what it gives (length, music fingerprint, details, signature), the content
+// hash.
+void BM_OnePass(benchmark::State& state)
+{
+    NullSink sink;
+    run(state, [&](const Bytes& file) {
+        const FilePrefix prefix(file);
+        const std::int16_t bpm = GetBPM(prefix, sink);
+        const sdx::similarity::FileAnalysis analysis = sdx::similarity::analyseEvents(file, bpm);
+        benchmark::DoNotOptimize(GetMidiType(prefix, sink));
+        benchmark::DoNotOptimize(GetTracks(prefix, sink));
+        benchmark::DoNotOptimize(GetKeySign(prefix, sink));
+        benchmark::DoNotOptimize(GetTimeSign(prefix, sink));
+        benchmark::DoNotOptimize(GetCopyright(prefix, sink));
+        benchmark::DoNotOptimize(ConvertTime(bpm, analysis.measure.sixteenths, sink));
+        benchmark::DoNotOptimize(sdx::maintenance::fingerprintsOf(file, analysis.music));
+        benchmark::DoNotOptimize(analysis);
+    });
+}
+
 } // namespace
 
 // Bytes per file: about 30 KB (the goals' size), 5 KB and 100 KB; 0 = the real files.
@@ -205,5 +256,10 @@ BENCHMARK(BM_ContentHash)->SDX_SIZES;
 BENCHMARK(BM_MusicDetails)->SDX_SIZES;
 BENCHMARK(BM_Signature)->SDX_SIZES;
 BENCHMARK(BM_PartsOneAfterAnother)->SDX_SIZES;
+BENCHMARK(BM_OnePassWalk)->SDX_SIZES;
+BENCHMARK(BM_OnePassWith<true, false>)->SDX_SIZES;
+BENCHMARK(BM_OnePassWith<false, true>)->SDX_SIZES;
+BENCHMARK(BM_OnePassWith<true, true>)->SDX_SIZES;
+BENCHMARK(BM_OnePass)->SDX_SIZES;
 
 BENCHMARK_MAIN();
