@@ -134,6 +134,10 @@ template <typename Work> void run(benchmark::State& state, Work work)
     state.SetBytesProcessed(bytes);
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes/file"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    std::uint64_t notes = 0;
+    for (const Bytes& file : list)
+        notes += musicFingerprint(file).notes;
+    state.counters["notes/file"] = static_cast<double>(notes) / static_cast<double>(list.size());
 }
 
 // The record's values: the prefix's values and the sequence length with the play time.
@@ -225,6 +229,25 @@ template <bool kDetails, bool kSignature> void BM_OnePassWith(benchmark::State& 
     });
 }
 
+// What the details and the signature cost once the walk has kept the events (the walk
+// itself is left out of the time).
+template <bool kDetails> void BM_FromEventsOnly(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        state.PauseTiming();
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        state.ResumeTiming();
+        if (!events.read)
+            return;
+        if constexpr (kDetails)
+            benchmark::DoNotOptimize(sdx::music::musicDetailsOf(events));
+        else
+            benchmark::DoNotOptimize(sdx::similarity::signatureOf(events));
+    });
+}
+
 // The whole analysis as the scan runs it in one pass: the prefix's values, the single
 // walk with what it gives (length, music fingerprint, details, signature), the content
 // hash.
@@ -261,5 +284,7 @@ BENCHMARK(BM_OnePassWith<true, false>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<false, true>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, true>)->SDX_SIZES;
 BENCHMARK(BM_OnePass)->SDX_SIZES;
+BENCHMARK(BM_FromEventsOnly<true>)->SDX_SIZES;
+BENCHMARK(BM_FromEventsOnly<false>)->SDX_SIZES;
 
 BENCHMARK_MAIN();

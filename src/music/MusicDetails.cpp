@@ -403,38 +403,25 @@ void readTracks(Bytes file, Work& w, int& format)
     }
 }
 
-// The most notes sounding at one instant: the tracks' begins and ends in order, the
-// ends of a tick before its begins.
-std::uint32_t polyphonyOf(Work& w)
+// Sorts keys by digits from the lowest up (a radix sort), from into to and back as
+// often as needed: gives where the sorted keys are. Unlike merging the tracks' runs,
+// no step waits for the comparison before it. Each quarter of the keys has counters of
+// its own, so that the four quarters' increments do not wait for each other where runs
+// of equal digits follow one another (each track's edges are in order of time).
+template <typename Key> Key* radixSorted(Key* from, Key* to, std::size_t n, std::uint64_t highest)
 {
-    // Sorted by digits from the lowest up (a radix sort): unlike merging the tracks'
-    // runs, no step waits for the comparison before it. Each quarter of the edges has
-    // counters of its own, so that the four quarters' increments do not wait for each
-    // other where runs of equal digits follow one another (each track's edges are in
-    // order of time).
     constexpr std::size_t kWays = 4;
     constexpr unsigned kMaxDigit = 11;
-    thread_local std::vector<Edge> spare;
     thread_local std::vector<std::uint32_t> countRoom(kWays << kMaxDigit);
-    std::vector<Edge>& edges = w.edges;
-    const std::size_t n = edges.size();
-    spare.resize(n);
-    Edge highest = 0;
-    for (const Edge e : edges)
-        highest |= e;
-    Edge* from = edges.data();
-    Edge* to = spare.data();
-    // One track's notes, or tracks one after another, are in order already.
-    const bool sorted = std::is_sorted(edges.begin(), edges.end());
     const unsigned bits = static_cast<unsigned>(std::bit_width(highest));
-    const unsigned passes = sorted ? 0 : (bits + kMaxDigit - 1) / kMaxDigit;
+    const unsigned passes = (bits + kMaxDigit - 1) / kMaxDigit;
     const unsigned digit = passes ? (bits + passes - 1) / passes : 0;
     const std::size_t digits = std::size_t { 1 } << digit;
-    const Edge mask = digits - 1;
+    const Key mask = static_cast<Key>(digits - 1);
     const std::size_t quarter = n / kWays;
-    std::size_t begin[kWays + 1];
-    for (std::size_t k = 0; k <= kWays; ++k)
-        begin[k] = k == kWays ? n : k * quarter;
+    std::size_t begin[kWays];
+    for (std::size_t k = 0; k < kWays; ++k)
+        begin[k] = k * quarter;
     for (unsigned pass = 0, shift = 0; pass < passes; ++pass, shift += digit) {
         std::uint32_t* counts[kWays];
         for (std::size_t k = 0; k < kWays; ++k)
@@ -454,21 +441,53 @@ std::uint32_t polyphonyOf(Work& w)
             }
         for (std::size_t i = 0; i < quarter; ++i)
             for (std::size_t k = 0; k < kWays; ++k) {
-                const Edge e = from[begin[k] + i];
+                const Key e = from[begin[k] + i];
                 to[counts[k][(e >> shift) & mask]++] = e;
             }
         for (std::size_t i = begin[kWays - 1] + quarter; i < n; ++i)
             to[counts[kWays - 1][(from[i] >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
+    return from;
+}
+
+// The most notes sounding at one instant: the tracks' begins and ends in order, the
+// ends of a tick before its begins.
+template <typename Key> std::uint32_t mostSounding(const Key* edges, std::size_t n)
+{
     // A note of no length ends before it begins: it sounds at no instant.
     std::int64_t sounding = 0;
     std::int64_t most = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        sounding += static_cast<std::int64_t>(from[i] & 1) * 2 - 1;
+        sounding += static_cast<std::int64_t>(edges[i] & 1) * 2 - 1;
         most = std::max(most, sounding);
     }
     return static_cast<std::uint32_t>(std::min<std::int64_t>(most, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t polyphonyOf(Work& w)
+{
+    std::vector<Edge>& edges = w.edges;
+    const std::size_t n = edges.size();
+    Edge highest = 0;
+    for (const Edge e : edges)
+        highest |= e;
+    // One track's notes, or tracks one after another, are in order already.
+    if (std::is_sorted(edges.begin(), edges.end()))
+        return mostSounding(edges.data(), n);
+    if (highest <= std::numeric_limits<std::uint32_t>::max()) {
+        // Times within 32 bits, as in nearly every file: half the bytes to move.
+        thread_local std::vector<std::uint32_t> keys;
+        thread_local std::vector<std::uint32_t> spare;
+        keys.resize(n);
+        spare.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = static_cast<std::uint32_t>(edges[i]);
+        return mostSounding(radixSorted(keys.data(), spare.data(), n, highest), n);
+    }
+    thread_local std::vector<Edge> spare;
+    spare.resize(n);
+    return mostSounding(radixSorted(edges.data(), spare.data(), n, highest), n);
 }
 
 // The programs of each channel in order of first use, with the bank in force then.
