@@ -589,9 +589,43 @@ void programsOf(Work& w, MusicDetails& out)
     }
 }
 
+// The program changes and bank selects of a track as the length's walk kept them, each
+// placed in the track's order of all its kept events.
+void addTrackControls(const midi::FileEvents& file, std::size_t index, Work& w)
+{
+    const midi::FileEvents::Track& track = file.tracks[index];
+    std::uint64_t start = std::uint64_t { index } << 40; // of the piece
+    std::uint64_t offset = track.offset;
+    for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+        const std::span<const TrackNotes::Event> events = piece->events();
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            const TrackNotes::Event& ev = events[e];
+            const std::uint32_t kind = ev.word >> 18;
+            if (kind == TrackNotes::NoteOff)
+                continue;
+            const Order at { offset + ev.tick, start + ev.notesBefore + e };
+            const std::uint8_t channel = ev.word >> 7 & 0x0F;
+            const std::uint8_t first = ev.word & 0x7F;
+            if (kind == TrackNotes::Program)
+                w.controls.push_back({ at, channel, Control::Program, first });
+            else
+                w.controls.push_back({ at, channel, first == 0 ? Control::BankMsb : Control::BankLsb,
+                    static_cast<std::uint8_t>(ev.word >> 11 & 0x7F) });
+        }
+        start += piece->notes().size() + events.size();
+        offset += piece->nextOffset;
+    }
+}
+
+// Where the controls of each channel stand, in time order over all tracks.
+using ControlTimes = std::array<std::vector<Order>, 16>;
+
 // A track's events as the length's walk kept them, fed to the work as readTrack feeds
-// it: the notes and the other channel events merged back into the track's order.
-void addTrackEvents(const midi::FileEvents& file, std::size_t index, Work& w)
+// it: the notes and the note-offs merged back into the track's order. Of the notes of
+// a channel only those that may sound a program first are kept for the programs: the
+// track's first, and each one with a control of its channel (in any track) between it
+// and the channel's note before it in the track; the others sound what that one does.
+void addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w)
 {
     const midi::FileEvents::Track& track = file.tracks[index];
     Tally& t = w.tally;
@@ -600,6 +634,8 @@ void addTrackEvents(const midi::FileEvents& file, std::size_t index, Work& w)
     std::uint64_t metaPlace = place;
     std::uint32_t* const sounding = w.sounding.data();
     std::uint64_t offset = track.offset;
+    std::array<std::size_t, 16> passed {}; // controls of the channel before its last note kept
+    std::array<bool, 16> started {};
     for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
         const std::span<const TrackNotes::Note> notes = piece->notes();
         const std::span<const TrackNotes::Event> events = piece->events();
@@ -607,24 +643,12 @@ void addTrackEvents(const midi::FileEvents& file, std::size_t index, Work& w)
         auto eventsBefore = [&](std::size_t j) {
             for (; e < events.size() && events[e].notesBefore == j; ++e) {
                 const TrackNotes::Event& ev = events[e];
-                const std::uint64_t tick = offset + ev.tick;
-                const std::uint8_t channel = ev.word >> 7 & 0x0F;
-                const std::uint8_t first = ev.word & 0x7F;
-                switch (ev.word >> 18) {
-                case TrackNotes::NoteOff:
+                if (ev.word >> 18 == TrackNotes::NoteOff) {
                     if (std::uint32_t& s = sounding[ev.word & 0x7FF]; s > 0) {
                         --s;
                         --open;
-                        w.edges.push_back(tick << 1);
+                        w.edges.push_back((offset + ev.tick) << 1);
                     }
-                    break;
-                case TrackNotes::Program:
-                    w.controls.push_back({ { tick, place }, channel, Control::Program, first });
-                    break;
-                default:
-                    w.controls.push_back({ { tick, place }, channel, first == 0 ? Control::BankMsb : Control::BankLsb,
-                        static_cast<std::uint8_t>(ev.word >> 11 & 0x7F) });
-                    break;
                 }
                 ++place;
             }
@@ -641,7 +665,15 @@ void addTrackEvents(const midi::FileEvents& file, std::size_t index, Work& w)
             c.highest = std::max(c.highest, key);
             if (channel == kDrumChannel - 1)
                 t.drumKeys.set(key);
-            w.notes.push_back({ { tick, place }, static_cast<std::uint8_t>(channel) });
+            const Order at { tick, place };
+            const std::vector<Order>& times = controls[channel];
+            std::size_t& p = passed[channel];
+            if (!started[channel] || (p < times.size() && times[p] < at)) {
+                started[channel] = true;
+                while (p < times.size() && times[p] < at)
+                    ++p;
+                w.notes.push_back({ at, static_cast<std::uint8_t>(channel) });
+            }
             ++sounding[channelKey];
             ++open;
             w.edges.push_back(tick << 1 | 1);
@@ -701,7 +733,17 @@ MusicDetails musicDetailsOf(const midi::FileEvents& events)
     Work& w = kept;
     w.clear();
     for (std::size_t i = 0; i < events.tracks.size(); ++i)
-        addTrackEvents(events, i, w);
+        addTrackControls(events, i, w);
+    std::stable_sort(
+        w.controls.begin(), w.controls.end(), [](const ControlRef& a, const ControlRef& b) { return a.at < b.at; });
+    thread_local ControlTimes keptTimes; // its room is kept from file to file
+    ControlTimes& times = keptTimes;
+    for (std::vector<Order>& line : times)
+        line.clear();
+    for (const ControlRef& c : w.controls)
+        times[c.channel].push_back(c.at);
+    for (std::size_t i = 0; i < events.tracks.size(); ++i)
+        addTrackEvents(events, i, times, w);
     return detailsOf(w);
 }
 
