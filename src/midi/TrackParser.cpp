@@ -53,9 +53,9 @@ struct NoteBuffer
     std::uint32_t channelKey[kCapacity];
 };
 
-// The events of a lane's block into its track's notes and events: the note-ons to
-// the notes, the rest to the events, both written every time and the place moved on
-// for the one that holds it. Kept out of the lanes' loop, whose registers hold the
+// The events of a lane's block into its track's notes and events: the note-ons that
+// strike to the notes, the rest to the events, both written every time and the place
+// moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
 // lanes.
 [[gnu::noinline]] void foldEvents(
     TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t from)
@@ -71,17 +71,11 @@ struct NoteBuffer
         const std::uint64_t at = from + ticksOfDigits(digitSums[i]);
         const std::uint32_t word = words[i];
         const std::uint32_t channelKey = word & 0x7FF;
-        const std::uint32_t second = word >> 16; // not a data byte behind a program change
-        const std::uint32_t noteOn = word >> 11 & 1;
-        const std::uint32_t program = word >> 13 & 1;
-        const std::uint32_t isOn = noteOn & (second != 0);
-        const std::uint32_t off = (word >> 12 & 1) | (noteOn & (second == 0));
-        const std::uint32_t bank = (word >> 14 & 1) & ((word & 0x5F) == 0); // controller 0 or 32
-        const std::uint32_t kind = off | program << 1 | bank * 3u;
+        const std::uint32_t isOn = (word >> 11 & 1) & ((word >> 16) != 0);
         out[on] = { at, channelKey };
-        events[other] = { at, kind << 18 | ((second & 0x7Fu) << 11) * (1 - program) | channelKey, before + on };
+        events[other] = { at, word, before + on };
         on += isOn;
-        other += off | program | bank;
+        other += 1 - isOn;
     }
     notes.commit(on);
     notes.commitEvents(other);
@@ -121,7 +115,8 @@ template <bool kNotes, bool kEvents> struct FastLane
     // number so that each lane takes few registers: bits 0-7 the last
     // byte of the delta time and the data bytes of a message with the running
     // status; 8-18 its channel << 7; 19 set for a note-on, 20 for a note-off, 21 for
-    // a program change, 22 for a control change; 32 up the events in the buffer.
+    // a program change, 22 for a control change, 23 for two data bytes; 32 up the
+    // events in the buffer.
     std::uint64_t status = 0;
 
     void newStatus(std::uint8_t s)
@@ -132,7 +127,9 @@ template <bool kNotes, bool kEvents> struct FastLane
         const std::uint64_t noteOff = std::uint64_t { (s & 0xF0) == 0x80 } << 20;
         const std::uint64_t program = std::uint64_t { (s & 0xF0) == 0xC0 } << 21;
         const std::uint64_t control = std::uint64_t { (s & 0xF0) == 0xB0 } << 22;
-        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn | noteOff | program | control;
+        const std::uint64_t twoBytes = std::uint64_t { bytes == 3 } << 23;
+        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn | noteOff | program | control
+            | twoBytes;
     }
     std::uint32_t buffered() const { return static_cast<std::uint32_t>(status >> 32); }
 
@@ -185,8 +182,9 @@ template <bool kNotes, bool kEvents> struct FastLane
             // block is folded, away from the chain of positions.
             const std::size_t at = status >> 32;
             buffer->digits[at] = digits;
-            buffer->channelKey[at] = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu)
-                | std::uint32_t { data[dataAt + 1] } << 16;
+            const std::uint32_t second = data[dataAt + 1] & (0u - static_cast<std::uint32_t>(status >> 23 & 1));
+            buffer->channelKey[at]
+                = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu) | second << 16;
             status += std::uint64_t { 1 } << 32;
         } else if constexpr (kNotes) {
             // Both data bytes are inside the track: the event starts eight bytes or
@@ -331,12 +329,8 @@ template <bool kNotes, bool kEvents> void carefulStep(const std::uint8_t* data, 
         const unsigned kind = status >> 4;
         if (kind == 0x9 && data[c.pos + 1] != 0)
             c.notes->add(at, std::uint32_t { status & 0x0Fu } << 7 | (data[c.pos] & 0x7Fu));
-        else if (kind == 0x8 || kind == 0x9)
-            c.notes->addEvent(at, TrackNotes::eventWord(TrackNotes::NoteOff, status, data[c.pos], data[c.pos + 1]));
-        else if (kind == 0xC)
-            c.notes->addEvent(at, TrackNotes::eventWord(TrackNotes::Program, status, data[c.pos], 0));
-        else if (kind == 0xB && ((data[c.pos] & 0x7F) == 0 || (data[c.pos] & 0x7F) == 32))
-            c.notes->addEvent(at, TrackNotes::eventWord(TrackNotes::BankSelect, status, data[c.pos], data[c.pos + 1]));
+        else if (status < 0xF0)
+            c.notes->addEvent(at, TrackNotes::eventWord(status, data[c.pos], skip == 2 ? data[c.pos + 1] : 0));
         else if (status == 0xF0 || (status == 0xFF && wantedMeta(metaType)))
             c.notes->addMeta(
                 { at, c.pos, static_cast<std::uint32_t>(skip), status == 0xF0 ? std::uint8_t { 0xF0 } : metaType });

@@ -56,9 +56,9 @@ private:
 // where the reading started, in the track's order. A piece of the track read ahead
 // that the reading met exactly follows as next, its ticks counted from nextOffset.
 //
-// When the events are wanted too (see parseTracks), the other events the music
-// details need lie beside them: note-offs (and note-ons of velocity 0), program
-// changes and bank selects, each with the number of this piece's note-ons before it,
+// When the events are wanted too (see parseTracks), the other channel events lie
+// beside them (note-offs and note-ons of velocity 0, program changes, controllers and
+// the rest), each with the number of this piece's note-ons before it,
 // so that the track's order of both can be told; and the meta events and system
 // exclusive messages they read, in the track's order.
 class TrackNotes
@@ -69,20 +69,34 @@ public:
         std::uint64_t tick;
         std::uint32_t channelKey; // channel << 7 | key
     };
-    // What a channel event other than a note-on is.
-    enum Kind : std::uint32_t { NoteOff = 1, Program = 2, BankSelect = 3 };
     struct Event
     {
         std::uint64_t tick;
-        // bits 0-6 the first data byte (key, program, controller 0 or 32), 7-10 the
-        // channel, 11-17 the second data byte (0 for a program change), 18-19 the kind.
+        // The channel event as it stands (see eventWord); what it is, its readers tell
+        // (isNoteOff, isProgram, isBankSelect), so that the walk spends nothing on it.
         std::uint32_t word;
         std::uint32_t notesBefore; // this piece's note-ons before it
     };
-    static constexpr std::uint32_t eventWord(Kind kind, unsigned channel, unsigned first, unsigned second)
+    // bits 0-6 the first data byte, 7-10 the channel, 11-14 set for a note-on, a
+    // note-off, a program change and a control change, 16-23 the second data byte as
+    // it stands (0 for a message of one data byte).
+    static constexpr std::uint32_t eventWord(std::uint8_t status, std::uint8_t first, std::uint8_t second)
     {
-        return std::uint32_t { kind } << 18 | (second & 0x7Fu) << 11 | (channel & 0x0Fu) << 7 | (first & 0x7Fu);
+        const unsigned kind = status >> 4;
+        const std::uint32_t flags
+            = (kind == 0x9 ? 1u : 0u) | (kind == 0x8 ? 2u : 0u) | (kind == 0xC ? 4u : 0u) | (kind == 0xB ? 8u : 0u);
+        const bool twoBytes = kind != 0xC && kind != 0xD;
+        return (twoBytes ? std::uint32_t { second } << 16 : 0u) | flags << 11 | std::uint32_t { status & 0x0Fu } << 7
+            | (first & 0x7Fu);
     }
+    // A note-off, or a note-on of velocity 0 (the note-ons that strike are notes).
+    static constexpr bool isNoteOff(std::uint32_t word) { return (word >> 11 & 3) != 0; }
+    static constexpr bool isProgram(std::uint32_t word) { return word >> 13 & 1; }
+    // Controller 0 or 32.
+    static constexpr bool isBankSelect(std::uint32_t word) { return (word >> 14 & 1) && (word & 0x5F) == 0; }
+    static constexpr unsigned channelOf(std::uint32_t word) { return word >> 7 & 0x0F; }
+    static constexpr std::uint8_t firstOf(std::uint32_t word) { return word & 0x7F; }
+    static constexpr std::uint8_t secondOf(std::uint32_t word) { return word >> 16 & 0x7F; }
     struct Meta
     {
         std::uint64_t tick;

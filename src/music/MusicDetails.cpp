@@ -599,18 +599,18 @@ void addTrackControls(const midi::FileEvents& file, std::size_t index, Work& w)
     for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
         const std::span<const TrackNotes::Event> events = piece->events();
         for (std::size_t e = 0; e < events.size(); ++e) {
-            const TrackNotes::Event& ev = events[e];
-            const std::uint32_t kind = ev.word >> 18;
-            if (kind == TrackNotes::NoteOff)
+            const std::uint32_t word = events[e].word;
+            const bool program = TrackNotes::isProgram(word);
+            if (!program && !TrackNotes::isBankSelect(word))
                 continue;
-            const Order at { offset + ev.tick, start + ev.notesBefore + e };
-            const std::uint8_t channel = ev.word >> 7 & 0x0F;
-            const std::uint8_t first = ev.word & 0x7F;
-            if (kind == TrackNotes::Program)
+            const Order at { offset + events[e].tick, start + events[e].notesBefore + e };
+            const auto channel = static_cast<std::uint8_t>(TrackNotes::channelOf(word));
+            const std::uint8_t first = TrackNotes::firstOf(word);
+            if (program)
                 w.controls.push_back({ at, channel, Control::Program, first });
             else
-                w.controls.push_back({ at, channel, first == 0 ? Control::BankMsb : Control::BankLsb,
-                    static_cast<std::uint8_t>(ev.word >> 11 & 0x7F) });
+                w.controls.push_back(
+                    { at, channel, first == 0 ? Control::BankMsb : Control::BankLsb, TrackNotes::secondOf(word) });
         }
         start += piece->notes().size() + events.size();
         offset += piece->nextOffset;
@@ -643,7 +643,7 @@ void addTrackEvents(const midi::FileEvents& file, std::size_t index, const Contr
         auto eventsBefore = [&](std::size_t j) {
             for (; e < events.size() && events[e].notesBefore == j; ++e) {
                 const TrackNotes::Event& ev = events[e];
-                if (ev.word >> 18 == TrackNotes::NoteOff) {
+                if (TrackNotes::isNoteOff(ev.word)) {
                     if (std::uint32_t& s = sounding[ev.word & 0x7FF]; s > 0) {
                         --s;
                         --open;

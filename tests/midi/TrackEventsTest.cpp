@@ -67,12 +67,12 @@ TEST(TrackEvents, KindsOfEventsAreKeptInTheTracksOrder)
     TrackBuilder t;
     t.raw(0, { 0xB2, 0, 5 }) // bank select MSB
         .raw(0, { 32, 6 }) // LSB, running status
-        .raw(0, { 0xB2, 7, 100 }) // volume: not kept
+        .raw(0, { 0xB2, 7, 100 }) // volume
         .raw(3, { 0xC2, 19 })
         .raw(0, { 0x92, 60, 90 })
         .raw(4, { 60, 0 }) // a note-on of velocity 0 ends the note
         .meta(1, 0x05, text("la"))
-        .meta(0, 0x01, text("not kept"))
+        .meta(0, 0x01, text("not kept")) // no meta event the details read
         .sysex(2, { 0x7E, 0x7F, 0x09, 0x01, 0xF7 })
         .raw(1, { 0x82, 61, 64 })
         .end(0);
@@ -80,9 +80,18 @@ TEST(TrackEvents, KindsOfEventsAreKeptInTheTracksOrder)
     Kept expected;
     expected.notes = { { 3, 2 << 7 | 60 } };
     using N = detail::TrackNotes;
-    expected.events = { { 0, N::eventWord(N::BankSelect, 2, 0, 5), 0 }, { 0, N::eventWord(N::BankSelect, 2, 32, 6), 0 },
-        { 3, N::eventWord(N::Program, 2, 19, 0), 0 }, { 7, N::eventWord(N::NoteOff, 2, 60, 0), 1 },
-        { 11, N::eventWord(N::NoteOff, 2, 61, 64), 1 } };
+    expected.events = { { 0, N::eventWord(0xB2, 0, 5), 0 }, { 0, N::eventWord(0xB2, 32, 6), 0 },
+        { 0, N::eventWord(0xB2, 7, 100), 0 }, { 3, N::eventWord(0xC2, 19, 0), 0 }, { 7, N::eventWord(0x92, 60, 0), 1 },
+        { 11, N::eventWord(0x82, 61, 64), 1 } };
+    // What each is, as the details read them.
+    const std::vector<std::tuple<bool, bool, bool>> kinds = { { false, false, true }, { false, false, true },
+        { false, false, false }, { false, true, false }, { true, false, false }, { true, false, false } };
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::uint32_t word = std::get<1>(expected.events[i]);
+        EXPECT_EQ(std::make_tuple(N::isNoteOff(word), N::isProgram(word), N::isBankSelect(word)), kinds[i]) << i;
+    }
+    EXPECT_EQ(N::secondOf(std::get<1>(expected.events[1])), 6);
+    EXPECT_EQ(N::channelOf(std::get<1>(expected.events[1])), 2u);
     const std::size_t lyric
         = std::search(file.begin(), file.end(), std::begin("la"), std::end("la") - 1) - file.begin();
     const std::size_t sysex = lyric + 2 + 12 + 3; // behind the text event: delta, F0, length
