@@ -1,5 +1,6 @@
 // libFuzzer harness over the analysis of a file: every value of the prefix, the
-// sequence length, the play time, the music fingerprint and the music details. Run with
+// sequence length, the play time, the music fingerprint, the music details and the
+// similarity signature, the single walk against the plain walks of each. Run with
 // SDX_FUZZ_SEEDS=<dir> set once to write the generated seed files into <dir>; give
 // -max_len=40000 or more so that long tracks are tried.
 
@@ -13,6 +14,7 @@
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
 #include "music/MusicDetails.h"
+#include "similarity/FileAnalysis.h"
 #include "similarity/Signature.h"
 
 #include <algorithm>
@@ -47,6 +49,23 @@ bool sameMeasure(const SequenceMeasure& a, const SequenceMeasure& b)
         && a.error == b.error && a.errorOffset == b.errorOffset;
 }
 
+bool sameEvents(const detail::TrackNotes& a, const detail::TrackNotes& b)
+{
+    const auto notesA = a.notes();
+    const auto notesB = b.notes();
+    const auto eventsA = a.events();
+    const auto eventsB = b.events();
+    const auto metasA = a.metas();
+    const auto metasB = b.metas();
+    return std::equal(notesA.begin(), notesA.end(), notesB.begin(), notesB.end(), [](const auto& x, const auto& y) {
+        return x.tick == y.tick && x.channelKey == y.channelKey;
+    }) && std::equal(eventsA.begin(), eventsA.end(), eventsB.begin(), eventsB.end(), [](const auto& x, const auto& y) {
+        return x.tick == y.tick && x.word == y.word && x.notesBefore == y.notesBefore;
+    }) && std::equal(metasA.begin(), metasA.end(), metasB.begin(), metasB.end(), [](const auto& x, const auto& y) {
+        return x.tick == y.tick && x.body == y.body && x.length == y.length && x.type == y.type;
+    });
+}
+
 std::vector<Bytes> seeds()
 {
     std::vector<Bytes> out;
@@ -69,6 +88,9 @@ std::vector<Bytes> seeds()
     notes.end(0);
     out.push_back(smf(1, 480, { smpte, notes }));
     out.push_back(smf(1, 480, { notes, notes }));
+    out.push_back(musicFile(1));
+    out.push_back(musicFile(2, 2));
+    out.push_back(musicFile(3, 1, true));
     out.push_back(filledFile(6144, 0, { { 6142, { 'M', 'T', 'h' } } }));
     out.push_back(filledFile(6144, 0, { { 6140, { 0xFF, 0x51, 0x03, 0x00, 0x00 } }, { 6000, { 0xFF, 0x59, 0x02 } } }));
     out.push_back(filledFile(6144, 0, { { 6141, { 0xFF, 0x58, 0x04, 0x03 } }, { 100, { 0xFF, 0x02, 0xFF } } }));
@@ -124,6 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (a.lastTick != b.lastTick || a.stop != b.stop || a.endOfTrack != b.endOfTrack || fast.error != careful.error
             || fast.offset != careful.offset)
             std::abort();
+        // The events kept for the details: the same through the fast path.
+        detail::TrackNotes fastEvents;
+        detail::TrackNotes carefulEvents;
+        const detail::TrackResult c = detail::parseTrackEvents(bytes, start, size, fast, fastEvents);
+        const detail::TrackResult d = detail::parseTrackEventsCarefully(bytes, start, size, careful, carefulEvents);
+        if (c.lastTick != a.lastTick || d.lastTick != a.lastTick || c.stop != a.stop || d.stop != a.stop
+            || !sameEvents(fastEvents, carefulEvents))
+            std::abort();
     }
     (void)ConvertTime(bpm, measure.sixteenths, sink);
 
@@ -166,6 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again.notes != details.notes || again.polyphony != details.polyphony || again.standard != details.standard
         || again.trackNames != details.trackNames || again.channels.size() != details.channels.size())
         std::abort();
+    // The details from the length's walk are those of the walk of their own.
+    if (!(details == sdx::music::detail::collectMusicDetailsPlainly(bytes)))
+        std::abort();
 
     // The similarity signature: no fault on any input, the same for the same bytes, a
     // figure within 0-100 that is full for itself, and a stored form that reads back.
@@ -175,6 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int self = sdx::similarity::similarity(signature, signature);
     if (self != (signature.empty() ? 0 : 100)
         || sdx::similarity::fromBytes(sdx::similarity::toBytes(signature)) != signature)
+        std::abort();
+    if (!(signature == sdx::similarity::detail::signatureOfPlainly(bytes)))
+        std::abort();
+
+    // The one pass gives what each gives alone.
+    const sdx::similarity::FileAnalysis pass = sdx::similarity::analyseEvents(bytes, bpm);
+    if (!sameMeasure(pass.measure, measure) || pass.music.hash != kept.hash || pass.music.notes != kept.notes
+        || !(pass.details == details) || !(pass.signature == signature))
         std::abort();
     return 0;
 }

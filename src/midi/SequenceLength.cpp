@@ -78,14 +78,19 @@ enum class Reading { Together, OneByOne, Carefully };
 class TrackNotesPool
 {
 public:
+    // The room of the file before is given back first if it was very large: the
+    // events of a file stay until the next file on the thread is read.
     std::span<detail::TrackNotes> take(std::size_t tracks)
     {
+        giveBack();
         if (m_tracks.size() < tracks)
             m_tracks.resize(tracks);
         for (std::size_t i = 0; i < tracks; ++i)
             m_tracks[i].clear();
         return { m_tracks.data(), tracks };
     }
+
+private:
     void giveBack()
     {
         constexpr std::size_t kKept = std::size_t { 1 } << 19; // notes of all tracks (8 MB)
@@ -98,11 +103,11 @@ public:
         }
     }
 
-private:
     std::vector<detail::TrackNotes> m_tracks;
 };
 
-SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading, MusicFingerprint* music = nullptr)
+SequenceMeasure measure(
+    Bytes file, int tempoForSmpte, Reading reading, MusicFingerprint* music = nullptr, FileEvents* events = nullptr)
 {
     const bool tracksTogether = reading == Reading::Together;
     auto readTrack = [reading](Bytes smf, std::size_t start, std::size_t limit, Damage& damage) {
@@ -119,6 +124,10 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading, MusicFin
 
     if (music)
         *music = {};
+    if (events) {
+        events->read = false;
+        events->tracks.clear();
+    }
     std::size_t base = 0;
     const Bytes smf = standardFile(file, base, damage);
     if (damage.error != SequenceError::None)
@@ -178,7 +187,19 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading, MusicFin
             for (std::size_t i = 0; i < cursors.size(); ++i)
                 cursors[i].notes = &notes[i];
         }
-        detail::parseTracks(smf, cursors);
+        detail::parseTracks(smf, cursors, events != nullptr);
+        if (events) {
+            events->read = true;
+            events->format = m.format;
+            events->division = m.division;
+            events->smf = smf;
+            std::uint64_t offset = 0;
+            for (const TrackCursor& c : cursors) {
+                events->tracks.push_back({ c.notes, offset, c.result.lastTick });
+                if (m.format == 2)
+                    offset += c.result.lastTick;
+            }
+        }
         if (music) {
             detail::NoteHash hash(m.division);
             std::uint64_t offset = 0; // format 2: the tracks one after another
@@ -188,7 +209,6 @@ SequenceMeasure measure(Bytes file, int tempoForSmpte, Reading reading, MusicFin
                     offset += c.result.lastTick;
             }
             *music = hash.result();
-            pool.giveBack();
         }
         for (const TrackCursor& c : cursors) {
             if (c.damage.error != SequenceError::None)
@@ -297,6 +317,11 @@ SequenceMeasure measureSequence(Bytes file, int tempoForSmpte)
 SequenceMeasure measureSequence(Bytes file, int tempoForSmpte, MusicFingerprint& music)
 {
     return measure(file, tempoForSmpte, Reading::Together, &music);
+}
+
+SequenceMeasure measureSequence(Bytes file, int tempoForSmpte, MusicFingerprint& music, FileEvents& events)
+{
+    return measure(file, tempoForSmpte, Reading::Together, &music, &events);
 }
 
 SequenceMeasure detail::measureSequenceTrackByTrack(Bytes file, int tempoForSmpte)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "midi/FileEvents.h"
 #include "midi/MusicFingerprint.h"
 
 namespace sdx::midi {
@@ -56,6 +57,11 @@ SequenceMeasure measureSequence(std::span<const std::uint8_t> file, int tempoFor
 // file whose chunks do not all lie where their lengths say has its tracks walked a
 // second time, by the fingerprint's own rules for such chunks.
 SequenceMeasure measureSequence(std::span<const std::uint8_t> file, int tempoForSmpte, MusicFingerprint& music);
+
+// The same walk, also keeping the tracks' events for the music details and the
+// similarity signature (see FileEvents).
+SequenceMeasure measureSequence(
+    std::span<const std::uint8_t> file, int tempoForSmpte, MusicFingerprint& music, FileEvents& events);
 
 // The sequence length in sixteenth notes (see measureSequence); 0 for a file that
 // cannot be read as a MIDI sequence.

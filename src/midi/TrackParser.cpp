@@ -40,6 +40,12 @@ constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes
 // The block's note-ons with the digit sums at each, until the block is folded. Kept
 // apart from the lanes and handed to each step, so that writing a note cannot be
 // taken for a write to a lane's values.
+// The ticks of digit sums (see FastLane::digits).
+constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
+{
+    return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
+}
+
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
@@ -47,7 +53,35 @@ struct NoteBuffer
     std::uint32_t channelKey[kCapacity];
 };
 
-template <bool kNotes> struct FastLane
+// The events of a lane's block into its track's notes and events: the note-ons that
+// strike to the notes, the rest to the events, both written every time and the place
+// moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
+// lanes.
+[[gnu::noinline]] void foldEvents(
+    TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t from)
+{
+    TrackNotes::Note* __restrict out = notes.room(buffered);
+    TrackNotes::Event* __restrict events = notes.eventRoom(buffered);
+    const std::uint64_t* __restrict digitSums = buffer.digits;
+    const std::uint32_t* __restrict words = buffer.channelKey;
+    const auto before = static_cast<std::uint32_t>(notes.notes().size());
+    std::uint32_t on = 0;
+    std::uint32_t other = 0;
+    for (std::uint32_t i = 0; i < buffered; ++i) {
+        const std::uint64_t at = from + ticksOfDigits(digitSums[i]);
+        const std::uint32_t word = words[i];
+        const std::uint32_t channelKey = word & 0x7FF;
+        const std::uint32_t isOn = (word >> 11 & 1) & ((word >> 16) != 0);
+        out[on] = { at, channelKey };
+        events[other] = { at, word, before + on };
+        on += isOn;
+        other += 1 - isOn;
+    }
+    notes.commit(on);
+    notes.commitEvents(other);
+}
+
+template <bool kNotes, bool kEvents> struct FastLane
 {
     FastLane() = default;
     explicit FastLane(const TrackCursor& c) { begin(c); }
@@ -80,8 +114,9 @@ template <bool kNotes> struct FastLane
     // What each step needs of the running status, and the notes buffered, in one
     // number so that each lane takes few registers: bits 0-7 the last
     // byte of the delta time and the data bytes of a message with the running
-    // status; 8-18 its channel << 7; 19 set for a note-on; 32 up the note-ons in
-    // the buffer.
+    // status; 8-18 its channel << 7; 19 set for a note-on, 20 for a note-off, 21 for
+    // a program change, 22 for a control change, 23 for two data bytes; 32 up the
+    // events in the buffer.
     std::uint64_t status = 0;
 
     void newStatus(std::uint8_t s)
@@ -89,7 +124,12 @@ template <bool kNotes> struct FastLane
         const std::uint64_t bytes = 1u + kChannelDataBytes[s >> 4];
         const std::uint64_t channel = std::uint64_t { s & 0x0Fu } << 15;
         const std::uint64_t noteOn = std::uint64_t { (s & 0xF0) == 0x90 } << 19;
-        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn;
+        const std::uint64_t noteOff = std::uint64_t { (s & 0xF0) == 0x80 } << 20;
+        const std::uint64_t program = std::uint64_t { (s & 0xF0) == 0xC0 } << 21;
+        const std::uint64_t control = std::uint64_t { (s & 0xF0) == 0xB0 } << 22;
+        const std::uint64_t twoBytes = std::uint64_t { bytes == 3 } << 23;
+        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn | noteOff | program | control
+            | twoBytes;
     }
     std::uint32_t buffered() const { return static_cast<std::uint32_t>(status >> 32); }
 
@@ -136,7 +176,17 @@ template <bool kNotes> struct FastLane
         // fields (top ^ 31 is 31 - top).
         const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
         digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
-        if constexpr (kNotes) {
+        if constexpr (kEvents) {
+            // Every channel event takes a place, with its kind bits, channel and both
+            // bytes behind it as they stand: what it is, is worked out when the
+            // block is folded, away from the chain of positions.
+            const std::size_t at = status >> 32;
+            buffer->digits[at] = digits;
+            const std::uint32_t second = data[dataAt + 1] & (0u - static_cast<std::uint32_t>(status >> 23 & 1));
+            buffer->channelKey[at]
+                = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu) | second << 16;
+            status += std::uint64_t { 1 } << 32;
+        } else if constexpr (kNotes) {
             // Both data bytes are inside the track: the event starts eight bytes or
             // more before its end.
             const std::uint8_t key = data[dataAt];
@@ -162,14 +212,16 @@ template <bool kNotes> struct FastLane
         return true;
     }
 
-    static std::uint64_t ticksOf(std::uint64_t d)
-    {
-        return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
-    }
+    static std::uint64_t ticksOf(std::uint64_t d) { return ticksOfDigits(d); }
 
     void foldDigits([[maybe_unused]] const NoteBuffer* buffer)
     {
-        if constexpr (kNotes) {
+        if constexpr (kEvents) {
+            // The note-ons to the notes, the rest to the events, both written every
+            // time and the place moved on for the one that holds it.
+            foldEvents(*notes, *buffer, buffered(), tick);
+            status &= 0xFFFFFFFF;
+        } else if constexpr (kNotes) {
             const std::uint32_t buffered = this->buffered();
             TrackNotes::Note* out = notes->room(buffered);
             for (std::uint32_t i = 0; i < buffered; ++i)
@@ -194,9 +246,16 @@ template <bool kNotes> struct FastLane
     }
 };
 
+// The meta events the music details read: track and instrument names, lyrics,
+// markers, tempo and time signature changes.
+constexpr bool wantedMeta(std::uint8_t type)
+{
+    return (type >= 0x03 && type <= 0x06) || type == 0x51 || type == 0x58;
+}
+
 // One event, every byte checked. Sets done at the End of Track event, the limit or
 // the first damage.
-template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c)
+template <bool kNotes, bool kEvents> void carefulStep(const std::uint8_t* data, TrackCursor& c)
 {
     if (c.pos >= c.limit) {
         c.done = true;
@@ -240,6 +299,7 @@ template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c
 
     std::uint64_t skip = kChannelDataBytes[status >> 4];
     bool endOfTrack = false;
+    [[maybe_unused]] std::uint8_t metaType = 0;
     if (status == 0xF0 || status == 0xF7) {
         std::uint32_t length = 0;
         if (!readNumber(length))
@@ -256,6 +316,7 @@ template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c
             return stop();
         skip = length;
         endOfTrack = type == 0x2F;
+        metaType = type;
     } else if (status >= 0xF0) {
         skip = (status == 0xF2) ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
     }
@@ -263,7 +324,17 @@ template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c
         c.damage.note(SequenceError::TruncatedEvent, c.pos);
         return stop();
     }
-    if constexpr (kNotes) {
+    if constexpr (kEvents) {
+        const std::uint64_t at = c.tick + delta;
+        const unsigned kind = status >> 4;
+        if (kind == 0x9 && data[c.pos + 1] != 0)
+            c.notes->add(at, std::uint32_t { status & 0x0Fu } << 7 | (data[c.pos] & 0x7Fu));
+        else if (status < 0xF0)
+            c.notes->addEvent(at, TrackNotes::eventWord(status, data[c.pos], skip == 2 ? data[c.pos + 1] : 0));
+        else if (status == 0xF0 || (status == 0xFF && wantedMeta(metaType)))
+            c.notes->addMeta(
+                { at, c.pos, static_cast<std::uint32_t>(skip), status == 0xF0 ? std::uint8_t { 0xF0 } : metaType });
+    } else if constexpr (kNotes) {
         if ((status & 0xF0) == 0x90 && data[c.pos + 1] != 0)
             c.notes->add(c.tick + delta, std::uint32_t { status & 0x0Fu } << 7 | (data[c.pos] & 0x7Fu));
     }
@@ -278,14 +349,14 @@ template <bool kNotes> void carefulStep(const std::uint8_t* data, TrackCursor& c
 }
 
 // Runs the fast path as far as it goes, then one careful step.
-template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
+template <bool kNotes, bool kEvents> void advance(const std::uint8_t* data, TrackCursor& c)
 {
     NoteBuffer buffer; // unused without kNotes
-    FastLane<kNotes> lane(c);
+    FastLane<kNotes, kEvents> lane(c);
     while (lane.step(data, &buffer)) { }
     lane.storeTo(c, &buffer);
     if (c.pos < c.join)
-        carefulStep<kNotes>(data, c);
+        carefulStep<kNotes, kEvents>(data, c);
 }
 
 // Several tracks side by side until one of them needs a careful step: the lanes take
@@ -293,9 +364,10 @@ template <bool kNotes> void advance(const std::uint8_t* data, TrackCursor& c)
 // Between the checks of the block ends they run for as many rounds as every lane
 // is sure to stay inside its block, unrolled over the lanes so that the positions and
 // digit sums stay in registers.
-template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
+template <bool kNotes, bool kEvents, std::size_t N>
+void advanceTogether(const std::uint8_t* data, TrackCursor* const (&cursors)[N])
 {
-    FastLane<kNotes> lanes[N];
+    FastLane<kNotes, kEvents> lanes[N];
     for (std::size_t i = 0; i < N; ++i)
         lanes[i].begin(*cursors[i]);
     NoteBuffer buffers[kNotes ? N : 1]; // unused without kNotes
@@ -331,28 +403,10 @@ template <bool kNotes, std::size_t N> void advanceTogether(const std::uint8_t* d
     for (std::size_t i = 0; i < N; ++i)
         lanes[i].storeTo(*cursors[i], buffer(i));
     if (cursors[stopped]->pos < cursors[stopped]->join)
-        carefulStep<kNotes>(data, *cursors[stopped]);
+        carefulStep<kNotes, kEvents>(data, *cursors[stopped]);
 }
 
 } // namespace
-
-void TrackNotes::grow(std::size_t atLeast)
-{
-    const std::size_t capacity = std::max({ atLeast, 2 * m_capacity, std::size_t { 256 } });
-    std::unique_ptr<Note[]> room(new Note[capacity]);
-    std::copy(m_room.get(), m_room.get() + m_size, room.get());
-    m_room = std::move(room);
-    m_capacity = capacity;
-}
-
-void TrackNotes::trim(std::size_t keep)
-{
-    if (m_capacity > keep) {
-        m_room.reset();
-        m_capacity = 0;
-        m_size = 0;
-    }
-}
 
 TrackResult parseTrack(
     std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes* notes)
@@ -361,9 +415,9 @@ TrackResult parseTrack(
     c.notes = notes;
     while (!c.done) {
         if (notes)
-            advance<true>(bytes.data(), c);
+            advance<true, false>(bytes.data(), c);
         else
-            advance<false>(bytes.data(), c);
+            advance<false, false>(bytes.data(), c);
     }
     damage.note(c.damage);
     return c.result;
@@ -376,10 +430,32 @@ TrackResult parseTrackCarefully(
     c.notes = notes;
     while (!c.done) {
         if (notes)
-            carefulStep<true>(bytes.data(), c);
+            carefulStep<true, false>(bytes.data(), c);
         else
-            carefulStep<false>(bytes.data(), c);
+            carefulStep<false, false>(bytes.data(), c);
     }
+    damage.note(c.damage);
+    return c.result;
+}
+
+TrackResult parseTrackEvents(
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes& notes)
+{
+    TrackCursor c(start, limit);
+    c.notes = &notes;
+    while (!c.done)
+        advance<true, true>(bytes.data(), c);
+    damage.note(c.damage);
+    return c.result;
+}
+
+TrackResult parseTrackEventsCarefully(
+    std::span<const std::uint8_t> bytes, std::size_t start, std::size_t limit, Damage& damage, TrackNotes& notes)
+{
+    TrackCursor c(start, limit);
+    c.notes = &notes;
+    while (!c.done)
+        carefulStep<true, true>(bytes.data(), c);
     damage.note(c.damage);
     return c.result;
 }
@@ -405,7 +481,7 @@ struct Tail
 // one without, the likely start of a longer delta time (or a status byte, in which
 // case the pieces will not meet). Each piece joins the one before. Gives the number
 // of tails made.
-template <bool kNotes>
+template <bool kNotes, bool kEvents>
 std::size_t splitTrack(
     const std::uint8_t* data, TrackCursor& head, Tail* tails, TrackNotes* tailNotes, std::size_t parts)
 {
@@ -413,7 +489,7 @@ std::size_t splitTrack(
     constexpr std::size_t kSearch = 256;
     const std::size_t start = head.pos;
     while (!head.done && head.pos < start + kFirstEvents)
-        carefulStep<kNotes>(data, head);
+        carefulStep<kNotes, kEvents>(data, head);
     if (head.done || !head.running || head.limit - head.pos < 2 * (parts + 1) * kSearch)
         return 0;
     const std::size_t from = head.pos;
@@ -454,7 +530,8 @@ void takeOnNotes(TrackCursor& head, const TrackCursor& tail)
     head.notes->nextOffset = head.tick;
 }
 
-template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
+template <bool kNotes, bool kEvents>
+void parseTracksWith(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
 {
     // Up to kLanes tracks at once; a lane whose track is done or has reached its join
     // takes the next one.
@@ -476,7 +553,7 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
     for (std::size_t i = cursors.size(); i-- > 0 && tailCount < spare;) {
         TrackCursor& c = cursors[i];
         if (c.limit - c.pos >= kLongTrack)
-            tailCount += splitTrack<kNotes>(
+            tailCount += splitTrack<kNotes, kEvents>(
                 data, c, tails + tailCount, tailNotes + tailCount, std::min(partsEach, spare - tailCount));
     }
 
@@ -549,21 +626,21 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
                 break; // a piece to take on or to drop in the next round
             return;
         case 1:
-            advance<kNotes>(data, *lanes[0]);
+            advance<kNotes, kEvents>(data, *lanes[0]);
             break;
         case 2: {
             TrackCursor* const two[2] = { lanes[0], lanes[1] };
-            advanceTogether<kNotes>(data, two);
+            advanceTogether<kNotes, kEvents>(data, two);
             break;
         }
         case 3: {
             TrackCursor* const three[3] = { lanes[0], lanes[1], lanes[2] };
-            advanceTogether<kNotes>(data, three);
+            advanceTogether<kNotes, kEvents>(data, three);
             break;
         }
         default: {
             TrackCursor* const four[4] = { lanes[0], lanes[1], lanes[2], lanes[3] };
-            advanceTogether<kNotes>(data, four);
+            advanceTogether<kNotes, kEvents>(data, four);
             break;
         }
         }
@@ -572,12 +649,14 @@ template <bool kNotes> void parseTracksWith(std::span<const std::uint8_t> bytes,
 
 } // namespace
 
-void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors)
+void parseTracks(std::span<const std::uint8_t> bytes, std::span<TrackCursor> cursors, bool events)
 {
-    if (!cursors.empty() && cursors.front().notes)
-        parseTracksWith<true>(bytes, cursors);
+    if (!cursors.empty() && cursors.front().notes && events)
+        parseTracksWith<true, true>(bytes, cursors);
+    else if (!cursors.empty() && cursors.front().notes)
+        parseTracksWith<true, false>(bytes, cursors);
     else
-        parseTracksWith<false>(bytes, cursors);
+        parseTracksWith<false, false>(bytes, cursors);
 }
 
 } // namespace sdx::midi::detail

@@ -1,6 +1,8 @@
 #include "music/MusicDetails.h"
 
 #include "midi/ChunkBytes.h"
+#include "midi/SequenceLength.h"
+#include "midi/TrackParser.h"
 #include "music/FileText.h"
 
 #include <algorithm>
@@ -18,17 +20,18 @@ using midi::detail::be32;
 using midi::detail::chunkIdAt;
 using midi::detail::idAt;
 using midi::detail::TrackChunkFinder;
+using midi::detail::TrackNotes;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint8_t kChannelDataBytes[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0 };
 
 // Where an event stands among all tracks merged in time: its tick, then its place in
 // the file (tracks lie in file order, so an earlier track's event at the same tick
-// comes first).
+// comes first): its byte offset, or its track and its place in the track's events.
 struct Order
 {
     std::uint64_t tick;
-    std::uint32_t pos;
+    std::uint64_t pos;
     friend auto operator<=>(const Order&, const Order&) = default;
 };
 
@@ -140,6 +143,46 @@ Standard resetOf(Bytes d)
     return Standard::None;
 }
 
+void addReset(Tally& t, Standard s, const Order& at)
+{
+    if (s == Standard::GM) {
+        t.gm = true;
+    } else if (s != Standard::None && (!t.hasSpecific || at < t.specificAt)) {
+        t.hasSpecific = true;
+        t.specificAt = at;
+        t.specific = s;
+    }
+}
+
+void addMeta(Work& w, std::uint8_t type, Bytes body)
+{
+    Tally& t = w.tally;
+    switch (type) {
+    case 0x03:
+        if (w.trackNames.size() < kMaxNames)
+            w.trackNames.push_back(textFromFile(body, kMaxNameBytes));
+        break;
+    case 0x04:
+        if (w.instrumentNames.size() < kMaxNames)
+            w.instrumentNames.push_back(textFromFile(body, kMaxNameBytes));
+        break;
+    case 0x05:
+        ++t.lyrics;
+        break;
+    case 0x06:
+        ++t.markers;
+        break;
+    case 0x51:
+        ++t.tempos;
+        break;
+    case 0x58:
+        ++t.timeSignatures;
+        break;
+    default:
+        break;
+    }
+}
+
 struct TrackRead
 {
     std::uint64_t lastTick = 0;
@@ -228,8 +271,7 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
                     c.highest = std::max(c.highest, a);
                     if (channel == kDrumChannel - 1)
                         t.drumKeys.set(a);
-                    w.notes.push_back(
-                        { { tick, static_cast<std::uint32_t>(base + eventAt) }, static_cast<std::uint8_t>(channel) });
+                    w.notes.push_back({ { tick, base + eventAt }, static_cast<std::uint8_t>(channel) });
                     ++w.sounding[channel << 7 | a];
                     ++open;
                     w.edges.push_back(tick << 1 | 1);
@@ -245,12 +287,12 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
                 break;
             case 0xB:
                 if (a == 0 || a == 32)
-                    w.controls.push_back({ { tick, static_cast<std::uint32_t>(base + eventAt) },
-                        static_cast<std::uint8_t>(channel), a == 0 ? Control::BankMsb : Control::BankLsb, b });
+                    w.controls.push_back({ { tick, base + eventAt }, static_cast<std::uint8_t>(channel),
+                        a == 0 ? Control::BankMsb : Control::BankLsb, b });
                 break;
             case 0xC:
-                w.controls.push_back({ { tick, static_cast<std::uint32_t>(base + eventAt) },
-                    static_cast<std::uint8_t>(channel), Control::Program, a });
+                w.controls.push_back(
+                    { { tick, base + eventAt }, static_cast<std::uint8_t>(channel), Control::Program, a });
                 break;
             default:
                 break;
@@ -259,19 +301,8 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
             std::uint32_t length = 0;
             if (!readNumber(length) || length > limit - pos)
                 break;
-            if (status == 0xF0) {
-                const Standard s = resetOf(smf.subspan(pos, length));
-                if (s == Standard::GM) {
-                    t.gm = true;
-                } else if (s != Standard::None) {
-                    const Order at { tick, static_cast<std::uint32_t>(base + eventAt) };
-                    if (!t.hasSpecific || at < t.specificAt) {
-                        t.hasSpecific = true;
-                        t.specificAt = at;
-                        t.specific = s;
-                    }
-                }
-            }
+            if (status == 0xF0)
+                addReset(t, resetOf(smf.subspan(pos, length)), { tick, base + eventAt });
             pos += length;
         } else if (status == 0xFF) {
             if (pos >= limit)
@@ -280,32 +311,8 @@ TrackRead readTrack(Bytes smf, std::size_t base, std::size_t start, std::size_t 
             std::uint32_t length = 0;
             if (!readNumber(length) || length > limit - pos)
                 break;
-            const Bytes body = smf.subspan(pos, length);
+            addMeta(w, type, smf.subspan(pos, length));
             pos += length;
-            switch (type) {
-            case 0x03:
-                if (w.trackNames.size() < kMaxNames)
-                    w.trackNames.push_back(textFromFile(body, kMaxNameBytes));
-                break;
-            case 0x04:
-                if (w.instrumentNames.size() < kMaxNames)
-                    w.instrumentNames.push_back(textFromFile(body, kMaxNameBytes));
-                break;
-            case 0x05:
-                ++t.lyrics;
-                break;
-            case 0x06:
-                ++t.markers;
-                break;
-            case 0x51:
-                ++t.tempos;
-                break;
-            case 0x58:
-                ++t.timeSignatures;
-                break;
-            default:
-                break;
-            }
             if (type == 0x2F)
                 r.endOfTrack = true;
         } else {
@@ -396,50 +403,91 @@ void readTracks(Bytes file, Work& w, int& format)
     }
 }
 
-// The most notes sounding at one instant: the tracks' begins and ends in order, the
-// ends of a tick before its begins.
-std::uint32_t polyphonyOf(Work& w)
+// Sorts keys by digits from the lowest up (a radix sort), from into to and back as
+// often as needed: gives where the sorted keys are. Unlike merging the tracks' runs,
+// no step waits for the comparison before it. Each quarter of the keys has counters of
+// its own, so that the four quarters' increments do not wait for each other where runs
+// of equal digits follow one another (each track's edges are in order of time).
+template <typename Key> Key* radixSorted(Key* from, Key* to, std::size_t n, std::uint64_t highest)
 {
-    // Sorted by digits of 11 bits from the lowest up (a radix sort): unlike merging the
-    // tracks' runs, no step waits for the comparison before it.
-    constexpr unsigned kDigit = 11;
-    thread_local std::vector<Edge> spare;
-    thread_local std::vector<std::uint32_t> countRoom(std::size_t { 1 } << kDigit);
-    std::uint32_t* const counts = countRoom.data();
-    constexpr std::size_t kDigits = std::size_t { 1 } << kDigit;
-    std::vector<Edge>& edges = w.edges;
-    const std::size_t n = edges.size();
-    spare.resize(n);
-    Edge highest = 0;
-    for (const Edge e : edges)
-        highest |= e;
-    Edge* from = edges.data();
-    Edge* to = spare.data();
-    // One track's notes, or tracks one after another, are in order already.
-    const bool sorted = std::is_sorted(edges.begin(), edges.end());
-    for (unsigned shift = 0; !sorted && shift < 64 && (highest >> shift) != 0; shift += kDigit) {
-        std::fill(counts, counts + kDigits, 0);
-        const Edge mask = (Edge { 1 } << kDigit) - 1;
-        for (std::size_t i = 0; i < n; ++i)
-            ++counts[(from[i] >> shift) & mask];
+    constexpr std::size_t kWays = 4;
+    constexpr unsigned kMaxDigit = 11;
+    thread_local std::vector<std::uint32_t> countRoom(kWays << kMaxDigit);
+    const unsigned bits = static_cast<unsigned>(std::bit_width(highest));
+    const unsigned passes = (bits + kMaxDigit - 1) / kMaxDigit;
+    const unsigned digit = passes ? (bits + passes - 1) / passes : 0;
+    const std::size_t digits = std::size_t { 1 } << digit;
+    const Key mask = static_cast<Key>(digits - 1);
+    const std::size_t quarter = n / kWays;
+    std::size_t begin[kWays];
+    for (std::size_t k = 0; k < kWays; ++k)
+        begin[k] = k * quarter;
+    for (unsigned pass = 0, shift = 0; pass < passes; ++pass, shift += digit) {
+        std::uint32_t* counts[kWays];
+        for (std::size_t k = 0; k < kWays; ++k)
+            counts[k] = countRoom.data() + k * digits;
+        std::fill(countRoom.begin(), countRoom.begin() + static_cast<std::ptrdiff_t>(kWays * digits), 0);
+        for (std::size_t i = 0; i < quarter; ++i)
+            for (std::size_t k = 0; k < kWays; ++k)
+                ++counts[k][(from[begin[k] + i] >> shift) & mask];
+        for (std::size_t i = begin[kWays - 1] + quarter; i < n; ++i)
+            ++counts[kWays - 1][(from[i] >> shift) & mask];
         std::uint32_t sum = 0;
-        for (std::size_t d = 0; d < kDigits; ++d) {
-            const std::uint32_t here = counts[d];
-            counts[d] = sum;
-            sum += here;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[counts[(from[i] >> shift) & mask]++] = from[i];
+        for (std::size_t d = 0; d < digits; ++d)
+            for (std::size_t k = 0; k < kWays; ++k) {
+                const std::uint32_t here = counts[k][d];
+                counts[k][d] = sum;
+                sum += here;
+            }
+        for (std::size_t i = 0; i < quarter; ++i)
+            for (std::size_t k = 0; k < kWays; ++k) {
+                const Key e = from[begin[k] + i];
+                to[counts[k][(e >> shift) & mask]++] = e;
+            }
+        for (std::size_t i = begin[kWays - 1] + quarter; i < n; ++i)
+            to[counts[kWays - 1][(from[i] >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
+    return from;
+}
+
+// The most notes sounding at one instant: the tracks' begins and ends in order, the
+// ends of a tick before its begins.
+template <typename Key> std::uint32_t mostSounding(const Key* edges, std::size_t n)
+{
     // A note of no length ends before it begins: it sounds at no instant.
     std::int64_t sounding = 0;
     std::int64_t most = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        sounding += static_cast<std::int64_t>(from[i] & 1) * 2 - 1;
+        sounding += static_cast<std::int64_t>(edges[i] & 1) * 2 - 1;
         most = std::max(most, sounding);
     }
     return static_cast<std::uint32_t>(std::min<std::int64_t>(most, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t polyphonyOf(Work& w)
+{
+    std::vector<Edge>& edges = w.edges;
+    const std::size_t n = edges.size();
+    Edge highest = 0;
+    for (const Edge e : edges)
+        highest |= e;
+    // One track's notes, or tracks one after another, are in order already.
+    if (std::is_sorted(edges.begin(), edges.end()))
+        return mostSounding(edges.data(), n);
+    if (highest <= std::numeric_limits<std::uint32_t>::max()) {
+        // Times within 32 bits, as in nearly every file: half the bytes to move.
+        thread_local std::vector<std::uint32_t> keys;
+        thread_local std::vector<std::uint32_t> spare;
+        keys.resize(n);
+        spare.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = static_cast<std::uint32_t>(edges[i]);
+        return mostSounding(radixSorted(keys.data(), spare.data(), n, highest), n);
+    }
+    thread_local std::vector<Edge> spare;
+    spare.resize(n);
+    return mostSounding(radixSorted(edges.data(), spare.data(), n, highest), n);
 }
 
 // The programs of each channel in order of first use, with the bank in force then.
@@ -541,15 +589,115 @@ void programsOf(Work& w, MusicDetails& out)
     }
 }
 
-} // namespace
-
-MusicDetails collectMusicDetails(Bytes file)
+// The program changes and bank selects of a track as the length's walk kept them, each
+// placed in the track's order of all its kept events.
+void addTrackControls(const midi::FileEvents& file, std::size_t index, Work& w)
 {
-    thread_local Work w; // its room is kept from file to file
-    w.clear();
-    int format = 0;
-    readTracks(file, w, format);
+    const midi::FileEvents::Track& track = file.tracks[index];
+    std::uint64_t start = std::uint64_t { index } << 40; // of the piece
+    std::uint64_t offset = track.offset;
+    for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+        const std::span<const TrackNotes::Event> events = piece->events();
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            const std::uint32_t word = events[e].word;
+            const bool program = TrackNotes::isProgram(word);
+            if (!program && !TrackNotes::isBankSelect(word))
+                continue;
+            const Order at { offset + events[e].tick, start + events[e].notesBefore + e };
+            const auto channel = static_cast<std::uint8_t>(TrackNotes::channelOf(word));
+            const std::uint8_t first = TrackNotes::firstOf(word);
+            if (program)
+                w.controls.push_back({ at, channel, Control::Program, first });
+            else
+                w.controls.push_back(
+                    { at, channel, first == 0 ? Control::BankMsb : Control::BankLsb, TrackNotes::secondOf(word) });
+        }
+        start += piece->notes().size() + events.size();
+        offset += piece->nextOffset;
+    }
+}
 
+// Where the controls of each channel stand, in time order over all tracks.
+using ControlTimes = std::array<std::vector<Order>, 16>;
+
+// A track's events as the length's walk kept them, fed to the work as readTrack feeds
+// it: the notes and the note-offs merged back into the track's order. Of the notes of
+// a channel only those that may sound a program first are kept for the programs: the
+// track's first, and each one with a control of its channel (in any track) between it
+// and the channel's note before it in the track; the others sound what that one does.
+void addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w)
+{
+    const midi::FileEvents::Track& track = file.tracks[index];
+    Tally& t = w.tally;
+    std::int64_t open = 0;
+    std::uint64_t place = std::uint64_t { index } << 40;
+    std::uint64_t metaPlace = place;
+    std::uint32_t* const sounding = w.sounding.data();
+    std::uint64_t offset = track.offset;
+    std::array<std::size_t, 16> passed {}; // controls of the channel before its last note kept
+    std::array<bool, 16> started {};
+    for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+        const std::span<const TrackNotes::Note> notes = piece->notes();
+        const std::span<const TrackNotes::Event> events = piece->events();
+        std::size_t e = 0;
+        auto eventsBefore = [&](std::size_t j) {
+            for (; e < events.size() && events[e].notesBefore == j; ++e) {
+                const TrackNotes::Event& ev = events[e];
+                if (TrackNotes::isNoteOff(ev.word)) {
+                    if (std::uint32_t& s = sounding[ev.word & 0x7FF]; s > 0) {
+                        --s;
+                        --open;
+                        w.edges.push_back((offset + ev.tick) << 1);
+                    }
+                }
+                ++place;
+            }
+        };
+        for (std::size_t j = 0; j < notes.size(); ++j) {
+            eventsBefore(j);
+            const std::uint32_t channelKey = notes[j].channelKey;
+            const unsigned channel = channelKey >> 7;
+            const std::uint8_t key = channelKey & 0x7F;
+            const std::uint64_t tick = offset + notes[j].tick;
+            ChannelTally& c = t.channels[channel];
+            ++c.notes;
+            c.lowest = std::min(c.lowest, key);
+            c.highest = std::max(c.highest, key);
+            if (channel == kDrumChannel - 1)
+                t.drumKeys.set(key);
+            const Order at { tick, place };
+            const std::vector<Order>& times = controls[channel];
+            std::size_t& p = passed[channel];
+            if (!started[channel] || (p < times.size() && times[p] < at)) {
+                started[channel] = true;
+                while (p < times.size() && times[p] < at)
+                    ++p;
+                w.notes.push_back({ at, static_cast<std::uint8_t>(channel) });
+            }
+            ++sounding[channelKey];
+            ++open;
+            w.edges.push_back(tick << 1 | 1);
+            ++place;
+        }
+        eventsBefore(notes.size());
+        for (const TrackNotes::Meta& m : piece->metas()) {
+            const Bytes body = file.smf.subspan(m.body, m.length);
+            if (m.type == 0xF0)
+                addReset(t, resetOf(body), { offset + m.tick, metaPlace });
+            else
+                addMeta(w, m.type, body);
+            ++metaPlace;
+        }
+        offset += piece->nextOffset;
+    }
+    if (open > 0) {
+        w.edges.insert(w.edges.end(), static_cast<std::size_t>(open), (track.offset + track.lastTick) << 1);
+        std::fill(w.sounding.begin(), w.sounding.end(), 0);
+    }
+}
+
+MusicDetails detailsOf(Work& w)
+{
     MusicDetails out;
     const Tally& t = w.tally;
     for (const ChannelTally& c : t.channels)
@@ -566,6 +714,47 @@ MusicDetails collectMusicDetails(Bytes file)
     out.instrumentNames = w.instrumentNames;
     programsOf(w, out);
     return out;
+}
+
+} // namespace
+
+MusicDetails collectMusicDetails(Bytes file)
+{
+    midi::MusicFingerprint music;
+    thread_local midi::FileEvents kept; // its room is kept from file to file
+    midi::FileEvents& events = kept;
+    (void)midi::measureSequence(file, 120, music, events);
+    return events.read ? musicDetailsOf(events) : detail::collectMusicDetailsPlainly(file);
+}
+
+MusicDetails musicDetailsOf(const midi::FileEvents& events)
+{
+    thread_local Work kept; // its room is kept from file to file
+    Work& w = kept;
+    w.clear();
+    for (std::size_t i = 0; i < events.tracks.size(); ++i)
+        addTrackControls(events, i, w);
+    std::stable_sort(
+        w.controls.begin(), w.controls.end(), [](const ControlRef& a, const ControlRef& b) { return a.at < b.at; });
+    thread_local ControlTimes keptTimes; // its room is kept from file to file
+    ControlTimes& times = keptTimes;
+    for (std::vector<Order>& line : times)
+        line.clear();
+    for (const ControlRef& c : w.controls)
+        times[c.channel].push_back(c.at);
+    for (std::size_t i = 0; i < events.tracks.size(); ++i)
+        addTrackEvents(events, i, times, w);
+    return detailsOf(w);
+}
+
+MusicDetails detail::collectMusicDetailsPlainly(Bytes file)
+{
+    thread_local Work kept; // its room is kept from file to file
+    Work& w = kept;
+    w.clear();
+    int format = 0;
+    readTracks(file, w, format);
+    return detailsOf(w);
 }
 
 const char* standardName(Standard standard)

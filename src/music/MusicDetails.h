@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace sdx::midi {
+struct FileEvents;
+}
+
 namespace sdx::music {
 
 // The standard a file declares by its reset SysEx.
@@ -29,6 +33,7 @@ struct ChannelMusic
     std::uint32_t notes = 0; // note-ons with a velocity above 0
     std::uint8_t lowest = 127;
     std::uint8_t highest = 0;
+    friend bool operator==(const ChannelMusic&, const ChannelMusic&) = default;
 };
 
 inline constexpr int kDrumChannel = 10;
@@ -47,6 +52,7 @@ struct MusicDetails
     std::vector<std::string> trackNames; // UTF-8, in file order
     std::vector<std::string> instrumentNames;
     std::vector<ChannelMusic> channels; // in channel order
+    friend bool operator==(const MusicDetails&, const MusicDetails&) = default;
 };
 
 // Limits that keep what a damaged or hostile file gives small: the bytes of one name
@@ -65,6 +71,17 @@ inline constexpr std::size_t kMaxNames = 128;
 // note-on with all tracks merged in time order (at one tick, earlier tracks first):
 // program 0 and bank 0/0 before a channel's first program change or bank select.
 MusicDetails collectMusicDetails(std::span<const std::uint8_t> file);
+
+// The details from the events the sequence length's walk kept (events.read must be
+// set; see midi::FileEvents): what collectMusicDetails gives for the same file.
+MusicDetails musicDetailsOf(const midi::FileEvents& events);
+
+namespace detail {
+// collectMusicDetails by a walk of its own over the bytes, event by event: for files
+// whose chunks the length's walk does not keep the events of, and the reference the
+// single walk is checked against.
+MusicDetails collectMusicDetailsPlainly(std::span<const std::uint8_t> file);
+} // namespace detail
 
 // "GM", "GS", "XG", or nothing for Standard::None.
 const char* standardName(Standard standard);

@@ -1,6 +1,7 @@
 #include "similarity/Signature.h"
 
 #include "midi/ChunkBytes.h"
+#include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
 
 #include <algorithm>
@@ -81,16 +82,61 @@ struct Scratch
     std::vector<LineFragments> lines;
 };
 
+void startNotes(Scratch& s)
+{
+    for (auto& c : s.channels)
+        c.clear();
+    s.lastTrack.fill(0);
+    s.merged.fill(false);
+}
+
+// One track's notes into their channels: trackNumber counts the tracks from 1.
+void addTrackNotes(Scratch& s, const TrackNotes& notes, unsigned trackNumber, std::uint64_t offset)
+{
+    for (const TrackNotes::Note& n : notes.notes()) {
+        const unsigned channel = n.channelKey >> 7;
+        if (channel == kDrums)
+            continue;
+        if (s.lastTrack[channel] != trackNumber) {
+            s.merged[channel] = s.merged[channel] || s.lastTrack[channel] != 0;
+            s.lastTrack[channel] = trackNumber;
+        }
+        s.channels[channel].push_back({ n.tick + offset, n.channelKey & 0x7F });
+    }
+}
+
+// SMPTE time has no quarter note: half a second stands for one (120 per minute).
+std::uint64_t quarterOf(std::uint16_t division)
+{
+    const bool smpte = division & 0x8000;
+    const int framesPerSecond = smpte ? -static_cast<std::int8_t>(division >> 8) : 0;
+    const unsigned ticksPerFrame = division & 0xFF;
+    return smpte ? std::max<std::uint64_t>(1, std::uint64_t(framesPerSecond) * ticksPerFrame / 2) : division;
+}
+
+// The notes of the events the length's walk kept, into their channels.
+std::uint64_t collectNotes(const midi::FileEvents& events, Scratch& s)
+{
+    startNotes(s);
+    unsigned trackNumber = 0;
+    for (const midi::FileEvents::Track& track : events.tracks) {
+        ++trackNumber;
+        std::uint64_t offset = track.offset;
+        for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+            addTrackNotes(s, *piece, trackNumber, offset);
+            offset += piece->nextOffset;
+        }
+    }
+    return quarterOf(events.division);
+}
+
 // Walks the tracks as the music fingerprint does (alien chunks passed over, a track
 // with a wrong length cut at the next track chunk, each track up to its first
 // damage), sorting the notes into their channels. The quarter note in ticks, or 0
 // for no readable header.
 std::uint64_t collectNotes(Bytes file, Scratch& s)
 {
-    for (auto& c : s.channels)
-        c.clear();
-    s.lastTrack.fill(0);
-    s.merged.fill(false);
+    startNotes(s);
     std::size_t base = 0;
     const Bytes smf = midi::detail::standardFileOf(file, base).value_or(Bytes {});
     if (!idAt(smf, 0, "MThd") || smf.size() < 14)
@@ -104,9 +150,7 @@ std::uint64_t collectNotes(Bytes file, Scratch& s)
     const unsigned ticksPerFrame = division & 0xFF;
     if (headerLength < 6 || division == 0 || (smpte && (framesPerSecond <= 0 || ticksPerFrame == 0)))
         return 0;
-    // SMPTE time has no quarter note: half a second stands for one (120 per minute).
-    const std::uint64_t quarter
-        = smpte ? std::max<std::uint64_t>(1, std::uint64_t(framesPerSecond) * ticksPerFrame / 2) : division;
+    const std::uint64_t quarter = quarterOf(division);
 
     std::size_t pos = 8 + static_cast<std::size_t>(headerLength < 0x7FFFFFFF ? headerLength : 0x7FFFFFFF);
     if (!chunkIdAt(smf, pos) && chunkIdAt(smf, 14))
@@ -127,16 +171,7 @@ std::uint64_t collectNotes(Bytes file, Scratch& s)
         s.track.clear();
         const midi::detail::TrackResult track = midi::detail::parseTrack(smf, pos + 8, end, damage, &s.track);
         ++tracksRead;
-        for (const TrackNotes::Note& n : s.track.notes()) {
-            const unsigned channel = n.channelKey >> 7;
-            if (channel == kDrums)
-                continue;
-            if (s.lastTrack[channel] != tracksRead) {
-                s.merged[channel] = s.merged[channel] || s.lastTrack[channel] != 0;
-                s.lastTrack[channel] = tracksRead;
-            }
-            s.channels[channel].push_back({ n.tick + offset, n.channelKey & 0x7F });
-        }
+        addTrackNotes(s, s.track, tracksRead, offset);
         if (format == 2)
             offset += track.lastTick;
         pos = end;
@@ -184,26 +219,24 @@ public:
         return line;
     }
 
+    // Without a branch on what the fragment is to the line (new to the file, new to
+    // the line, met before in it), which no processor can guess: only a slot of
+    // another fragment is stepped over.
     void add(LineFragments& line, std::uint64_t fragment)
     {
         ++line.steps;
         const std::uint64_t hash = mix(fragment);
         const auto check = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
-            Slot& slot = m_s.seen[at];
-            if (slot.line < m_first) { // free, or left from an earlier file
-                slot = { check, m_line };
-                ++line.newToFile;
-                break;
-            }
-            if (slot.check == check) {
-                if (slot.line == m_line)
-                    return;
-                slot.line = m_line;
-                break;
-            }
-        }
-        ++line.distinct;
+        Slot* const seen = m_s.seen.data();
+        std::size_t at = hash & m_mask;
+        while (seen[at].line >= m_first && seen[at].check != check)
+            at = (at + 1) & m_mask;
+        const Slot slot = seen[at];
+        const bool fresh = slot.line < m_first; // free, or left from an earlier file
+        line.newToFile += fresh;
+        line.distinct += slot.line != m_line;
+        seen[at] = { check, m_line };
+        // The least hash of a bin is that of its distinct fragments, met once or more.
         std::uint64_t& least = line.least[hash >> (64 - kBinBits)];
         least = std::min(least, hash);
     }
@@ -249,12 +282,9 @@ private:
     std::uint32_t m_line = 0;
 };
 
-} // namespace
-
-Signature signatureOf(Bytes file)
+// The signature of the notes collected into the channels.
+Signature signatureOfLines(Scratch& s, std::uint64_t quarter)
 {
-    thread_local Scratch s;
-    const std::uint64_t quarter = collectNotes(file, s);
     if (quarter == 0)
         return {};
     const std::uint64_t together = std::max<std::uint64_t>(1, quarter / 8);
@@ -318,6 +348,31 @@ Signature signatureOf(Bytes file)
     const auto melodic = [](const LineFragments& l) { return l.distinct * kRepeats >= l.steps; };
     const bool anyMelodic = std::any_of(s.lines.begin(), s.lines.end(), melodic);
     return set.signature([&](const LineFragments& l) { return !anyMelodic || melodic(l); });
+}
+
+} // namespace
+
+Signature signatureOf(Bytes file)
+{
+    midi::MusicFingerprint music;
+    thread_local midi::FileEvents kept; // its room is kept from file to file
+    midi::FileEvents& events = kept;
+    (void)midi::measureSequence(file, 120, music, events);
+    return events.read ? signatureOf(events) : detail::signatureOfPlainly(file);
+}
+
+Signature signatureOf(const midi::FileEvents& events)
+{
+    thread_local Scratch kept;
+    Scratch& s = kept;
+    return signatureOfLines(s, collectNotes(events, s));
+}
+
+Signature detail::signatureOfPlainly(Bytes file)
+{
+    thread_local Scratch kept;
+    Scratch& s = kept;
+    return signatureOfLines(s, collectNotes(file, s));
 }
 
 int similarity(const Signature& a, const Signature& b)

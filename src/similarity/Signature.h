@@ -7,6 +7,10 @@
 #include <span>
 #include <vector>
 
+namespace sdx::midi {
+struct FileEvents;
+}
+
 namespace sdx::similarity {
 
 // What the tune of a file is like, in a few hundred bytes: enough to tell how much of
@@ -45,6 +49,17 @@ struct Signature
 };
 
 Signature signatureOf(std::span<const std::uint8_t> file);
+
+// The signature from the events the sequence length's walk kept (events.read must be
+// set; see midi::FileEvents): what signatureOf gives for the same file.
+Signature signatureOf(const midi::FileEvents& events);
+
+namespace detail {
+// signatureOf by a walk of its own over the tracks, by the music fingerprint's chunk
+// rules: for files whose chunks the length's walk does not keep the events of, and
+// the reference the single walk is checked against.
+Signature signatureOfPlainly(std::span<const std::uint8_t> file);
+} // namespace detail
 
 // How much of the music two signatures share, 0-100: the part of the smaller set of
 // fragments that the other holds too (so that an added accompaniment, a cut or a

@@ -266,4 +266,68 @@ inline void damage(Bytes& file, std::mt19937& random, unsigned edits)
     }
 }
 
+// A file with every kind of event the music details and the similarity signature
+// read, on several tracks: bank selects and program changes (mid-song too, and in a
+// conductor track), notes of one key overlapping, note-ons never ended, note-offs as
+// 0x8n and as velocity 0, drums on channel 10, GM, GS and XG resets, names in UTF-8
+// and Latin-1, lyrics, markers, tempo and time signature changes, other controllers,
+// running status. With long set, one track is long enough to be read in pieces.
+inline Bytes musicFile(unsigned seed, std::uint16_t format = 1, bool longTrack = false)
+{
+    std::mt19937 random(seed);
+    auto pick = [&](unsigned n) { return static_cast<std::uint8_t>(random() % n); };
+    TrackBuilder conductor;
+    conductor.meta(0, 0x03, text("Caf\xe9")).tempo(0, 500000).timeSignature(0, 3, 2);
+    const Bytes resets[]
+        = { { 0x7E, 0x7F, 0x09, 0x01, 0xF7 }, { 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7 },
+              { 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7 } };
+    conductor.sysex(0, resets[random() % 3]);
+    if (random() % 2)
+        conductor.sysex(pick(200), resets[random() % 3]);
+    conductor.raw(pick(100), { static_cast<std::uint8_t>(0xC0 | pick(16)), pick(128) });
+    conductor.tempo(pick(200), 400000).meta(0, 0x06, text("Chorus")).end(pick(50));
+    std::vector<TrackBuilder> tracks { conductor };
+    const int count = 2 + static_cast<int>(random() % 5);
+    for (int t = 0; t < count; ++t) {
+        const int channel = t == count - 1 ? 9 : static_cast<int>(random() % 16);
+        const auto status = [&](std::uint8_t kind) { return static_cast<std::uint8_t>(kind | channel); };
+        TrackBuilder track;
+        track.meta(0, 0x03, text("Track " + std::to_string(t))).meta(0, 0x04, text("Ins\xfc"));
+        track.raw(pick(3), { status(0xB0), 0, pick(128) }).raw(0, { status(0xB0), 32, pick(128) });
+        track.raw(0, { status(0xC0), pick(128) });
+        const std::size_t events = longTrack && t == 0 ? 6000 : 20 + random() % 300;
+        for (std::size_t e = 0; e < events; ++e) {
+            const std::uint8_t key = static_cast<std::uint8_t>(40 + random() % 12);
+            switch (random() % 12) {
+            case 0:
+                track.raw(pick(60), { status(0xC0), pick(128) });
+                break;
+            case 1:
+                track.raw(pick(60), { status(0xB0), pick(2) ? std::uint8_t { 0 } : std::uint8_t { 32 }, pick(128) });
+                break;
+            case 2:
+                track.raw(pick(60), { status(0xB0), 7, pick(128) });
+                break;
+            case 3:
+                track.meta(pick(60), 0x05, text("la"));
+                break;
+            case 4:
+                track.raw(pick(60), { status(0x80), key, 64 });
+                break;
+            case 5:
+                track.raw(pick(60), { status(0xE0), 0, 64 });
+                break;
+            default:
+                track.raw(
+                    pick(2) ? 0 : pick(240), { status(0x90), key, static_cast<std::uint8_t>(1 + random() % 126) });
+                if (random() % 4)
+                    track.raw(pick(240), { key, 0 }); // running status
+                break;
+            }
+        }
+        tracks.push_back(track.end(pick(100)));
+    }
+    return smf(format, 96 * (1 + random() % 5), tracks);
+}
+
 } // namespace sdx::test

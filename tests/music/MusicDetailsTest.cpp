@@ -1,9 +1,11 @@
 #include "midi/SmfBuilder.h"
 
+#include "midi/SequenceLength.h"
 #include "music/MusicDetails.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -399,6 +401,41 @@ TEST(MusicDetails, DamageEndsTheReadingWhereItStarts)
         EXPECT_EQ(d.notes, c.notes) << c.name;
         EXPECT_EQ(d.drums, c.drums) << c.name;
     }
+}
+
+// Files whose chunks lie cleanly are read once, by the length's walk; what it keeps
+// must give exactly the details of the walk of their own, also where damage inside
+// a track ends its reading, for tracks read in pieces, and for format 2.
+TEST(MusicDetails, TheLengthsWalkGivesWhatTheWalkOfItsOwnGives)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("sample", sampleFile());
+    files.emplace_back("rmid", rmid(sampleFile()));
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        files.emplace_back("music " + std::to_string(seed), musicFile(seed));
+        files.emplace_back("format 2 " + std::to_string(seed), musicFile(seed, 2));
+        if (seed % 4 == 0)
+            files.emplace_back("long track " + std::to_string(seed), musicFile(seed, 1, true));
+        files.emplace_back("typical " + std::to_string(seed), typicalFile(3000 + 2000 * seed, seed));
+        std::mt19937 random(seed);
+        Bytes damaged = musicFile(seed, 1, seed % 2 == 0);
+        damage(damaged, random, 1 + seed % 4);
+        files.emplace_back("damaged " + std::to_string(seed), damaged);
+    }
+    std::size_t read = 0;
+    for (const auto& [name, file] : files) {
+        sdx::midi::MusicFingerprint music;
+        sdx::midi::FileEvents events;
+        (void)sdx::midi::measureSequence(file, 120, music, events);
+        const MusicDetails plain = detail::collectMusicDetailsPlainly(file);
+        if (events.read) {
+            ++read;
+            EXPECT_EQ(musicDetailsOf(events), plain) << name;
+        }
+        EXPECT_EQ(collectMusicDetails(file), plain) << name;
+    }
+    // Damage may leave a chunk that is not read by the single walk; the others are.
+    EXPECT_GE(read, files.size() - 40);
 }
 
 } // namespace
