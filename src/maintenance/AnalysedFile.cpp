@@ -59,7 +59,7 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
     try {
         const MidiFileRead file = readMidiFile(path);
         midi::CollectingSink sink;
-        MidiRecordValues values(file, sink);
+        MidiRecordValues values(file, sink, MidiRecordValues::Walk::WithDetailsAndSignature);
         if (lyricsFiles)
             values.answerLyricsWith(
                 lyricsFiles->hasLyricsFor(platform::encodePath(QFileInfo(path).fileName()).toStdString()));
@@ -76,8 +76,8 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
         } catch (const std::exception&) { // no memory: the record has none until found again
         }
         try {
-            analysed.musicDetails = music::collectMusicDetails(file.bytes);
-            analysed.signature = similarity::signatureOf(file.bytes);
+            analysed.musicDetails = *values.details();
+            analysed.signature = *values.signature();
             analysed.musicThumbnail = rollThumbnailOf(file.bytes);
         } catch (const std::exception&) { // no memory: read again by the one-time run
             analysed.musicDetails.reset();

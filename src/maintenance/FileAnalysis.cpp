@@ -7,6 +7,7 @@
 #include "maintenance/MidiFileRead.h"
 #include "maintenance/SimilarFinder.h"
 #include "music/RollThumbnail.h"
+#include "similarity/FileAnalysis.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -46,12 +47,18 @@ FileAnalysis analysisOf(const MidiFileRead& file, unsigned parts)
     try {
         if (parts & kFingerprintPart)
             out.fingerprints = fingerprintsOf(file.bytes);
-        if (parts & kMusicDetailsPart) {
+        if ((parts & kMusicDetailsPart) && (parts & kSignaturePart)) {
+            // Both from one walk over the events (the tempo counts only for a length).
+            similarity::FileAnalysis whole = similarity::analyseEvents(file.bytes, 120);
+            out.musicDetails = std::move(whole.details);
+            out.signature = whole.signature;
+        } else if (parts & kMusicDetailsPart) {
             out.musicDetails = music::collectMusicDetails(file.bytes);
-            out.musicThumbnail = rollThumbnailOf(file.bytes);
-        }
-        if (parts & kSignaturePart)
+        } else if (parts & kSignaturePart) {
             out.signature = similarity::signatureOf(file.bytes);
+        }
+        if (parts & kMusicDetailsPart)
+            out.musicThumbnail = rollThumbnailOf(file.bytes);
     } catch (const std::exception&) { // no memory: what was formed is kept
     }
     return out;

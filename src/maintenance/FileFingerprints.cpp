@@ -7,6 +7,7 @@
 #include "midi/MusicFingerprint.h"
 #include "music/MusicDetails.h"
 #include "platform/AppError.h"
+#include "similarity/FileAnalysis.h"
 
 #include <xxhash.h>
 #if defined(__x86_64__)
@@ -58,9 +59,10 @@ bool keep(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& f
     } catch (const std::exception&) { // AppError from the store, or no memory
     }
     try {
-        // The roll's thumbnail is drawn from these bytes as well; none until it is.
-        catalogue::storeMusic(db, recordKey, music::collectMusicDetails(file.bytes), rollThumbnailOf(file.bytes));
-        storeSignature(db, recordKey, similarity::signatureOf(file.bytes));
+        // Details and signature from one walk over the same bytes.
+        similarity::FileAnalysis whole = similarity::analyseEvents(file.bytes, 120);
+        catalogue::storeMusic(db, recordKey, whole.details, rollThumbnailOf(file.bytes));
+        storeSignature(db, recordKey, whole.signature);
     } catch (const std::exception&) {
     }
     return kept;

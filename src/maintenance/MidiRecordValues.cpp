@@ -20,14 +20,21 @@ QString latin(const std::string& ascii)
 
 } // namespace
 
-MidiRecordValues::MidiRecordValues(const MidiFileRead& file, midi::FailureSink& sink)
+MidiRecordValues::MidiRecordValues(const MidiFileRead& file, midi::FailureSink& sink, Walk walk)
     : m_file(file)
     , m_sink(sink)
     , m_prefix(file.bytes)
 {
     m_tempo = midi::GetBPM(m_prefix, m_sink);
-    // GetTrackLength's value, with the notes collected in the same walk.
-    m_length = midi::measureSequence(file.bytes, m_tempo, m_music).sixteenths;
+    // GetTrackLength's value, with the notes (and, when asked, the details and the
+    // signature) collected in the same walk.
+    if (walk == Walk::WithDetailsAndSignature) {
+        m_whole = similarity::analyseEvents(file.bytes, m_tempo);
+        m_length = m_whole->measure.sixteenths;
+        m_music = std::move(m_whole->music);
+    } else {
+        m_length = midi::measureSequence(file.bytes, m_tempo, m_music).sixteenths;
+    }
 }
 
 QVariant MidiRecordValues::playTimeValue(const std::optional<midi::PlayTime>& time)

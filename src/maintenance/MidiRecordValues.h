@@ -4,6 +4,7 @@
 #include "midi/FilePrefix.h"
 #include "midi/MusicFingerprint.h"
 #include "midi/PlayTime.h"
+#include "similarity/FileAnalysis.h"
 
 #include <QString>
 #include <QVariant>
@@ -26,12 +27,18 @@ namespace sdx::maintenance {
 class MidiRecordValues
 {
 public:
-    MidiRecordValues(const MidiFileRead& file, midi::FailureSink& sink);
+    // What the walk over the events collects besides the length and the fingerprint.
+    enum class Walk { ValuesOnly, WithDetailsAndSignature };
+    MidiRecordValues(const MidiFileRead& file, midi::FailureSink& sink, Walk walk = Walk::ValuesOnly);
 
     std::int16_t tempo() const { return m_tempo; }
     std::int32_t length() const { return m_length; }
     // The music fingerprint, collected while the sequence length was measured.
     const midi::MusicFingerprint& music() const { return m_music; }
+    // The music details and the similarity signature from the same walk; none unless
+    // asked for with Walk::WithDetailsAndSignature.
+    const music::MusicDetails* details() const { return m_whole ? &m_whole->details : nullptr; }
+    const similarity::Signature* signature() const { return m_whole ? &m_whole->signature : nullptr; }
 
     using FieldSetter = std::function<void(const QString& field, const QVariant& value)>;
 
@@ -56,6 +63,7 @@ private:
     std::int16_t m_tempo = 0;
     std::int32_t m_length = 0;
     midi::MusicFingerprint m_music;
+    std::optional<similarity::FileAnalysis> m_whole;
     std::optional<midi::PlayTime> m_playTime;
     std::optional<bool> m_lyricsAnswer;
 };
