@@ -13,6 +13,7 @@
 #include "midi/PlayTime.h"
 #include "midi/SequenceLength.h"
 #include "music/MusicDetails.h"
+#include "music/RollThumbnail.h"
 #include "similarity/FileAnalysis.h"
 #include "similarity/Signature.h"
 
@@ -187,6 +188,12 @@ void BM_Signature(benchmark::State& state)
     run(state, [](const Bytes& file) { benchmark::DoNotOptimize(sdx::similarity::signatureOf(file)); });
 }
 
+// The roll's small picture that the catalogue keeps with the details (a walk of its own).
+void BM_RollThumbnail(benchmark::State& state)
+{
+    run(state, [](const Bytes& file) { benchmark::DoNotOptimize(sdx::music::rollThumbnail(file)); });
+}
+
 // Every part, each called on its own as the scan called them before the single pass.
 void BM_PartsOneAfterAnother(benchmark::State& state)
 {
@@ -278,6 +285,7 @@ BENCHMARK(BM_ValuesAndFingerprints)->SDX_SIZES;
 BENCHMARK(BM_ContentHash)->SDX_SIZES;
 BENCHMARK(BM_MusicDetails)->SDX_SIZES;
 BENCHMARK(BM_Signature)->SDX_SIZES;
+BENCHMARK(BM_RollThumbnail)->SDX_SIZES;
 BENCHMARK(BM_PartsOneAfterAnother)->SDX_SIZES;
 BENCHMARK(BM_OnePassWalk)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, false>)->SDX_SIZES;

@@ -45,6 +45,14 @@ struct Work
         std::size_t notes, tempos, metres;
     };
     Mark mark() const { return { notes.size(), tempos.size(), metres.size() }; }
+    // Ready for the next file; the open slots are clear after every track already.
+    void restart()
+    {
+        notes.clear();
+        tempos.clear();
+        metres.clear();
+        lastTick = 0;
+    }
     void rollBack(const Mark& m)
     {
         notes.resize(m.notes);
@@ -329,13 +337,23 @@ std::uint64_t RollNotes::tickAt(double seconds) const
         + static_cast<std::uint64_t>(std::llround((seconds - p.seconds) * 1e6 / p.microsPerQuarter * ticksPerQuarter));
 }
 
-RollNotes collectRollNotes(std::span<const std::uint8_t> file)
+namespace detail {
+
+void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes& roll)
 {
-    RollNotes roll;
-    Work w;
+    // The room of a walk (2,048 slots per channel and key, the notes) is kept per
+    // thread and roll: making it for every file cost more than reading the file.
+    thread_local Work kept;
+    Work& w = kept;
+    w.restart();
+    w.notes.swap(roll.notes);
+    w.notes.clear();
+    roll = RollNotes {};
     const std::optional<std::uint16_t> division = readTracks(file, w);
-    if (!division)
-        return roll;
+    if (!division) {
+        w.notes.clear();
+        return;
+    }
     if (*division & 0x8000) {
         // SMPTE: frames per second (29 meaning 29.97) times ticks per frame.
         const int frames = -static_cast<std::int8_t>(*division >> 8);
@@ -345,22 +363,35 @@ RollNotes collectRollNotes(std::span<const std::uint8_t> file)
     } else {
         roll.ticksPerQuarter = *division;
     }
-    if (roll.ticksPerQuarter <= 0)
-        return {};
+    if (roll.ticksPerQuarter <= 0) {
+        roll = RollNotes {};
+        w.notes.clear();
+        return;
+    }
     buildTempoMap(w, roll);
     roll.lengthTicks = w.lastTick;
     roll.length = roll.secondsAt(w.lastTick);
-    roll.notes = std::move(w.notes);
+    roll.notes.swap(w.notes);
     for (RollNote& n : roll.notes) {
         n.start = roll.secondsAt(n.startTick);
         n.end = roll.secondsAt(n.endTick);
     }
+    if (use == RollUse::Picture) // the picture needs the notes in no order, and no bars
+        return;
     std::stable_sort(roll.notes.begin(), roll.notes.end(), [](const RollNote& a, const RollNote& b) {
         if (a.startTick != b.startTick)
             return a.startTick < b.startTick;
         return a.channel != b.channel ? a.channel < b.channel : a.key < b.key;
     });
     buildBars(w, roll);
+}
+
+} // namespace detail
+
+RollNotes collectRollNotes(std::span<const std::uint8_t> file)
+{
+    RollNotes roll;
+    detail::collectRollNotes(file, detail::RollUse::Roll, roll);
     return roll;
 }
 

@@ -65,4 +65,12 @@ inline constexpr std::size_t kMaxBarLines = 20000;
 // file without a valid header gives an empty roll.
 RollNotes collectRollNotes(std::span<const std::uint8_t> file);
 
+namespace detail {
+// Roll: as collectRollNotes. Picture: the same notes in the order the tracks hold them,
+// without bar lines (all the small picture of the roll needs). Into roll, whose room
+// for notes is used again.
+enum class RollUse { Roll, Picture };
+void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes& roll);
+} // namespace detail
+
 } // namespace sdx::music

@@ -52,7 +52,8 @@ std::vector<std::uint8_t> rollThumbnail(const RollNotes& roll)
 
 std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file)
 {
-    const RollNotes roll = collectRollNotes(file);
+    thread_local RollNotes roll; // its room for notes is kept from file to file
+    detail::collectRollNotes(file, detail::RollUse::Picture, roll);
     if (roll.tempo.empty())
         return {};
     return rollThumbnail(roll);
