@@ -1,6 +1,7 @@
 #include "maintenance/UpdateLookAhead.h"
 
 #include "catalogue/Recordset.h"
+#include "maintenance/ReadAdvice.h"
 #include "platform/NativePath.h"
 
 #include <sys/stat.h>
@@ -15,8 +16,13 @@ bool operator==(const timespec& a, const timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-FileReadAhead readAhead(const QString& path)
+// adviseNext: the file the workers reach a round later, which the kernel is asked to
+// read meanwhile (on a cold cache the disk stays busy while the files before it are
+// analysed).
+FileReadAhead readAhead(const QString& path, const QString& adviseNext)
 {
+    if (!adviseNext.isEmpty())
+        adviseReadSoon(adviseNext);
     FileReadAhead read;
     const FileIdentity before = FileIdentity::of(path);
     read.analysed = analyseMidiFile(path, QString());
@@ -103,8 +109,12 @@ void UpdateLookAhead::topUp(int current, const catalogue::Recordset& foundSet)
             = foundSet.valueAhead(m_nextPosition - current, QStringLiteral("LongName"));
         if (!longName)
             return; // not read yet: handed on once the set has read it
+        const std::optional<QVariant> roundLater
+            = foundSet.valueAhead(m_nextPosition + m_workers.workers() - current, QStringLiteral("LongName"));
         Ahead ahead { m_nextPosition++, longName->toString(), {} };
-        ahead.result = m_workers.submit([path = ahead.path] { return readAhead(path); });
+        ahead.result = m_workers.submit([path = ahead.path, next = roundLater ? roundLater->toString() : QString()] {
+            return readAhead(path, next);
+        });
         m_ahead.push_back(std::move(ahead));
     }
 }
