@@ -178,7 +178,7 @@ void ScanPipeline::add(const QString& path)
         if (ahead.duplicate)
             settle(path, maintenance::AddOutcome::Duplicate);
         else
-            store(*records, path, m_workers.take());
+            store(*records, path, m_workers.takeInPlace());
         return;
     }
 
