@@ -62,14 +62,19 @@ bool showsNothing(const AnalysedFile& analysed, const catalogue::Recordset& foun
 // The fields of a stored record the update writes: those set, less the record's own.
 quint64 rewrittenFields(const catalogue::StoredRecord& record)
 {
-    quint64 fields = record.fieldsSet();
-    const catalogue::TableDef& table = record.source();
-    for (int i = 0; i < table.fields.size(); ++i) {
-        const catalogue::FieldDef& field = table.fields[i];
-        if (field.autoNumber || kNeverRewritten.contains(field.name))
-            fields &= ~(quint64 { 1 } << i);
+    // Worked out once per table rather than by name for every record.
+    thread_local const catalogue::TableDef* table = nullptr;
+    thread_local quint64 rewritable = 0;
+    if (table != &record.source()) {
+        table = &record.source();
+        rewritable = 0;
+        for (int i = 0; i < table->fields.size(); ++i) {
+            const catalogue::FieldDef& field = table->fields[i];
+            if (!field.autoNumber && !kNeverRewritten.contains(field.name))
+                rewritable |= quint64 { 1 } << i;
+        }
     }
-    return fields;
+    return record.fieldsSet() & rewritable;
 }
 
 // "UPDATE ... SET <the fields> WHERE <key> = ?1", kept once for each set of fields.
