@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -154,16 +155,27 @@ void BM_UpdateRun(benchmark::State& state)
     state.counters["read ahead"] = readAhead;
 }
 
-// One update run over the update fixture with so many workers, in milliseconds.
-double updateMilliseconds(int workers)
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One update run over the update fixture with so many workers, in milliseconds; the
+// CPU time of the run's own thread, which writes every record, is added to *ownerCpuMs.
+double updateMilliseconds(int workers, double* ownerCpuMs = nullptr)
 {
     auto set = foundSet(updateFixture());
     NoWindow window;
     maintenance::UpdateRun run([&set] { return set.get(); }, window);
     run.setWorkers(workers);
+    const double cpuBefore = threadCpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     run.UpdateMidi_Init();
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (ownerCpuMs)
+        *ownerCpuMs += threadCpuMilliseconds() - cpuBefore;
     if (!run.counts().completed() || run.counts().missing != 0)
         std::abort();
     return std::chrono::duration<double, std::milli>(elapsed).count();
@@ -177,9 +189,10 @@ void BM_UpdateRunSpeedUp(benchmark::State& state)
     setToolkit(&toolkit);
     double oneMs = 0;
     double manyMs = 0;
+    double ownerCpuMs = 0;
     for (auto _ : state) {
         oneMs += updateMilliseconds(1);
-        manyMs += updateMilliseconds(workers);
+        manyMs += updateMilliseconds(workers, &ownerCpuMs);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["workers"] = workers;
@@ -187,6 +200,10 @@ void BM_UpdateRunSpeedUp(benchmark::State& state)
     state.counters["one_ms"] = oneMs / n;
     state.counters["many_ms"] = manyMs / n;
     state.counters["speed-up"] = oneMs / manyMs;
+    // The run's own thread bounds the speed-up however many workers read ahead: the
+    // one-worker time per record over this is the most the workers can give.
+    state.counters["owner_cpu_us/record"] = ownerCpuMs * 1e3 / n / kUpdateRecords;
+    state.counters["one_us/record"] = oneMs * 1e3 / n / kUpdateRecords;
     state.counters["records/s"] = kUpdateRecords * n / (manyMs / 1e3);
     state.counters["boxes"] = toolkit.boxes;
     setToolkit(nullptr);

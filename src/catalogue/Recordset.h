@@ -80,8 +80,17 @@ public:
     // It holds the records it added.
     static std::unique_ptr<Recordset> openForAdding(std::shared_ptr<Database> database, const QString& sourceName);
 
+    // A set over a table or saved query that reads none of its records: the base for a
+    // filter and sort (openRecordset, readEachFoundRow) where reading every key first
+    // would be wasted.
+    static std::unique_ptr<Recordset> openWithoutRecords(std::shared_ptr<Database> database, const QString& sourceName);
+
     // A new record set from this one with filter() and sort() applied.
     std::unique_ptr<Recordset> openRecordset() const;
+    // The records openRecordset() would hold, in its order, as readEachStoredRow reads
+    // them, in one pass of the store without reading their keys first (an export of
+    // what a find finds).
+    void readEachFoundRow(const std::function<bool(std::span<const StoredValue> row)>& visit) const;
 
     // A record set of its own over exactly the records this one holds now, in its
     // order, without asking the store again: later changes by anyone (added records
@@ -174,7 +183,8 @@ signals:
 
 private:
     Recordset();
-    static std::unique_ptr<Recordset> openWithoutRecords(std::shared_ptr<Database> database, const QString& sourceName);
+    // openRecordset() with its keys not read yet.
+    std::unique_ptr<Recordset> openFilteredUnread() const;
     void leaveRecord(int action);
     struct Impl;
     std::unique_ptr<Impl> d;

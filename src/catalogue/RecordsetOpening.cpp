@@ -49,6 +49,18 @@ std::unique_ptr<Recordset> Recordset::openForAdding(std::shared_ptr<Database> da
 
 std::unique_ptr<Recordset> Recordset::openRecordset() const
 {
+    std::unique_ptr<Recordset> set = openFilteredUnread();
+    set->d->loadKeys();
+    return set;
+}
+
+void Recordset::readEachFoundRow(const std::function<bool(std::span<const StoredValue> row)>& visit) const
+{
+    openFilteredUnread()->readEachStoredRow(visit);
+}
+
+std::unique_ptr<Recordset> Recordset::openFilteredUnread() const
+{
     d->ensureOpen();
     const CompiledCondition condition = compileCondition(d->filterText, *d->def);
     std::unique_ptr<Recordset> set(new Recordset);
@@ -68,7 +80,6 @@ std::unique_ptr<Recordset> Recordset::openRecordset() const
     n.bindings = d->bindings + condition.bindings;
     n.sortTerms = d->sortText.trimmed().isEmpty() ? d->sortTerms : sortTerms(d->sortText, *d->def);
     n.orderBy = orderByClause(n.sortTerms, n.key);
-    n.loadKeys();
     return set;
 }
 

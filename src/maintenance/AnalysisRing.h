@@ -68,7 +68,7 @@ public:
     bool runAhead() const { return !m_threads.empty(); }
     // How many more jobs can be put before a result is taken: enough to keep the
     // workers busy while the taker takes its turn, few enough to keep memory small.
-    std::size_t room() const { return m_slots.size() - static_cast<std::size_t>(m_tail - m_head); }
+    std::size_t room() const { return m_slots.size() - static_cast<std::size_t>(m_tail - m_head) - (m_held ? 1 : 0); }
     // The room when every result was taken (none when nothing runs ahead).
     std::size_t capacity() const { return m_slots.size(); }
 
@@ -77,7 +77,7 @@ public:
     {
         Slot& slot = slotOf(m_tail);
         waitUntilNotRunning(slot); // a job forgotten while it ran may still be at it
-        slot.result.reset();
+        // An old result stays: the worker frees it as it puts the new one there.
         slot.error = nullptr;
         slot.job = std::move(job);
         slot.state.store(Slot::Queued, std::memory_order_relaxed); // published by the mutex
@@ -100,6 +100,7 @@ public:
     // The result of the oldest job not yet taken (what it threw is thrown here).
     Result take()
     {
+        release();
         handOver();
         Slot& slot = slotOf(m_head);
         waitUntil(slot, Slot::Done);
@@ -112,9 +113,27 @@ public:
         slot.result.reset();
         return result;
     }
+    // The same left where the worker put it, valid until the next take or forget: the
+    // worker that next uses its slot frees it, so that the taker spends no time on it.
+    const Result& takeInPlace()
+    {
+        release();
+        handOver();
+        Slot& slot = slotOf(m_head);
+        waitUntil(slot, Slot::Done);
+        ++m_head;
+        slot.job = Job();
+        if (slot.error) {
+            slot.state.store(Slot::Free, std::memory_order_relaxed);
+            std::rethrow_exception(std::exchange(slot.error, nullptr));
+        }
+        m_held = &slot; // neither free nor counted among the jobs until released
+        return *slot.result;
+    }
     // Forgets the jobs not yet taken; those not begun are never run.
     void forget()
     {
+        release();
         {
             const std::lock_guard lock(m_mutex);
             m_nextToRun = m_tail;
@@ -134,6 +153,12 @@ private:
     };
 
     Slot& slotOf(std::uint64_t sequence) { return m_slots[sequence % m_slots.size()]; }
+
+    void release()
+    {
+        if (m_held)
+            std::exchange(m_held, nullptr)->state.store(Slot::Free, std::memory_order_relaxed);
+    }
 
     void waitUntilNotRunning(Slot& slot)
     {
@@ -204,6 +229,7 @@ private:
     std::vector<Slot> m_slots;
     std::uint64_t m_head = 0; // the oldest job not yet taken (the taker's)
     std::uint64_t m_tail = 0; // the next slot to put a job in (the taker's)
+    Slot* m_held = nullptr; // its result is the taker's (takeInPlace)
 
     std::mutex m_mutex;
     std::condition_variable m_work; // jobs handed over, or stopping

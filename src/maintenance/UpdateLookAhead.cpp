@@ -1,6 +1,7 @@
 #include "maintenance/UpdateLookAhead.h"
 
 #include "catalogue/Recordset.h"
+#include "maintenance/ReadAdvice.h"
 #include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
@@ -16,8 +17,13 @@ bool operator==(const timespec& a, const timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-FileReadAhead readAhead(const QString& path)
+// adviseNext: the file the workers reach a round later, which the kernel is asked to
+// read meanwhile (on a cold cache the disk stays busy while the files before it are
+// analysed).
+FileReadAhead readAhead(const QString& path, const QString& adviseNext)
 {
+    if (!adviseNext.isEmpty())
+        adviseReadSoon(adviseNext);
     FileReadAhead read;
     const FileIdentity before = FileIdentity::of(path);
     read.analysed = analyseMidiFile(path, QString());
@@ -108,7 +114,14 @@ void UpdateLookAhead::topUp(int current, const catalogue::Recordset& foundSet)
             = foundSet.valueAhead(m_nextPosition - current, QStringLiteral("DiskVolume"));
         Ahead ahead { m_nextPosition++, recordFilePath(longName->toString(), volume ? volume->toString() : QString()),
             {} };
-        ahead.result = m_workers.submit([path = ahead.path] { return readAhead(path); });
+        // The file a round of the workers later, for the kernel to read meanwhile.
+        const auto later = m_nextPosition - 1 + m_workers.workers() - current;
+        const std::optional<QVariant> laterName = foundSet.valueAhead(later, QStringLiteral("LongName"));
+        const std::optional<QVariant> laterVolume = foundSet.valueAhead(later, QStringLiteral("DiskVolume"));
+        const QString next = laterName
+            ? recordFilePath(laterName->toString(), laterVolume ? laterVolume->toString() : QString())
+            : QString();
+        ahead.result = m_workers.submit([path = ahead.path, next] { return readAhead(path, next); });
         m_ahead.push_back(std::move(ahead));
     }
 }

@@ -1,14 +1,24 @@
 #include "maintenance/UpdateRun.h"
 
+#include "catalogue/BatchCommit.h"
 #include "catalogue/Database.h"
 #include "catalogue/FingerprintTable.h"
+#include "catalogue/KeptStatement.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/Schema.h"
+#include "catalogue/StoredRecord.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileExists.h"
 #include "maintenance/TrappedSink.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace sdx::maintenance {
 namespace {
@@ -21,6 +31,146 @@ void showFailures(const std::vector<midi::Failure>& failures)
     TrappedSink shown;
     for (const midi::Failure& failure : failures)
         shown.report(failure);
+}
+
+UpdateOutcome rewriteFrom(const AnalysedFile& analysed, const QString& path, catalogue::Recordset& foundSet);
+
+UpdateOutcome failedWith(const AppError& error, catalogue::Recordset& foundSet)
+{
+    try {
+        foundSet.cancelUpdate(); // an edit begun is not saved
+    } catch (const AppError&) {
+    }
+    // Deleted by another program after the run read it: nothing left to rewrite.
+    if (isRecordDeleted(error))
+        return UpdateOutcome::Deleted;
+    if (isDeviceGroup(error.number()))
+        showDriveNotReady();
+    else
+        reportTrapped(error, QStringLiteral("( modSonduvex.UpdateMidi_Do)"));
+    return UpdateOutcome::Failed;
+}
+
+// Whether rewriting the record from this reading shows nothing at all: no failure, no
+// log entry, every value fits its field (then the worker made its stored form).
+bool showsNothing(const AnalysedFile& analysed, const catalogue::Recordset& foundSet)
+{
+    return !analysed.readError && analysed.tempoAndLengthFailures.empty() && !analysed.maybeNoMidi && analysed.record
+        && foundSet.takesStored(*analysed.record);
+}
+
+// The fields of a stored record the update writes: those set, less the record's own.
+quint64 rewrittenFields(const catalogue::StoredRecord& record)
+{
+    // Worked out once per table rather than by name for every record.
+    thread_local const catalogue::TableDef* table = nullptr;
+    thread_local quint64 rewritable = 0;
+    if (table != &record.source()) {
+        table = &record.source();
+        rewritable = 0;
+        for (int i = 0; i < table->fields.size(); ++i) {
+            const catalogue::FieldDef& field = table->fields[i];
+            if (!field.autoNumber && !kNeverRewritten.contains(field.name))
+                rewritable |= quint64 { 1 } << i;
+        }
+    }
+    return record.fieldsSet() & rewritable;
+}
+
+// "UPDATE ... SET <the fields> WHERE <key> = ?1", kept once for each set of fields.
+const catalogue::KeptStatement& rewriteStatement(const catalogue::TableDef& table, quint64 fields)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<const catalogue::TableDef*, quint64>, catalogue::KeptStatement> statements;
+    const std::lock_guard lock(mutex);
+    const auto found = statements.find({ &table, fields });
+    if (found != statements.end())
+        return found->second;
+    QStringList assignments;
+    int place = 1;
+    for (int i = 0; i < table.fields.size(); ++i) {
+        const catalogue::FieldDef& field = table.fields[i];
+        if (fields & (quint64 { 1 } << i))
+            assignments << QStringLiteral("\"%1\" = ?%2").arg(field.name).arg(++place);
+    }
+    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?1")
+                            .arg(table.name, assignments.join(QStringLiteral(", ")), catalogue::keyColumn(table));
+    return statements.emplace(std::pair { &table, fields }, catalogue::KeptStatement(sql)).first->second;
+}
+
+// Writes the rewritten fields of the record in their stored form straight to the
+// current record of the set (its values as the worker converted them, bound as they
+// are: no conversion on this thread), then its fingerprints. The run's own set reads
+// each record once and moves on, so the row it read before is never shown again.
+UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& foundSet)
+{
+    const catalogue::StoredRecord& record = *analysed.record;
+    const std::shared_ptr<catalogue::Database> db = foundSet.database();
+    db->requireWritable();
+    const quint64 fields = rewrittenFields(record);
+    const catalogue::Bookmark key = foundSet.bookmark();
+    sqlite3_stmt* statement = db->preparedStatement(rewriteStatement(record.source(), fields));
+    sqlite3_bind_int64(statement, 1, key);
+    int place = 1;
+    for (int i = 0; i < record.source().fields.size(); ++i) {
+        if (fields & (quint64 { 1 } << i))
+            catalogue::bindStoredValue(statement, ++place, record.value(i));
+    }
+    catalogue::Database::runPrepared(statement);
+    if (sqlite3_changes(sqlite3_db_handle(statement)) == 0)
+        return UpdateOutcome::Deleted;
+    if (analysed.fingerprints) {
+        try {
+            catalogue::storeFingerprint(*db, key, *analysed.fingerprints, &record);
+        } catch (const std::exception&) {
+        }
+    }
+    // Read back, not as bound: the record's rows of its earlier reading are replaced.
+    keepAnalysedMusic(*db, key, analysed);
+    return UpdateOutcome::Rewritten;
+}
+
+// UpdateMidi_Do inside the run's batch: a record whose rewriting shows nothing is
+// written in the open batch; before anything is shown or logged, beforeShowing()
+// commits the batch, and the record is then written on its own as UpdateMidi_Do
+// writes it. *batched tells which.
+UpdateOutcome rewriteInBatch(const QString& path, catalogue::Recordset& foundSet, RecordFile& file,
+    catalogue::BatchCommit& batch, const std::function<void()>& beforeShowing, bool* batched)
+{
+    *batched = false;
+    std::optional<AnalysedFile> analysed;
+    try {
+        if (fFileExists(path))
+            analysed = file.analysis(path);
+    } catch (const AppError& error) {
+        beforeShowing();
+        return failedWith(error, foundSet);
+    }
+    if (analysed && showsNothing(*analysed, foundSet)) {
+        try {
+            batch.beforeRecord();
+            const UpdateOutcome outcome = rewriteStored(*analysed, foundSet);
+            batch.afterRecord();
+            *batched = outcome == UpdateOutcome::Rewritten;
+            return outcome;
+        } catch (const AppError& error) {
+            if (isRecordDeleted(error))
+                return UpdateOutcome::Deleted;
+            beforeShowing();
+            return failedWith(error, foundSet);
+        }
+    }
+    beforeShowing();
+    if (!analysed) {
+        try {
+            // A file of a share that is not mounted has no local path: named by its share.
+            appendLogEntry(kLogUpdateNotFound, path.isEmpty() ? shownFileOf(foundSet) : path);
+            return UpdateOutcome::NotFound;
+        } catch (const AppError& error) {
+            return failedWith(error, foundSet);
+        }
+    }
+    return rewriteFrom(*analysed, path, foundSet);
 }
 
 } // namespace
@@ -38,10 +188,20 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
             appendLogEntry(kLogUpdateNotFound, path.isEmpty() ? shownFileOf(foundSet) : path);
             return UpdateOutcome::NotFound;
         }
+        return rewriteFrom(file.analysis(path), path, foundSet);
+    } catch (const AppError& error) {
+        return failedWith(error, foundSet);
+    }
+}
+
+namespace {
+
+UpdateOutcome rewriteFrom(const AnalysedFile& analysed, const QString& path, catalogue::Recordset& foundSet)
+{
+    try {
         // Shown as reading the file shows it: the read error, the failures of the
         // tempo and the sequence length, the log entry, then each field's failures
         // as that field is set.
-        const AnalysedFile analysed = file.analysis(path);
         if (analysed.readError)
             throw *analysed.readError;
         showFailures(analysed.tempoAndLengthFailures);
@@ -67,54 +227,77 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
             keepAnalysedMusic(*db, foundSet.bookmark(), analysed);
         return UpdateOutcome::Rewritten;
     } catch (const AppError& error) {
-        try {
-            foundSet.cancelUpdate(); // an edit begun is not saved
-        } catch (const AppError&) {
-        }
-        // Deleted by another program after the run read it: nothing left to rewrite.
-        if (isRecordDeleted(error))
-            return UpdateOutcome::Deleted;
-        if (isDeviceGroup(error.number()))
-            showDriveNotReady();
-        else
-            reportTrapped(error, QStringLiteral("( modSonduvex.UpdateMidi_Do)"));
-        return UpdateOutcome::Failed;
+        return failedWith(error, foundSet);
     }
 }
+
+} // namespace
 
 void UpdateRun::UpdateMidi_Init()
 {
     m_recordsReadAhead = 0;
     run([this](catalogue::Recordset& set, int n) {
         UpdateLookAhead ahead(m_workers);
-        for (int i = 0; i != n;) {
-            if (const std::optional<QString> path = longNameOfCurrent(set)) {
-                RecordFile file = ahead.reached(*path, set);
-                const UpdateOutcome outcome = UpdateMidi_Do(*path, set, file);
-                if (file.madeAhead())
-                    ++m_recordsReadAhead;
-                switch (outcome) {
-                case UpdateOutcome::Rewritten:
-                    ++m_counts.rewritten;
-                    break;
-                case UpdateOutcome::NotFound:
-                    ++m_counts.missing;
-                    break;
-                case UpdateOutcome::Failed:
-                    ++m_counts.failed;
-                    break;
-                case UpdateOutcome::Deleted:
-                    ++m_counts.deleted;
-                    break;
-                }
+        // The records whose rewriting shows nothing go into few transactions; a
+        // record's progress is shown only once its transaction was committed.
+        catalogue::BatchCommit batch(set.database(), std::max(m_batchRecords, 1));
+        int shown = 0; // records whose progress was shown
+        int unsettled = 0; // rewritten in the open batch
+        const auto settle = [&](int done) {
+            try {
+                batch.commit();
+            } catch (const AppError&) {
+                m_counts.rewritten -= unsettled; // nothing of the batch was stored
+                unsettled = 0;
+                throw;
             }
-            m_counts.done = ++i;
-            m_observer.runProgress(i);
-            m_observer.runYields();
-            if (!gbRunning)
-                break;
-            set.moveNext();
+            unsettled = 0;
+            while (shown < done)
+                m_observer.runProgress(++shown);
+        };
+        try {
+            for (int i = 0; i != n;) {
+                if (const std::optional<QString> path = longNameOfCurrent(set)) {
+                    RecordFile file = ahead.reached(*path, set);
+                    bool batched = false;
+                    const UpdateOutcome outcome = rewriteInBatch(
+                        *path, set, file, batch, [&] { settle(i); }, &batched);
+                    if (file.madeAhead())
+                        ++m_recordsReadAhead;
+                    if (batched)
+                        ++unsettled;
+                    switch (outcome) {
+                    case UpdateOutcome::Rewritten:
+                        ++m_counts.rewritten;
+                        break;
+                    case UpdateOutcome::NotFound:
+                        ++m_counts.missing;
+                        break;
+                    case UpdateOutcome::Failed:
+                        ++m_counts.failed;
+                        break;
+                    case UpdateOutcome::Deleted:
+                        ++m_counts.deleted;
+                        break;
+                    }
+                }
+                m_counts.done = ++i;
+                if (!batch.open() || batch.due())
+                    settle(i);
+                m_observer.runYields();
+                if (!gbRunning)
+                    break;
+                set.moveNext();
+            }
+        } catch (const AppError&) {
+            // What was rewritten before the failure stays rewritten.
+            try {
+                settle(m_counts.done);
+            } catch (const AppError&) {
+            }
+            throw;
         }
+        settle(m_counts.done);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/BatchCommit.h"
 #include "maintenance/FoundSetRun.h"
 #include "maintenance/UpdateLookAhead.h"
 
@@ -35,15 +36,20 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
 // FoundSetRun), yielding after each record, until the count is reached or gbRunning is
 // cleared. A record deleted meanwhile is counted and passed over. Worker threads read
 // and analyse the files of the records ahead; the records are written one after the
-// other in the run's order, each committed before its progress is shown.
+// other in the run's order, those whose rewriting shows nothing in batches of a few
+// hundred (BatchCommit), and a record's progress is shown only once it was committed.
+// Before anything is shown or logged, what the batch holds is committed and shown.
 class UpdateRun : public FoundSetRun
 {
 public:
     using FoundSetRun::FoundSetRun;
 
     // Threads that read the files ahead (AnalysisWorkers); 1 reads each file when its
-    // record is reached. Default: one per core, at most 8.
+    // record is reached. Default: sized to the machine.
     void setWorkers(int workers) { m_workers = workers; }
+    // The most records one transaction holds (BatchCommit; it is committed after 50 ms
+    // at the latest). With 1 each record is committed before the next yield.
+    void setBatchRecords(int records) { m_batchRecords = records; }
     void UpdateMidi_Init();
     // Records of the last run whose file reading a worker made ahead.
     int recordsReadAhead() const { return m_recordsReadAhead; }
@@ -52,6 +58,7 @@ private:
     void report(const AppError& failure) override;
 
     int m_workers = AnalysisWorkers::defaultWorkers();
+    int m_batchRecords = catalogue::BatchCommit::kMaxRecords;
     int m_recordsReadAhead = 0;
 };
 

@@ -5,16 +5,13 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "maintenance/AnalysisWorkers.h"
+#include "maintenance/ReadAdvice.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
-#include "platform/NativePath.h"
 #include "scan/CataloguedFiles.h"
 #include "scan/FolderListing.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sdx::scan {
 namespace {
@@ -27,24 +24,6 @@ bool showsSomething(const maintenance::AnalysedFile& analysed)
         return true;
     return std::any_of(analysed.fields.begin(), analysed.fields.end(),
         [](const maintenance::AnalysedFile::Field& field) { return !field.failures.empty(); });
-}
-
-// Asks the kernel to read the file into the page cache in the background, so that on a
-// cold cache the disk is kept busy while the workers analyse the files before it.
-void adviseReadSoon(const QString& path)
-{
-    // Never the catalogue itself: closing a descriptor of it would drop SQLite's locks.
-    if (catalogue::Database::isOpenCatalogueFile(path))
-        return;
-    const int fd = ::open(platform::encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-    ::close(fd);
 }
 
 } // namespace
@@ -63,7 +42,7 @@ ScanPipeline::ScanPipeline(TabData tabData, int workers, int batchRecords)
           [](const Job& job) { return maintenance::analyseMidiFile(job.path, job.diskVolume, job.lyrics.get()); },
           [this](const Job& job) {
               if (m_adviseReadAhead)
-                  adviseReadSoon(job.path);
+                  maintenance::adviseReadSoon(job.path);
           })
 {
 }
@@ -199,7 +178,7 @@ void ScanPipeline::add(const QString& path)
         if (ahead.duplicate)
             settle(path, maintenance::AddOutcome::Duplicate);
         else
-            store(*records, path, m_workers.take());
+            store(*records, path, m_workers.takeInPlace());
         return;
     }
 

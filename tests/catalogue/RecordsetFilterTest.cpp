@@ -118,3 +118,33 @@ TEST_F(RecordsetFilter, ASetOverTheSameRecordsKeepsThemWhateverTheStoreDoesMeanw
     own->deleteCurrent();
     EXPECT_EQ(own->keys().size(), found->keys().size() - 1);
 }
+
+// Reading what a find finds in one pass gives the very records, in the very order, of
+// the set the find opens; a set opened without records is the base of either.
+TEST_F(RecordsetFilter, ReadingTheFoundRowsGivesTheRecordsOfTheFoundSetInItsOrder)
+{
+    struct Case
+    {
+        const char* filter;
+        const char* sort;
+    };
+    for (const Case& c : { Case { "[Tempo] = 120", "" }, Case { "[Tempo] = 120", "[Title] DESC" },
+             Case { "[Title] like 'lo*'", "[Tempo]" }, Case { "", "[Title]" }, Case { "[Tempo] = 7", "" } }) {
+        SCOPED_TRACE(std::string(c.filter) + " / " + c.sort);
+        auto base = Recordset::openWithoutRecords(m_db, QStringLiteral("tabData"));
+        EXPECT_EQ(base->recordCount(), 0);
+        base->setFilter(QString::fromLatin1(c.filter));
+        base->setSort(QString::fromLatin1(c.sort));
+        const auto found = base->openRecordset();
+        QStringList expected;
+        for (found->moveFirst(); !found->eof(); found->moveNext())
+            expected << found->value(QStringLiteral("Title")).toString();
+        const int title = static_cast<int>(base->fieldNames().indexOf(QStringLiteral("Title")));
+        QStringList read;
+        base->readEachFoundRow([&](std::span<const StoredValue> row) {
+            read << QString::fromUtf8(row[static_cast<std::size_t>(title)].text);
+            return true;
+        });
+        EXPECT_EQ(read, expected);
+    }
+}

@@ -93,6 +93,38 @@ TEST(AnalysisRingTest, ResultsComeInTheOrderPutWhateverOrderTheJobsFinishAndAThr
     EXPECT_EQ(ring.room(), ring.capacity());
 }
 
+// A result taken in place is held in its slot until the next take: the slot is not
+// handed out meanwhile, and afterwards the ring goes round over it as over any other,
+// each result where it belongs.
+TEST(AnalysisRingTest, AResultTakenInPlaceIsHeldUntilTheNextTakeAndTheRingGoesRoundOverIt)
+{
+    const auto resultOf
+        = [](int job) { return std::string(64, static_cast<char>('a' + job % 26)) + std::to_string(job); };
+    Ring ring(2, "test-ring", resultOf);
+    ASSERT_TRUE(ring.runAhead());
+    const std::size_t capacity = ring.capacity();
+    int put = 0;
+    while (ring.room() > 0)
+        ring.put(put++);
+    int taken = 0;
+    const std::string& held = ring.takeInPlace();
+    EXPECT_EQ(held, resultOf(taken++));
+    EXPECT_EQ(ring.room(), 0U); // the held slot is not free
+    EXPECT_EQ(ring.take(), resultOf(taken++));
+    EXPECT_EQ(ring.room(), 2U); // released by that take
+    // Three rounds over every slot, in place and not, held ones included.
+    for (std::size_t step = 0; step < 3 * capacity; ++step) {
+        while (ring.room() > 0)
+            ring.put(put++);
+        if (step % 2 == 0)
+            EXPECT_EQ(ring.takeInPlace(), resultOf(taken++));
+        else
+            EXPECT_EQ(ring.take(), resultOf(taken++));
+    }
+    ring.forget();
+    EXPECT_EQ(ring.room(), capacity);
+}
+
 TEST(AnalysisRingTest, ForgottenJobsNotBegunNeverRunAndTheRingGoesOnOverTheSlotsOfThoseStillRunning)
 {
     Gate gate;

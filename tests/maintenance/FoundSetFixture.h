@@ -49,25 +49,34 @@ class RecordingObserver : public maintenance::RunObserver
 {
 public:
     QStringList steps;
-    // Called at every yield with the number of records done (to click Cancel, take a
-    // disk away, ...).
-    std::function<void(int done)> onYield;
+    // Called at every yield with the number of yields of the run so far, one after each record
+    // handled (to click Cancel, take a disk away, ...). The progress may lag behind:
+    // a record is shown done once it was committed.
+    std::function<void(int yields)> onYield;
+    // Called as each record is shown done.
+    std::function<void(int done)> onProgress;
 
-    void runStarts(int recordCount) override { steps << QStringLiteral("start %1").arg(recordCount); }
+    void runStarts(int recordCount) override
+    {
+        m_yields = 0;
+        steps << QStringLiteral("start %1").arg(recordCount);
+    }
     void runProgress(int done) override
     {
-        m_done = done;
+        if (onProgress)
+            onProgress(done);
         steps << QStringLiteral("progress %1").arg(done);
     }
     void runYields() override
     {
+        ++m_yields;
         if (onYield)
-            onYield(m_done);
+            onYield(m_yields);
     }
     void runFinishes() override { steps << QStringLiteral("finish"); }
 
 private:
-    int m_done = 0;
+    int m_yields = 0;
 };
 
 // A catalogue in a temporary folder that is also the program folder (the log lands

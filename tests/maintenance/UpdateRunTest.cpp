@@ -4,9 +4,11 @@
 #include "maintenance/FileToRecord.h"
 #include "maintenance/UpdateRun.h"
 
+#include "catalogue/SqliteHandle.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QTime>
+#include <sqlite3.h>
 
 #include <span>
 
@@ -108,6 +110,68 @@ TEST_F(UpdateRunTest, ARewrittenRecordGetsTheFingerprintsOfItsFileNow)
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), expected.contentHash);
     EXPECT_FALSE(query.next());
+}
+
+// The records go into few transactions, yet none is shown done before another program
+// can read it rewritten; a record that shows something has the batch before it
+// committed and shown first, with 1 worker and with several.
+TEST_F(UpdateRunTest, RecordsAreCommittedInBatchesAndShownDoneOnlyOnceCommitted)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        // The seventh file is missing: its log entry comes after the six before it are stored.
+        paths << (i == 6 ? pathOf(QStringLiteral("S6.MID"))
+                         : write(QStringLiteral("S%1.MID").arg(i), midiFile(200 + i)));
+        addStaleRecord(paths.last());
+    }
+    for (const int workers : { 1, 4 }) {
+        SCOPED_TRACE(workers);
+        QSqlQuery stale(m_db->connection());
+        ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
+        QFile::remove(logFilePath());
+        m_observer.steps.clear();
+        int commits = 0;
+        sqlite3_commit_hook(
+            catalogue::sqliteHandle(m_db->connection()),
+            [](void* count) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &commits);
+        const std::shared_ptr<catalogue::Database> other = m_catalogue.open();
+        const auto lengthElsewhere = [&](const QString& path) {
+            QSqlQuery query(other->connection());
+            EXPECT_TRUE(query.prepare(QStringLiteral("SELECT Length FROM tabData WHERE LongName = ?")));
+            query.addBindValue(path);
+            EXPECT_TRUE(query.exec() && query.next());
+            return query.value(0).toInt();
+        };
+        QStringList shownBeforeTheEntry;
+        m_observer.onProgress = [&](int done) {
+            const int i = done - 1;
+            EXPECT_EQ(lengthElsewhere(paths[i]), i == 6 ? 1 : 200 + i) << done;
+            if (i == 5)
+                shownBeforeTheEntry = logLines();
+        };
+        m_set = openFoundSet();
+
+        UpdateRun update = run();
+        update.setWorkers(workers);
+        update.UpdateMidi_Init();
+        sqlite3_commit_hook(catalogue::sqliteHandle(m_db->connection()), nullptr, nullptr);
+        m_observer.onProgress = nullptr;
+
+        EXPECT_EQ(update.counts().rewritten, 11);
+        EXPECT_EQ(update.counts().missing, 1);
+        EXPECT_EQ(m_observer.steps.size(), 14);
+        EXPECT_EQ(m_observer.steps.value(12), QStringLiteral("progress 12"));
+        EXPECT_TRUE(shownBeforeTheEntry.isEmpty()) << shownBeforeTheEntry.join(u'|').toStdString();
+        EXPECT_TRUE(logLines().join(u'|').contains(paths[6]));
+        // Six before the missing file, five after it: a transaction each, unless one
+        // grew older than its age limit on a slow machine.
+        EXPECT_GE(commits, 2);
+        EXPECT_LT(commits, 11);
+    }
 }
 
 TEST_F(UpdateRunTest, FileReplacedByATextFileGetsTheDefaultsAndOneEntry)
@@ -378,12 +442,15 @@ TEST_F(UpdateRunTest, ARecordDeletedMeanwhileIsPassedOverAndCounted)
         addStaleRecord(paths.last());
     }
     m_set = openFoundSet();
-    m_observer.onYield = [&](int done) {
-        if (done == 1)
+    // The other program deletes while the run holds no transaction: it waits for the
+    // run's commit otherwise (here, on the same thread, for ever).
+    m_observer.onYield = [&](int yields) {
+        if (yields == 1)
             deleteElsewhere(paths[2]);
     };
 
     UpdateRun update = run();
+    update.setBatchRecords(1);
     update.UpdateMidi_Init();
 
     EXPECT_TRUE(m_toolkit.boxes().isEmpty());

@@ -214,13 +214,14 @@ int runFind(const QStringList& arguments)
             needMusicDetails(*database, err);
             err.flush();
         }
-        const auto all = sdx::catalogue::Recordset::open(database, QStringLiteral("tabData"));
+        // The base of the find only: none of its records is read.
+        const auto all = sdx::catalogue::Recordset::openWithoutRecords(database, QStringLiteral("tabData"));
         all->setFilter(condition);
         all->setSort(*sort);
-        const auto found = all->openRecordset();
-        all->close();
 
         if (options->format == QLatin1String("line")) {
+            const auto found = all->openRecordset();
+            all->close();
             // The record line of "Copy Record to Clipboard", one per record: read
             // record by record, as the clipboard command reads the current one.
             qint64 written = 0;
@@ -242,7 +243,8 @@ int runFind(const QStringList& arguments)
             writer.setColumns(*options->fields);
         writer.begin();
         qint64 written = 0;
-        found->readEachStoredRow([&](std::span<const sdx::catalogue::StoredValue> row) {
+        // One pass of the store: the found records' rows as the query finds them.
+        all->readEachFoundRow([&](std::span<const sdx::catalogue::StoredValue> row) {
             if (options->limit && written >= *options->limit)
                 return false;
             writer.write(row);
@@ -250,7 +252,7 @@ int runFind(const QStringList& arguments)
             return true;
         });
         writer.end();
-        found->close();
+        all->close();
         database->close();
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const sdx::AppError& error) {

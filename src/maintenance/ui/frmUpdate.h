@@ -14,6 +14,7 @@ public:
     explicit frmUpdate(catalogue::MainHost& host);
 
     const UpdateRun& run() const { return m_run; }
+    UpdateRun& run() { return m_run; }
 
 public slots:
     void cmdUpdate_Click() { startClicked(); }

@@ -443,6 +443,9 @@ TEST_F(RunWindowTest, ARecordDeletedDuringTheRunIsPassedOverAndCounted)
     QPointer<frmUpdate> form = openedWindow<frmUpdate>(409, "frmUpdate");
     ASSERT_TRUE(form);
     QProgressBar* progress = form->findChild<QProgressBar*>(QStringLiteral("prgUpdate"));
+    // Each record committed before the yield after it: the other program deletes here
+    // on the run's own thread, and would otherwise wait for the run's commit for ever.
+    form->run().setBatchRecords(1);
     toolkit.onDoEvents = [&] {
         if (progress->value() != 1)
             return;
