@@ -1,6 +1,7 @@
 #include "catalogue/Database.h"
 
 #include "catalogue/AtomicCreate.h"
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/FileKeyRule.h"
 #include "catalogue/FileOperationJournal.h"
@@ -9,6 +10,8 @@
 #include "catalogue/LikeFunction.h"
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
+#include "catalogue/ServerLocation.h"
 #include "catalogue/SimilarityTable.h"
 #include "catalogue/SqliteHandle.h"
 #include "catalogue/TextCollation.h"
@@ -97,6 +100,8 @@ AppError storeError(const QSqlError& error, sqlite3* handle = nullptr)
 
 AppError storeError(const QSqlQuery& query)
 {
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return serverStoreError(query.lastError());
     return storeError(query.lastError(), nativeHandle(query.driver()));
 }
 
@@ -303,6 +308,8 @@ Database::~Database()
 
 std::shared_ptr<Database> Database::open(const QString& path)
 {
+    if (isServerLocation(path))
+        return openServer(path);
     try {
         return openChecked(path);
     } catch (const AppError& error) {
@@ -357,6 +364,25 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
     return database;
 }
 
+std::shared_ptr<Database> Database::openServer(const QString& location)
+{
+    std::shared_ptr<Database> database(new Database);
+    database->m_path = location;
+    database->m_backend = &postgresBackend();
+    database->m_connectionName = nextConnectionName();
+    QSqlDatabase db = openServerConnection(location, database->m_connectionName);
+    try {
+        checkServerCatalogue(db, location);
+    } catch (const AppError&) {
+        db = QSqlDatabase();
+        dropConnection(database->m_connectionName);
+        database->m_connectionName.clear();
+        throw;
+    }
+    registerOpen(database.get());
+    return database;
+}
+
 void Database::createEmpty(const QString& path)
 {
     if (!createIfMissing(path))
@@ -365,6 +391,8 @@ void Database::createEmpty(const QString& path)
 
 bool Database::createIfMissing(const QString& path)
 {
+    if (isServerLocation(path))
+        return createServerCatalogue(path);
     if (path.isEmpty())
         throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (QFileInfo::exists(path))
@@ -414,6 +442,11 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+const CatalogueBackend& Database::backend() const
+{
+    return m_backend ? *m_backend : sqliteBackend();
+}
+
 bool Database::isOpen() const
 {
     return !m_connectionName.isEmpty() && connection().isOpen();
@@ -433,7 +466,7 @@ void Database::requireWritable() const
 bool Database::hasTable(const QString& table) const
 {
     QSqlQuery query(connection());
-    prepare(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    prepare(query, backend().tableExistsQuery());
     query.bindValue(0, table);
     exec(query);
     return query.next();

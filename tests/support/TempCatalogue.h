@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 namespace sdx::catalogue {
 class Database;
@@ -31,6 +32,39 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The throw-away PostgreSQL server of the test run (scripts/pg-test-server.sh, started
+// by CTest before the tests): the folder of its Unix socket, or nothing, with the
+// reason in whyNot, when no server could be made here.
+std::optional<QString> testServerSocket(QString* whyNot = nullptr);
+
+// A new empty database on the test server, named after the running test and the
+// process (so that test programs running at once never share one), dropped again at
+// the end. Tests skip when available() is false: GTEST_SKIP() << reason().
+class TempServerDatabase
+{
+public:
+    TempServerDatabase();
+    ~TempServerDatabase();
+    TempServerDatabase(const TempServerDatabase&) = delete;
+    TempServerDatabase& operator=(const TempServerDatabase&) = delete;
+
+    bool available() const { return !m_socket.isEmpty(); }
+    QString reason() const { return m_reason; }
+    QString socket() const { return m_socket; }
+    QString name() const { return m_name; }
+    // postgresql:///<name>?host=<socket>&user=sdx
+    QString location() const;
+    // Runs statements on the database as the server's superuser, around the program.
+    void execute(const QString& sql) const;
+    // The first value of a query's first row, as text ("<null>" for null, "" for no row).
+    QString value(const QString& sql) const;
+
+private:
+    QString m_socket;
+    QString m_reason;
+    QString m_name;
 };
 
 } // namespace sdx::test
