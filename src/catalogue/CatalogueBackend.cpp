@@ -36,6 +36,17 @@ public:
     }
     QVariant matchArgument(const QString& likePattern) const override { return likePattern; }
     QString textOrder() const override { return QStringLiteral(" COLLATE ") + kTextCollation; }
+    QString orderTerm(const QString& column, bool text, bool descending) const override
+    {
+        // SQLite puts nulls first ascending by itself.
+        return column + (text ? textOrder() : QString())
+            + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    }
+    QString falseCondition() const override { return QStringLiteral("0"); }
+    QString textComparison(const QString& column, const QString& op) const override
+    {
+        return QStringLiteral("%1 %2 ?").arg(column, op);
+    }
     QString keyColumnDeclaration() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
     QString columnType(FieldType type) const override { return sqlType(type); }
     QString upsert(const QString& table, const QStringList& columns) const override
@@ -43,6 +54,7 @@ public:
         return QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
             .arg(table, quotedList(columns), placeholders(columns.size()));
     }
+    QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString tableExistsQuery() const override
     {
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -65,6 +77,18 @@ public:
     }
     QVariant matchArgument(const QString& likePattern) const override { return likePatternAsRegex(likePattern); }
     QString textOrder() const override { return QStringLiteral(" COLLATE ") + kServerTextCollation; }
+    QString orderTerm(const QString& column, bool text, bool descending) const override
+    {
+        // PostgreSQL puts nulls last ascending unless told.
+        return column + (text ? textOrder() : QString())
+            + (descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"));
+    }
+    QString falseCondition() const override { return QStringLiteral("FALSE"); }
+    QString textComparison(const QString& column, const QString& op) const override
+    {
+        // The file compares texts byte by byte (UTF-8, so by code point): "C" does the same.
+        return QStringLiteral("(%1 COLLATE \"C\") %2 ?").arg(column, op);
+    }
     QString keyColumnDeclaration() const override
     {
         // BY DEFAULT: a copied catalogue keeps its record keys.
@@ -81,6 +105,7 @@ public:
         return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3) ON CONFLICT (\"RecordKey\") DO UPDATE SET %4")
             .arg(table, quotedList(columns), placeholders(columns.size()), updates.join(QStringLiteral(", ")));
     }
+    QString beginWrite() const override { return QStringLiteral("BEGIN"); }
     QString tableExistsQuery() const override
     {
         return QStringLiteral(

@@ -279,6 +279,37 @@ FileId fileIdOf(const QString& path)
 
 } // namespace
 
+namespace {
+
+// Server connections inside a transaction of their own (BEGIN ... COMMIT through
+// execute()). On the server a failed statement aborts the whole transaction, where
+// SQLite fails only the statement: there each statement runs inside a savepoint, so
+// that a refused record (a duplicate) costs only itself, as in the file.
+std::mutex g_transactionMutex;
+std::vector<const QSqlDriver*> g_inTransaction;
+
+bool inServerTransaction(const QSqlDriver* driver)
+{
+    const std::lock_guard lock(g_transactionMutex);
+    return std::find(g_inTransaction.begin(), g_inTransaction.end(), driver) != g_inTransaction.end();
+}
+
+void noteServerTransaction(const QSqlDriver* driver, const QString& sql)
+{
+    const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const std::lock_guard lock(g_transactionMutex);
+    g_inTransaction.erase(std::remove(g_inTransaction.begin(), g_inTransaction.end(), driver), g_inTransaction.end());
+    if (word == QLatin1String("BEGIN") || word == QLatin1String("START"))
+        g_inTransaction.push_back(driver);
+}
+
+bool isServer(const QSqlDriver* driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+} // namespace
+
 int Database::openCount(const QString& path)
 {
     const FileId id = fileIdOf(path);
@@ -513,6 +544,8 @@ void Database::close()
     // The checkpoint thread's connection goes first, so that the writing one is the
     // last to close and takes the WAL back into the file as before.
     m_checkpointer.reset();
+    if (const QSqlDriver* driver = connection().driver(); isServer(driver))
+        noteServerTransaction(driver, QStringLiteral("ROLLBACK"));
     dropConnection(m_connectionName);
     m_connectionName.clear();
     unregisterOpen(this);
@@ -542,6 +575,20 @@ bool Database::closeEveryConnection(const QString& path)
 
 void Database::exec(QSqlQuery& query)
 {
+    const QSqlDriver* driver = query.driver();
+    if (isServer(driver) && inServerTransaction(driver)) {
+        QSqlQuery savepoint(driver->createResult());
+        if (!savepoint.exec(QStringLiteral("SAVEPOINT sdx_statement")))
+            throw storeError(savepoint);
+        if (!query.exec()) {
+            const AppError error = storeError(query);
+            savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sdx_statement"));
+            throw error;
+        }
+        if (!savepoint.exec(QStringLiteral("RELEASE SAVEPOINT sdx_statement")))
+            throw storeError(savepoint);
+        return;
+    }
     if (!query.exec())
         throw storeError(query);
 }
@@ -555,7 +602,15 @@ void Database::prepare(QSqlQuery& query, const QString& sql)
 void Database::execute(const QString& sql) const
 {
     QSqlQuery query(connection());
-    if (!query.exec(sql))
+    const bool ok = query.exec(sql);
+    const QSqlDriver* driver = query.driver();
+    if (isServer(driver)) {
+        const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        if (word == QLatin1String("BEGIN") || word == QLatin1String("START") || word == QLatin1String("COMMIT")
+            || word == QLatin1String("END") || word == QLatin1String("ROLLBACK"))
+            noteServerTransaction(driver, ok || word != QLatin1String("BEGIN") ? sql : QStringLiteral("ROLLBACK"));
+    }
+    if (!ok)
         throw storeError(query);
 }
 

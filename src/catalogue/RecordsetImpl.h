@@ -122,7 +122,7 @@ struct Recordset::Impl
     void loadKeys()
     {
         const std::vector<qint64> sorted
-            = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms });
+            = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms, &db->backend() });
         keys.assign(sorted.begin(), sorted.end());
         ahead.clear();
         keys.shrink_to_fit();

@@ -72,6 +72,8 @@ TEST(ServerCatalogue, CreateMakesTheSchemaOnceAndOpens)
 
 TEST(ServerCatalogue, AFileCatalogueKeepsTheEmbeddedBackend)
 {
+    if (test::serverCatalogueRun())
+        GTEST_SKIP() << "a file catalogue";
     test::TempCatalogue file;
     EXPECT_EQ(&file.open()->backend(), &sqliteBackend());
 }

@@ -17,9 +17,22 @@
 
 namespace sdx::test {
 
+bool serverCatalogueRun()
+{
+    return qgetenv("SDX_TEST_CATALOGUE") == "server";
+}
+
 TempCatalogue::TempCatalogue()
 {
-    catalogue::Database::createEmpty(path());
+    if (serverCatalogueRun()) {
+        m_server = std::make_unique<TempServerDatabase>();
+        // Without a server the run cannot test what it is for: it fails, saying why.
+        if (!m_server->available())
+            throw std::runtime_error(m_server->reason().toStdString());
+        catalogue::Database::createIfMissing(path());
+    } else {
+        catalogue::Database::createEmpty(path());
+    }
     setProgramFolder(folder());
 }
 
@@ -30,6 +43,8 @@ TempCatalogue::~TempCatalogue()
 
 QString TempCatalogue::path() const
 {
+    if (m_server)
+        return m_server->location();
     return m_dir.path() + QStringLiteral("/Sonduvex.mdb");
 }
 

@@ -13,13 +13,22 @@ class Database;
 
 namespace sdx::test {
 
+class TempServerDatabase;
+
+// True in the second run of the shared suites, which the CTest registration starts with
+// SDX_TEST_CATALOGUE=server: their catalogues are then made on the test server.
+bool serverCatalogueRun();
+
 // A new empty catalogue "Sonduvex.mdb" in a temporary folder that is also the program
-// folder for the test's lifetime.
+// folder for the test's lifetime; in the server run a new catalogue on the test server
+// (path() is then its location), the folder still the program folder.
 class TempCatalogue
 {
 public:
     TempCatalogue();
     ~TempCatalogue();
+    TempCatalogue(const TempCatalogue&) = delete;
+    TempCatalogue& operator=(const TempCatalogue&) = delete;
 
     QString folder() const { return m_dir.path(); }
     QString path() const;
@@ -32,6 +41,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TempServerDatabase> m_server;
 };
 
 // The throw-away PostgreSQL server of the test run (scripts/pg-test-server.sh, started
