@@ -54,6 +54,7 @@ public:
         return QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
             .arg(table, quotedList(columns), placeholders(columns.size()));
     }
+    QString rowVersionColumn() const override { return {}; }
     QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString tableExistsQuery() const override
     {
@@ -105,6 +106,7 @@ public:
         return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3) ON CONFLICT (\"RecordKey\") DO UPDATE SET %4")
             .arg(table, quotedList(columns), placeholders(columns.size()), updates.join(QStringLiteral(", ")));
     }
+    QString rowVersionColumn() const override { return kRowVersionColumn; }
     QString beginWrite() const override { return QStringLiteral("BEGIN"); }
     QString tableExistsQuery() const override
     {

@@ -36,6 +36,10 @@ public:
     virtual QString columnType(FieldType type) const = 0;
     // Inserts a row of a table keyed by "RecordKey", or replaces the one with that key.
     virtual QString upsert(const QString& table, const QStringList& columns) const = 0;
+    // The column of tabData that the store counts up on every change of a record, for
+    // saves that must not overwrite another client's change; empty when there is none
+    // (a file has one writer at a time and re-reads on every save).
+    virtual QString rowVersionColumn() const = 0;
     // Starts a transaction that will write (SQLite takes the write lock at once).
     virtual QString beginWrite() const = 0;
     // A query with one bound value, a table name, giving a row when the table exists.

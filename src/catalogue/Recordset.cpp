@@ -196,10 +196,24 @@ void Recordset::update()
         const qint64 k = d->currentKey();
         if (changed != 0) {
             QSqlQuery& query = d->writeQuery(false, changed);
-            query.bindValue(bindChanged(query), k);
+            const int place = bindChanged(query);
+            query.bindValue(place, k);
+            const bool versioned = d->versioned();
+            if (versioned)
+                query.bindValue(place + 1, d->buffer.value(d->def->fields.size()));
             Database::exec(query);
             const int affected = query.numRowsAffected();
             query.finish();
+            if (affected == 0 && versioned && d->stillStored(k)) {
+                // Changed by another client since it was read: this save is refused and
+                // the record is read afresh, so that it is shown as it is now.
+                d->ahead.erase(k);
+                d->dropEdit();
+                emit repositioned();
+                throw AppError(kChangedElsewhere,
+                    QStringLiteral("The record was changed by another user since it was read. Your changes were not "
+                                   "saved; the record is shown as it is now."));
+            }
             if (affected == 0)
                 throw AppError(kRecordIsDeleted, QStringLiteral("Record is deleted."));
         }
