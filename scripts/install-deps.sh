@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev
   # A catalogue on a PostgreSQL server: Qt SQL's driver for it (libpq comes with it).
-  libqt6sql6-psql
+  libqt6sql6-psql libpq-dev
   libfluidsynth-dev fluid-soundfont-gm
   libblkid-dev
   libicu-dev

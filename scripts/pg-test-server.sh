@@ -3,6 +3,8 @@
 #
 #   pg-test-server.sh start STATE   makes and starts the cluster unless it runs already
 #   pg-test-server.sh stop STATE    stops it and removes its folder
+#   pg-test-server.sh halt STATE    stops the server and keeps the cluster (tests of a
+#   pg-test-server.sh resume STATE  lost connection start it again at the same socket)
 #
 # STATE is a folder of the build. After start it holds "socket" (the folder of the
 # server's Unix socket, the value for a location's host) or, when no server could be
@@ -70,9 +72,18 @@ stop)
   stop_server
   exit 0
   ;;
+halt | resume)
+  run=$(cat "$state/socket")
+  if [[ "$action" == halt ]]; then
+    "${as_owner[@]}" "$(cat "$state/bindir")/pg_ctl" -D "$run/data" -m fast -w stop >/dev/null
+  else
+    "${as_owner[@]}" "$(cat "$state/bindir")/pg_ctl" -D "$run/data" -l "$run/server.log" -w -t 60 start >/dev/null
+  fi
+  exit 0
+  ;;
 start) ;;
 *)
-  echo "usage: $0 start|stop STATE" >&2
+  echo "usage: $0 start|stop|halt|resume STATE" >&2
   exit 2
   ;;
 esac

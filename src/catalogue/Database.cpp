@@ -480,6 +480,10 @@ const CatalogueBackend& Database::backend() const
 
 bool Database::isOpen() const
 {
+    // A server connection the server dropped stays open to the program: the next
+    // statement makes it again (ensureServerConnection).
+    if (m_backend && m_backend != &sqliteBackend())
+        return !m_connectionName.isEmpty() && connection().isValid();
     return !m_connectionName.isEmpty() && connection().isOpen();
 }
 
@@ -573,14 +577,42 @@ bool Database::closeEveryConnection(const QString& path)
     return std::none_of(g_open.begin(), g_open.end(), [&](Database* d) { return sameFile(d->m_path, path); });
 }
 
+namespace {
+
+// Runs a prepared query on the server, preparing it again when it was prepared on a
+// connection that has been made again since.
+bool execOnServer(QSqlQuery& query)
+{
+    if (query.exec())
+        return true;
+    if (!preparedBeforeReconnect(query.lastError()))
+        return false;
+    const QVariantList values = query.boundValues();
+    if (!query.prepare(query.lastQuery()))
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    return query.exec();
+}
+
+} // namespace
+
 void Database::exec(QSqlQuery& query)
 {
     const QSqlDriver* driver = query.driver();
+    if (isServer(driver)) {
+        try {
+            ensureServerConnection(driver);
+        } catch (const AppError&) {
+            noteServerTransaction(driver, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
     if (isServer(driver) && inServerTransaction(driver)) {
         QSqlQuery savepoint(driver->createResult());
         if (!savepoint.exec(QStringLiteral("SAVEPOINT sdx_statement")))
             throw storeError(savepoint);
-        if (!query.exec()) {
+        if (!execOnServer(query)) {
             const AppError error = storeError(query);
             savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sdx_statement"));
             throw error;
@@ -589,12 +621,14 @@ void Database::exec(QSqlQuery& query)
             throw storeError(savepoint);
         return;
     }
-    if (!query.exec())
+    if (isServer(driver) ? !execOnServer(query) : !query.exec())
         throw storeError(query);
 }
 
 void Database::prepare(QSqlQuery& query, const QString& sql)
 {
+    if (isServer(query.driver()))
+        ensureServerConnection(query.driver());
     if (!query.prepare(sql))
         throw storeError(query);
 }
@@ -602,8 +636,10 @@ void Database::prepare(QSqlQuery& query, const QString& sql)
 void Database::execute(const QString& sql) const
 {
     QSqlQuery query(connection());
-    const bool ok = query.exec(sql);
     const QSqlDriver* driver = query.driver();
+    if (isServer(driver))
+        ensureServerConnection(driver);
+    const bool ok = query.exec(sql);
     if (isServer(driver)) {
         const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
         if (word == QLatin1String("BEGIN") || word == QLatin1String("START") || word == QLatin1String("COMMIT")

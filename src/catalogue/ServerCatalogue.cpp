@@ -7,9 +7,12 @@
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 #include <optional>
 
@@ -209,6 +212,31 @@ bool createServerCatalogue(const QString& location)
     if (failure)
         throw *failure;
     return created;
+}
+
+void ensureServerConnection(const QSqlDriver* driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    // Qt SQL names the type by its struct (pg_conn*) or by libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    if (!connection || PQstatus(connection) == CONNECTION_OK)
+        return;
+    // The same parameters as before; Qt SQL keeps its handle.
+    PQreset(connection);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        throw AppError(err::GenericStore,
+            QStringLiteral("The connection to the catalogue server was lost: ")
+                + QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+    }
+    PQclear(PQexec(connection, "SET lock_timeout = '5s'"));
+}
+
+bool preparedBeforeReconnect(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("26000"); // invalid_sql_statement_name
 }
 
 AppError serverStoreError(const QSqlError& error)

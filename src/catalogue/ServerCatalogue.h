@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlDriver;
 class QSqlError;
 
 namespace sdx {
@@ -27,6 +28,15 @@ void checkServerCatalogue(QSqlDatabase& db, const QString& location);
 // connection) throws AppError and changes nothing. Two programs creating at once are
 // told apart by a lock of the server: one makes it, the other finds it made.
 bool createServerCatalogue(const QString& location);
+
+// Before a statement runs on a server connection: a connection the server dropped (it
+// was stopped or restarted, the network went away) is made again. Throws AppError
+// with the server's words when it cannot be.
+void ensureServerConnection(const QSqlDriver* driver);
+
+// True when a statement failed only because the connection it was prepared on was made
+// again meanwhile: it is to be prepared afresh and run once more.
+bool preparedBeforeReconnect(const QSqlError& error);
 
 // A failure of a statement on the server as the program reports it: a unique index
 // refusing a row is err::DuplicateKey as in the file; a lost connection says so.

@@ -53,9 +53,7 @@ std::optional<FoundSet> FoundSet::open(const QString& command, const FoundSetOpt
 {
     QTextStream err(stderr);
     FoundSet set;
-    set.cataloguePath
-        = QFileInfo(options.catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options.catalogue)
-              .absoluteFilePath();
+    set.cataloguePath = sdx::catalogue::commandCatalogue(options.catalogue);
     if (!QFileInfo(set.cataloguePath).isFile()) {
         err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": no such catalogue\n";
         *status = 1;
