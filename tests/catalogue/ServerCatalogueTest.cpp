@@ -2,7 +2,9 @@
 
 #include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/LikeFunction.h"
+#include "catalogue/Recordset.h"
 #include "catalogue/TextCollation.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
@@ -338,6 +340,39 @@ TEST(ServerCatalogue, MatchesWildcardsAsTheFileDoes)
     Database::exec(query);
     ASSERT_TRUE(query.next());
     EXPECT_TRUE(query.isNull(0));
+}
+
+} // namespace
+
+namespace {
+
+// Fingerprints are stored on the server too: inserted, replaced, and nothing for a
+// record that does not exist.
+TEST(ServerCatalogueFingerprints, AreStoredReplacedAndGoWithTheirRecord)
+{
+    test::TempServerDatabase server;
+    REQUIRE_SERVER(server);
+    ASSERT_TRUE(Database::createIfMissing(server.location()));
+    const auto database = Database::open(server.location());
+    auto set = Recordset::open(database, QStringLiteral("tabData"));
+    set->addNew();
+    set->setValue(QStringLiteral("LongName"), QStringLiteral("/midi/a.mid"));
+    set->setValue(QStringLiteral("FileSize"), 1234);
+    set->update();
+    const qint64 key = set->lastModified();
+    const auto row = [&] {
+        return server.value(
+            QStringLiteral("SELECT \"ContentHash\" || '|' || coalesce(\"MusicHash\"::text, '-') || '|' || "
+                           "\"MusicNotes\" || '|' || \"FileSize\" FROM \"tabFingerprint\""));
+    };
+    storeFingerprint(*database, key, { QStringLiteral("00ff"), std::nullopt, 0 });
+    EXPECT_EQ(row(), QStringLiteral("00ff|-|0|1234"));
+    storeFileFingerprint(*database, key, { QStringLiteral("abcd"), 42, 7 }, 999, 45000.5);
+    EXPECT_EQ(row(), QStringLiteral("abcd|42|7|999"));
+    storeFingerprint(*database, key + 100, { QStringLiteral("beef"), 1, 1 });
+    EXPECT_EQ(server.value(QStringLiteral("SELECT count(*) FROM \"tabFingerprint\"")), QStringLiteral("1"));
+    set->deleteCurrent();
+    EXPECT_EQ(server.value(QStringLiteral("SELECT count(*) FROM \"tabFingerprint\"")), QStringLiteral("0"));
 }
 
 } // namespace
