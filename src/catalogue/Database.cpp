@@ -545,6 +545,7 @@ void Database::close()
     for (sqlite3_stmt* statement : m_statements)
         sqlite3_finalize(statement); // a null one is a no-op
     m_statements.clear();
+    m_queries.clear();
     // The checkpoint thread's connection goes first, so that the writing one is the
     // last to close and takes the WAL back into the file as before.
     m_checkpointer.reset();
@@ -670,6 +671,20 @@ sqlite3_stmt* Database::preparedStatement(const KeptStatement& kept) const
         m_statements.resize(kept.id() + 1, nullptr);
     m_statements[kept.id()] = statement;
     return statement;
+}
+
+QSqlQuery& Database::preparedQuery(const KeptStatement& kept) const
+{
+    if (kept.id() < m_queries.size() && m_queries[kept.id()])
+        return *m_queries[kept.id()];
+    if (!isOpen())
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
+    auto query = std::make_unique<QSqlQuery>(connection());
+    prepare(*query, kept.sql());
+    if (m_queries.size() <= kept.id())
+        m_queries.resize(kept.id() + 1);
+    m_queries[kept.id()] = std::move(query);
+    return *m_queries[kept.id()];
 }
 
 void Database::runPrepared(sqlite3_stmt* statement)

@@ -99,6 +99,9 @@ public:
     // its bound values, so that it holds no lock between uses; a failure throws the
     // same AppError as exec() would for the statement (3022 for a duplicate key).
     static void runPrepared(sqlite3_stmt* statement);
+    // The same for a server catalogue: the statement prepared once on this connection
+    // and kept until close(); bind its values and run it with exec().
+    QSqlQuery& preparedQuery(const KeptStatement& kept) const;
 
 private:
     Database() = default;
@@ -112,6 +115,7 @@ private:
     const CatalogueBackend* m_backend = nullptr;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     mutable std::vector<sqlite3_stmt*> m_statements; // by KeptStatement::id, null when not prepared
+    mutable std::vector<std::unique_ptr<QSqlQuery>> m_queries; // the same on a server
 };
 
 } // namespace sdx::catalogue

@@ -48,16 +48,19 @@ const QStringList& droppedIndexStatements()
 void storeOnServer(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint,
     const std::optional<std::pair<QVariant, QVariant>>& sizeAndDate)
 {
-    QSqlQuery query(db.connection());
-    Database::prepare(query,
-        QStringLiteral(
+    const auto sql = [](const QString& sizeAndDateColumns) {
+        return QStringLiteral(
             "INSERT INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
             "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?::text, ?::bigint, ?::bigint, %1 FROM "
             "\"tabData\" WHERE \"RecordKey\" = ? ON CONFLICT (\"RecordKey\") DO UPDATE SET \"ContentHash\" = "
             "EXCLUDED.\"ContentHash\", \"MusicHash\" = EXCLUDED.\"MusicHash\", \"MusicNotes\" = "
             "EXCLUDED.\"MusicNotes\", \"FileSize\" = EXCLUDED.\"FileSize\", \"LastDate\" = EXCLUDED.\"LastDate\"")
-            .arg(sizeAndDate ? QStringLiteral("?::bigint, ?::double precision")
-                             : QStringLiteral("\"FileSize\", \"LastDate\"")));
+            .arg(sizeAndDateColumns);
+    };
+    // Run for every record a scan adds: prepared once per connection.
+    static const KeptStatement kWithValues(sql(QStringLiteral("?::bigint, ?::double precision")));
+    static const KeptStatement kWithReadBack(sql(QStringLiteral("\"FileSize\", \"LastDate\"")));
+    QSqlQuery& query = db.preparedQuery(sizeAndDate ? kWithValues : kWithReadBack);
     int place = 0;
     query.bindValue(place++, fingerprint.contentHash);
     query.bindValue(place++,
