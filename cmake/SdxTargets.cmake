@@ -52,7 +52,9 @@ function(_sdx_test_program name sources support testmain)
   target_link_libraries(${name} PRIVATE ${ARGN} ${support} ${testmain} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE SDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SDX_BINARY_DIR="${PROJECT_BINARY_DIR}"
     SDX_CMAKE_COMMAND="${CMAKE_COMMAND}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Every test may use the throw-away database server of tests/CMakeLists.txt.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    FIXTURES_REQUIRED sdx_pgserver)
 endfunction()
 
 function(sdx_test_folder name)

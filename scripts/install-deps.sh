@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev
+  # A catalogue on a PostgreSQL server: Qt SQL's driver for it (libpq comes with it).
+  libqt6sql6-psql libpq-dev
   libfluidsynth-dev fluid-soundfont-gm
   libblkid-dev
   libicu-dev
@@ -19,6 +21,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(dosfstools e2fsprogs desktop-file-utils appstream groff-base shared-mime-info bash-completion zsh)
   # mido, a MIDI reader of its own, checks the music details of generated files.
   packages+=(python3-mido)
+  # The server catalogue's tests run against a throw-away PostgreSQL cluster.
+  packages+=(postgresql)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   # Building the Debian package: its library dependencies and its check.

@@ -4,6 +4,7 @@
 #include "catalogue/DatabaseLocation.h"
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/RecordSource.h"
+#include "catalogue/ServerLocation.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
@@ -31,6 +32,26 @@ QString statusOfStep(CompactionStep step)
     }
 }
 
+// A server catalogue is the server's to keep: its own maintenance, while other clients
+// go on working (plain VACUUM takes no lock that stops them), and the record sources
+// stay open. There is nothing to repair (the server's recovery keeps its tables whole):
+// that step brings the planner's statistics up to date.
+void compactServerCatalogue(const QString& location, const CompactionProbe& steps)
+{
+    const std::shared_ptr<Database> db = Database::open(location);
+    db->requireWritable();
+    if (steps.beforeStep)
+        steps.beforeStep(CompactionStep::Repair);
+    db->execute(QStringLiteral("ANALYZE"));
+    if (steps.beforeStep)
+        steps.beforeStep(CompactionStep::Compact);
+    for (const QString& table : { QStringLiteral("tabData"), QStringLiteral("tabStyle"), QStringLiteral("tabClass"),
+             QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity") }) {
+        if (db->hasTable(table))
+            db->execute(QStringLiteral("VACUUM (ANALYZE) \"%1\"").arg(table));
+    }
+}
+
 } // namespace
 
 void CompactSonduvex(const MainRecordSources& sources, const std::function<void()>& p_RefreshData,
@@ -55,6 +76,16 @@ void CompactSonduvex(const MainRecordSources& sources, const std::function<void(
         // The file of the setting, or the default one; no dialog asks for it here. Through a
         // link, its target is compacted beside itself and the link stays.
         const QString path = settings().value(key::DatabaseName, defaultDatabasePath());
+        if (isServerLocation(path)) {
+            compactServerCatalogue(path, steps);
+            tk.setMousePointer(MousePointer::Default);
+            status({});
+            tk.msgBox(
+                QStringLiteral("Compacting done"), mb::Information, QStringLiteral("Sonduvex32 compact database"));
+            if (p_RefreshData)
+                p_RefreshData();
+            return;
+        }
         const CompanionNames names = companionNamesOfFile(path);
         // Refused while the window still shows the catalogue, which stays open for reading.
         if (QFileInfo::exists(path) && catalogueIsReadOnly(path))

@@ -1,6 +1,7 @@
 #include "catalogue/Database.h"
 
 #include "catalogue/AtomicCreate.h"
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/FileKeyRule.h"
 #include "catalogue/FileOperationJournal.h"
@@ -10,6 +11,8 @@
 #include "catalogue/MusicTable.h"
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
+#include "catalogue/ServerLocation.h"
 #include "catalogue/SimilarityTable.h"
 #include "catalogue/SqliteHandle.h"
 #include "catalogue/TextCollation.h"
@@ -98,6 +101,8 @@ AppError storeError(const QSqlError& error, sqlite3* handle = nullptr)
 
 AppError storeError(const QSqlQuery& query)
 {
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return serverStoreError(query.lastError());
     return storeError(query.lastError(), nativeHandle(query.driver()));
 }
 
@@ -275,6 +280,37 @@ FileId fileIdOf(const QString& path)
 
 } // namespace
 
+namespace {
+
+// Server connections inside a transaction of their own (BEGIN ... COMMIT through
+// execute()). On the server a failed statement aborts the whole transaction, where
+// SQLite fails only the statement: there each statement runs inside a savepoint, so
+// that a refused record (a duplicate) costs only itself, as in the file.
+std::mutex g_transactionMutex;
+std::vector<const QSqlDriver*> g_inTransaction;
+
+bool inServerTransaction(const QSqlDriver* driver)
+{
+    const std::lock_guard lock(g_transactionMutex);
+    return std::find(g_inTransaction.begin(), g_inTransaction.end(), driver) != g_inTransaction.end();
+}
+
+void noteServerTransaction(const QSqlDriver* driver, const QString& sql)
+{
+    const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const std::lock_guard lock(g_transactionMutex);
+    g_inTransaction.erase(std::remove(g_inTransaction.begin(), g_inTransaction.end(), driver), g_inTransaction.end());
+    if (word == QLatin1String("BEGIN") || word == QLatin1String("START"))
+        g_inTransaction.push_back(driver);
+}
+
+bool isServer(const QSqlDriver* driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+} // namespace
+
 int Database::openCount(const QString& path)
 {
     const FileId id = fileIdOf(path);
@@ -304,6 +340,8 @@ Database::~Database()
 
 std::shared_ptr<Database> Database::open(const QString& path)
 {
+    if (isServerLocation(path))
+        return openServer(path);
     try {
         return openChecked(path);
     } catch (const AppError& error) {
@@ -363,6 +401,25 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
     return database;
 }
 
+std::shared_ptr<Database> Database::openServer(const QString& location)
+{
+    std::shared_ptr<Database> database(new Database);
+    database->m_path = location;
+    database->m_backend = &postgresBackend();
+    database->m_connectionName = nextConnectionName();
+    QSqlDatabase db = openServerConnection(location, database->m_connectionName);
+    try {
+        checkServerCatalogue(db, location);
+    } catch (const AppError&) {
+        db = QSqlDatabase();
+        dropConnection(database->m_connectionName);
+        database->m_connectionName.clear();
+        throw;
+    }
+    registerOpen(database.get());
+    return database;
+}
+
 void Database::createEmpty(const QString& path)
 {
     if (!createIfMissing(path))
@@ -371,6 +428,8 @@ void Database::createEmpty(const QString& path)
 
 bool Database::createIfMissing(const QString& path)
 {
+    if (isServerLocation(path))
+        return createServerCatalogue(path);
     if (path.isEmpty())
         throw AppError(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (QFileInfo::exists(path))
@@ -420,8 +479,17 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+const CatalogueBackend& Database::backend() const
+{
+    return m_backend ? *m_backend : sqliteBackend();
+}
+
 bool Database::isOpen() const
 {
+    // A server connection the server dropped stays open to the program: the next
+    // statement makes it again (ensureServerConnection).
+    if (m_backend && m_backend != &sqliteBackend())
+        return !m_connectionName.isEmpty() && connection().isValid();
     return !m_connectionName.isEmpty() && connection().isOpen();
 }
 
@@ -439,7 +507,7 @@ void Database::requireWritable() const
 bool Database::hasTable(const QString& table) const
 {
     QSqlQuery query(connection());
-    prepare(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    prepare(query, backend().tableExistsQuery());
     query.bindValue(0, table);
     exec(query);
     return query.next();
@@ -483,9 +551,12 @@ void Database::close()
     for (sqlite3_stmt* statement : m_statements)
         sqlite3_finalize(statement); // a null one is a no-op
     m_statements.clear();
+    m_queries.clear();
     // The checkpoint thread's connection goes first, so that the writing one is the
     // last to close and takes the WAL back into the file as before.
     m_checkpointer.reset();
+    if (const QSqlDriver* driver = connection().driver(); isServer(driver))
+        noteServerTransaction(driver, QStringLiteral("ROLLBACK"));
     dropConnection(m_connectionName);
     m_connectionName.clear();
     unregisterOpen(this);
@@ -513,14 +584,58 @@ bool Database::closeEveryConnection(const QString& path)
     return std::none_of(g_open.begin(), g_open.end(), [&](Database* d) { return sameFile(d->m_path, path); });
 }
 
+namespace {
+
+// Runs a prepared query on the server, preparing it again when it was prepared on a
+// connection that has been made again since.
+bool execOnServer(QSqlQuery& query)
+{
+    if (query.exec())
+        return true;
+    if (!preparedBeforeReconnect(query.lastError()))
+        return false;
+    const QVariantList values = query.boundValues();
+    if (!query.prepare(query.lastQuery()))
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    return query.exec();
+}
+
+} // namespace
+
 void Database::exec(QSqlQuery& query)
 {
-    if (!query.exec())
+    const QSqlDriver* driver = query.driver();
+    if (isServer(driver)) {
+        try {
+            ensureServerConnection(driver);
+        } catch (const AppError&) {
+            noteServerTransaction(driver, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    if (isServer(driver) && inServerTransaction(driver)) {
+        QSqlQuery savepoint(driver->createResult());
+        if (!savepoint.exec(QStringLiteral("SAVEPOINT sdx_statement")))
+            throw storeError(savepoint);
+        if (!execOnServer(query)) {
+            const AppError error = storeError(query);
+            savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sdx_statement"));
+            throw error;
+        }
+        if (!savepoint.exec(QStringLiteral("RELEASE SAVEPOINT sdx_statement")))
+            throw storeError(savepoint);
+        return;
+    }
+    if (isServer(driver) ? !execOnServer(query) : !query.exec())
         throw storeError(query);
 }
 
 void Database::prepare(QSqlQuery& query, const QString& sql)
 {
+    if (isServer(query.driver()))
+        ensureServerConnection(query.driver());
     if (!query.prepare(sql))
         throw storeError(query);
 }
@@ -528,7 +643,17 @@ void Database::prepare(QSqlQuery& query, const QString& sql)
 void Database::execute(const QString& sql) const
 {
     QSqlQuery query(connection());
-    if (!query.exec(sql))
+    const QSqlDriver* driver = query.driver();
+    if (isServer(driver))
+        ensureServerConnection(driver);
+    const bool ok = query.exec(sql);
+    if (isServer(driver)) {
+        const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        if (word == QLatin1String("BEGIN") || word == QLatin1String("START") || word == QLatin1String("COMMIT")
+            || word == QLatin1String("END") || word == QLatin1String("ROLLBACK"))
+            noteServerTransaction(driver, ok || word != QLatin1String("BEGIN") ? sql : QStringLiteral("ROLLBACK"));
+    }
+    if (!ok)
         throw storeError(query);
 }
 
@@ -552,6 +677,20 @@ sqlite3_stmt* Database::preparedStatement(const KeptStatement& kept) const
         m_statements.resize(kept.id() + 1, nullptr);
     m_statements[kept.id()] = statement;
     return statement;
+}
+
+QSqlQuery& Database::preparedQuery(const KeptStatement& kept) const
+{
+    if (kept.id() < m_queries.size() && m_queries[kept.id()])
+        return *m_queries[kept.id()];
+    if (!isOpen())
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue connection is not open."));
+    auto query = std::make_unique<QSqlQuery>(connection());
+    prepare(*query, kept.sql());
+    if (m_queries.size() <= kept.id())
+        m_queries.resize(kept.id() + 1);
+    m_queries[kept.id()] = std::move(query);
+    return *m_queries[kept.id()];
 }
 
 void Database::runPrepared(sqlite3_stmt* statement)

@@ -13,10 +13,13 @@ struct sqlite3_stmt;
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
 class KeptStatement;
 class WalCheckpointer;
 
-// One open catalogue file (SQLite, WAL journal). Every update is committed when it
+// One open catalogue: a file (SQLite, WAL journal, the default) or a database on a
+// PostgreSQL server, chosen by the location (ServerLocation.h); backend() has the SQL
+// in which the two differ. Every update is committed when it
 // returns, so a crash of the program loses nothing already stored. The WAL's
 // checkpoints run on a thread of their own (see WalCheckpointer).
 class Database
@@ -30,6 +33,9 @@ public:
     // is left untouched; a missing file throws AppError too (it is never created here).
     // A catalogue this process cannot write (see ReadOnlyCatalogue.h) opens read-only:
     // nothing is upgraded or settled and no file is made beside it; isReadOnly() tells.
+    // A server location opens the server's catalogue: an unreachable server, refused
+    // credentials, an empty database, another program's database and a newer catalogue
+    // each throw AppError with a message of their own, and nothing is changed.
     static std::shared_ptr<Database> open(const QString& path);
     // Writes a new empty catalogue; refuses (AppError) when the file exists.
     static void createEmpty(const QString& path);
@@ -37,6 +43,7 @@ public:
     // false when it was there already or another process made it meanwhile. The file
     // is built under a temporary name and renamed into place (see AtomicCreate.h), so
     // a kill at any moment leaves no empty or half-built catalogue.
+    // For a server location: makes the catalogue in an empty database (ServerCatalogue.h).
     static bool createIfMissing(const QString& path);
 
     // Open Databases of this process on the file at path, told apart as the file
@@ -52,8 +59,10 @@ public:
     // calls this first, and leaves the catalogue to SQLite.
     static void refuseOpenCatalogueFile(const QString& path);
 
+    // The file's path, or the server location as given.
     QString path() const;
     QSqlDatabase connection() const;
+    const CatalogueBackend& backend() const;
     bool isOpen() const;
     // True when the catalogue was opened read-only: every change is refused.
     bool isReadOnly() const;
@@ -90,17 +99,23 @@ public:
     // its bound values, so that it holds no lock between uses; a failure throws the
     // same AppError as exec() would for the statement (3022 for a duplicate key).
     static void runPrepared(sqlite3_stmt* statement);
+    // The same for a server catalogue: the statement prepared once on this connection
+    // and kept until close(); bind its values and run it with exec().
+    QSqlQuery& preparedQuery(const KeptStatement& kept) const;
 
 private:
     Database() = default;
     static std::shared_ptr<Database> openChecked(const QString& path);
+    static std::shared_ptr<Database> openServer(const QString& location);
     QString m_path;
     quint64 m_device = 0;
     quint64 m_inode = 0;
     QString m_connectionName;
     bool m_readOnly = false;
+    const CatalogueBackend* m_backend = nullptr;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     mutable std::vector<sqlite3_stmt*> m_statements; // by KeptStatement::id, null when not prepared
+    mutable std::vector<std::unique_ptr<QSqlQuery>> m_queries; // the same on a server
 };
 
 } // namespace sdx::catalogue

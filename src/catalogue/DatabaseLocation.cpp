@@ -1,6 +1,7 @@
 #include "catalogue/DatabaseLocation.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/ServerLocation.h"
 #include "platform/AppError.h"
 #include "platform/ErrorReporting.h"
 #include "platform/ProgramFolder.h"
@@ -13,11 +14,14 @@ namespace sdx::catalogue {
 namespace {
 
 // A look-up that cannot tell (an unreadable folder, a missing medium) counts as not
-// found, like a missing file.
+// found, like a missing file. A server catalogue is not looked for here: opening it
+// tells whether the server is there (and the opening's error flow offers Retry).
 bool catalogueFileFound(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    if (isServerLocation(path))
+        return true;
     const QFileInfo info(path);
     return info.exists() && info.isFile();
 }
@@ -27,6 +31,13 @@ bool catalogueFileFound(const QString& path)
 QString defaultDatabasePath()
 {
     return dataFolder() + QStringLiteral("/Sonduvex.mdb");
+}
+
+QString commandCatalogue(const QString& given)
+{
+    if (isServerLocation(given))
+        return given;
+    return QFileInfo(given.isEmpty() ? defaultDatabasePath() : given).absoluteFilePath();
 }
 
 FileDialogRequest openDatabaseRequest(const QString& preset)

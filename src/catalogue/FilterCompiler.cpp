@@ -1,5 +1,7 @@
 #include "catalogue/FilterCompiler.h"
 
+#include "catalogue/CatalogueBackend.h"
+
 #include "catalogue/DateNumber.h"
 #include "catalogue/Schema.h"
 #include "platform/AppError.h"
@@ -197,9 +199,10 @@ struct Literal
 class Parser
 {
 public:
-    Parser(const QString& condition, const TableDef& table)
+    Parser(const QString& condition, const TableDef& table, const CatalogueBackend& backend)
         : m_condition(condition)
         , m_table(table)
+        , m_backend(backend)
         , m_tokens(Lexer(condition).tokens())
     {
     }
@@ -353,8 +356,8 @@ private:
         }
         const bool notLike = takeWord("Not");
         if (takeWord("Like")) {
-            bind(textOf(value()));
-            return (notLike ? QStringLiteral("NOT sdx_like(%1, ?)") : QStringLiteral("sdx_like(%1, ?)")).arg(column);
+            bind(m_backend.matchArgument(textOf(value())));
+            return m_backend.matchCondition(column, notLike);
         }
         if (notLike)
             fail(QStringLiteral("Not without Like"));
@@ -515,19 +518,17 @@ private:
         const QString& sqlOp = op;
         // A comparison with Null is never true.
         if (v.kind == Literal::Null)
-            return QStringLiteral("0");
+            return m_backend.falseCondition();
         switch (def.type) {
         case dbText:
         case dbMemo:
             // The store compares texts without regard to case: = and <> go through like.
             if (op == QLatin1String("=") || op == QLatin1String("<>")) {
-                bind(exactPattern(textOf(v)));
-                return (op == QLatin1String("=") ? QStringLiteral("sdx_like(%1, ?)")
-                                                 : QStringLiteral("NOT sdx_like(%1, ?)"))
-                    .arg(column);
+                bind(m_backend.matchArgument(exactPattern(textOf(v))));
+                return m_backend.matchCondition(column, op != QLatin1String("="));
             }
             bind(textOf(v));
-            return QStringLiteral("%1 %2 ?").arg(column, sqlOp);
+            return m_backend.textComparison(column, sqlOp);
         case dbBoolean: {
             const double n = numberOf(v, def.type);
             // Any stored value other than 0 counts as Yes.
@@ -556,6 +557,7 @@ private:
 
     const QString& m_condition;
     const TableDef& m_table;
+    const CatalogueBackend& m_backend;
     std::vector<Token> m_tokens;
     size_t m_next = 0;
     QVariantList m_bindings;
@@ -565,9 +567,14 @@ private:
 
 CompiledCondition compileCondition(const QString& condition, const TableDef& table)
 {
+    return compileCondition(condition, table, sqliteBackend());
+}
+
+CompiledCondition compileCondition(const QString& condition, const TableDef& table, const CatalogueBackend& backend)
+{
     if (condition.trimmed().isEmpty())
         return {};
-    return Parser(condition, table).compile();
+    return Parser(condition, table, backend).compile();
 }
 
 void addDerivedFields(const QString& tableName, const QList<DerivedField>& fields)

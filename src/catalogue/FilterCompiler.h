@@ -7,6 +7,8 @@
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
+
 // A condition in the store's own syntax, e.g.
 //   [Title] like 'Hel*' And [Tempo] = 120 And [LastDate] = 35623
 // turned into an SQL WHERE clause whose values are all bound ("?"), never spliced.
@@ -26,6 +28,8 @@ struct CompiledCondition
 // store's syntax (3075), names a field the table lacks (3070) or compares a field
 // with a value of the wrong kind (3464).
 CompiledCondition compileCondition(const QString& condition, const TableDef& table);
+// The same for the catalogue of a backend (the SQL of its wildcard match and texts).
+CompiledCondition compileCondition(const QString& condition, const TableDef& table, const CatalogueBackend& backend);
 
 // A value a feature keeps beside a table in a table of its own, keyed by the record
 // (the music details): the condition names it like a field ("[Music.Notes] >= 100"),

@@ -1,5 +1,6 @@
 #include "catalogue/FingerprintTable.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
@@ -12,6 +13,9 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+
+#include <optional>
+#include <utility>
 
 namespace sdx::catalogue {
 namespace {
@@ -36,6 +40,38 @@ const QStringList& droppedIndexStatements()
         QStringLiteral("DROP INDEX IF EXISTS \"idxFingerprintMusic\""),
     };
     return statements;
+}
+
+// The server has no SQLite handle: the same row through Qt SQL, inserted or replaced.
+// The record is read in the same statement, so one that does not exist stores nothing.
+// Without sizeAndDate the record's own FileSize and LastDate are kept.
+void storeOnServer(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint,
+    const std::optional<std::pair<QVariant, QVariant>>& sizeAndDate)
+{
+    const auto sql = [](const QString& sizeAndDateColumns) {
+        return QStringLiteral(
+            "INSERT INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+            "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?::text, ?::bigint, ?::bigint, %1 FROM "
+            "\"tabData\" WHERE \"RecordKey\" = ? ON CONFLICT (\"RecordKey\") DO UPDATE SET \"ContentHash\" = "
+            "EXCLUDED.\"ContentHash\", \"MusicHash\" = EXCLUDED.\"MusicHash\", \"MusicNotes\" = "
+            "EXCLUDED.\"MusicNotes\", \"FileSize\" = EXCLUDED.\"FileSize\", \"LastDate\" = EXCLUDED.\"LastDate\"")
+            .arg(sizeAndDateColumns);
+    };
+    // Run for every record a scan adds: prepared once per connection.
+    static const KeptStatement kWithValues(sql(QStringLiteral("?::bigint, ?::double precision")));
+    static const KeptStatement kWithReadBack(sql(QStringLiteral("\"FileSize\", \"LastDate\"")));
+    QSqlQuery& query = db.preparedQuery(sizeAndDate ? kWithValues : kWithReadBack);
+    int place = 0;
+    query.bindValue(place++, fingerprint.contentHash);
+    query.bindValue(place++,
+        fingerprint.musicHash ? QVariant::fromValue(*fingerprint.musicHash) : QVariant(QMetaType::fromType<qint64>()));
+    query.bindValue(place++, QVariant::fromValue(fingerprint.musicNotes));
+    if (sizeAndDate) {
+        query.bindValue(place++, sizeAndDate->first);
+        query.bindValue(place++, sizeAndDate->second);
+    }
+    query.bindValue(place, QVariant::fromValue(recordKey));
+    Database::exec(query);
 }
 
 } // namespace
@@ -112,6 +148,12 @@ void storeFingerprint(
         "\"FileSize\", \"LastDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     if (asStored && &asStored->source() != &tabData())
         throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    if (&db.backend() != &sqliteBackend()) {
+        // The record as stored is the record as it is: it was stored in this statement's
+        // transaction or before.
+        storeOnServer(db, recordKey, fingerprint, std::nullopt);
+        return;
+    }
     sqlite3_stmt* statement = db.preparedStatement(asStored ? kWithValues : kWithReadBack);
     const QByteArray hash = fingerprint.contentHash.toUtf8();
     sqlite3_bind_int64(statement, 1, recordKey);
@@ -132,6 +174,11 @@ void storeFileFingerprint(
         "INSERT OR REPLACE INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
         "\"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?2, ?3, ?4, ?5, ?6 FROM \"tabData\" WHERE \"RecordKey\" = "
         "?1"));
+    if (&db.backend() != &sqliteBackend()) {
+        storeOnServer(db, recordKey, fingerprint,
+            std::pair<QVariant, QVariant> { QVariant::fromValue(fileSize), QVariant(lastDate) });
+        return;
+    }
     sqlite3_stmt* statement = db.preparedStatement(kOfFile);
     const QByteArray hash = fingerprint.contentHash.toUtf8();
     sqlite3_bind_int64(statement, 1, recordKey);

@@ -17,6 +17,105 @@ namespace sdx::catalogue {
 
 namespace {
 
+// Every code point whose case folding is another one, with its folding: the values
+// that match a pattern character other than themselves.
+const std::vector<std::pair<char32_t, char32_t>>& foldedPairs()
+{
+    static const std::vector<std::pair<char32_t, char32_t>> pairs = [] {
+        std::vector<std::pair<char32_t, char32_t>> found;
+        for (char32_t c = 1; c <= 0x10ffff; ++c) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded != c)
+                found.push_back({ c, folded });
+        }
+        return found;
+    }();
+    return pairs;
+}
+
+using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+
+bool inRanges(const Ranges& ranges, char32_t c)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [c](const auto& r) { return c >= r.first && c <= r.second; });
+}
+
+// The values (code points) whose case folding lies in the ranges, as sorted,
+// separate ranges. Values are folded before they are compared, so a value in a range
+// whose folding is outside it does not match, and one outside whose folding is inside does.
+Ranges valuesFoldingInto(const Ranges& ranges)
+{
+    std::vector<char32_t> out;
+    std::vector<char32_t> in;
+    for (const auto& [value, folded] : foldedPairs()) {
+        const bool valueIn = inRanges(ranges, value);
+        const bool foldedIn = inRanges(ranges, folded);
+        if (valueIn && !foldedIn)
+            out.push_back(value);
+        else if (!valueIn && foldedIn)
+            in.push_back(value);
+    }
+    // Points of the ranges, with NUL and the surrogates left out: no text holds them.
+    Ranges cut;
+    const auto addCut = [&](char32_t from, char32_t to) {
+        for (const auto& [a, b] : Ranges { { 1, 0xd7ff }, { 0xe000, 0x10ffff } }) {
+            const char32_t lo = std::max(from, a);
+            const char32_t hi = std::min(to, b);
+            if (lo <= hi)
+                cut.push_back({ lo, hi });
+        }
+    };
+    Ranges sorted = ranges;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [from, to] : sorted) {
+        char32_t start = from;
+        for (const char32_t gap : out) { // sorted, as foldedPairs is
+            if (gap < start || gap > to)
+                continue;
+            if (gap > start)
+                addCut(start, gap - 1);
+            start = gap + 1;
+        }
+        if (start <= to)
+            addCut(start, to);
+    }
+    for (const char32_t c : in)
+        cut.push_back({ c, c });
+    std::sort(cut.begin(), cut.end());
+    Ranges merged;
+    for (const auto& r : cut) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+QString escaped(char32_t c)
+{
+    if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'))
+        return QString(QChar(static_cast<char16_t>(c)));
+    if (c <= 0xffff)
+        return QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("\\U%1").arg(static_cast<uint>(c), 8, 16, QLatin1Char('0'));
+}
+
+// A bracket expression of the ranges; [^] for none at all when negated, and a class
+// that matches nothing when not.
+QString bracket(const Ranges& ranges, bool negate)
+{
+    if (ranges.empty())
+        return negate ? QStringLiteral(".") : QStringLiteral("[^\\u0001-\\U0010ffff]");
+    QString out = negate ? QStringLiteral("[^") : QStringLiteral("[");
+    for (const auto& [from, to] : ranges) {
+        out += escaped(from);
+        if (to != from)
+            out += QLatin1Char('-') + escaped(to);
+    }
+    return out + QLatin1Char(']');
+}
+
 // A compiled pattern of the store's like. Both sides are compared case-folded, so
 // a and A, ä and Ä are the same letter. Every token but * stands for exactly one
 // character, which lets the matcher backtrack only to the last * it passed.
@@ -62,6 +161,33 @@ public:
             const char32_t c = u[i];
             return c >= U'A' && c <= U'Z' ? c + 32 : c;
         });
+    }
+
+    QString regex() const
+    {
+        QString out = QStringLiteral("^");
+        for (const Token& token : m_tokens) {
+            switch (token.kind) {
+            case Token::AnyRun:
+                out += QStringLiteral(".*");
+                break;
+            case Token::AnyOne:
+                out += QLatin1Char('.');
+                break;
+            case Token::Digit:
+                out += QStringLiteral("[0-9]");
+                break;
+            case Token::Literal:
+                out += bracket(valuesFoldingInto({ { token.ch, token.ch } }), false);
+                break;
+            case Token::List: {
+                const CharList& list = m_lists[static_cast<size_t>(token.list)];
+                out += bracket(valuesFoldingInto(list.ranges), list.negate);
+                break;
+            }
+            }
+        }
+        return out + QLatin1Char('$');
     }
 
 private:
@@ -166,6 +292,11 @@ private:
 bool likeMatches(const QString& value, const QString& pattern)
 {
     return LikePattern(pattern).matches(value);
+}
+
+QString likePatternAsRegex(const QString& pattern)
+{
+    return LikePattern(pattern).regex();
 }
 
 namespace {

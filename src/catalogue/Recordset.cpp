@@ -1,6 +1,73 @@
 #include "catalogue/RecordsetImpl.h"
 
+#include "catalogue/CatalogueBackend.h"
+
 namespace sdx::catalogue {
+namespace {
+
+QVariant storedVariant(const StoredRecord::Value& value)
+{
+    switch (value.kind) {
+    case StoredRecord::Value::Kind::Integer:
+        return QVariant::fromValue(value.integer);
+    case StoredRecord::Value::Kind::Real:
+        return QVariant(value.real);
+    case StoredRecord::Value::Kind::Text:
+        return QString::fromUtf8(value.text);
+    case StoredRecord::Value::Kind::Null:
+        break;
+    }
+    return QVariant();
+}
+
+// readEachStoredRow on a server catalogue: the rows through Qt SQL, each value as the
+// file would give it.
+void readEachServerRow(const QSqlDatabase& connection, const QString& sql, const QVariantList& bindings,
+    qsizetype columns, const std::function<bool(std::span<const StoredValue> row)>& visit)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    Database::prepare(query, sql);
+    for (qsizetype i = 0; i < bindings.size(); ++i)
+        query.bindValue(static_cast<int>(i), bindings[i]);
+    Database::exec(query);
+    std::vector<StoredValue> row(static_cast<std::size_t>(columns));
+    std::vector<QByteArray> texts(static_cast<std::size_t>(columns));
+    while (query.next()) {
+        for (qsizetype i = 0; i < columns; ++i) {
+            const QVariant value = query.value(static_cast<int>(i));
+            StoredValue& out = row[static_cast<std::size_t>(i)];
+            out = StoredValue {};
+            if (value.isNull())
+                continue;
+            switch (value.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+            case QMetaType::ULongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                out.kind = StoredValue::Kind::Integer;
+                out.integer = value.toLongLong();
+                break;
+            case QMetaType::Double:
+                out.kind = StoredValue::Kind::Real;
+                out.real = value.toDouble();
+                break;
+            default: {
+                QByteArray& text = texts[static_cast<std::size_t>(i)];
+                text = value.toString().toUtf8();
+                out.kind = StoredValue::Kind::Text;
+                out.text = std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
+                break;
+            }
+            }
+        }
+        if (!visit(row))
+            break;
+    }
+}
+
+} // namespace
 
 QString Recordset::sourceName() const
 {
@@ -129,10 +196,24 @@ void Recordset::update()
         const qint64 k = d->currentKey();
         if (changed != 0) {
             QSqlQuery& query = d->writeQuery(false, changed);
-            query.bindValue(bindChanged(query), k);
+            const int place = bindChanged(query);
+            query.bindValue(place, k);
+            const bool versioned = d->versioned();
+            if (versioned)
+                query.bindValue(place + 1, d->buffer.value(d->def->fields.size()));
             Database::exec(query);
             const int affected = query.numRowsAffected();
             query.finish();
+            if (affected == 0 && versioned && d->stillStored(k)) {
+                // Changed by another client since it was read: this save is refused and
+                // the record is read afresh, so that it is shown as it is now.
+                d->ahead.erase(k);
+                d->dropEdit();
+                emit repositioned();
+                throw AppError(kChangedElsewhere,
+                    QStringLiteral("The record was changed by another user since it was read. Your changes were not "
+                                   "saved; the record is shown as it is now."));
+            }
             if (affected == 0)
                 throw AppError(kRecordIsDeleted, QStringLiteral("Record is deleted."));
         }
@@ -162,6 +243,19 @@ void Recordset::addStored(const StoredRecord& record)
         throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
     addNew();
     const quint64 set = record.fieldsSet();
+    if (&d->db->backend() != &sqliteBackend()) {
+        // The server has no handle to bind to: the insert goes through Qt SQL.
+        QSqlQuery& query = d->writeQuery(true, set);
+        int place = 0;
+        for (int i = 0; i < d->def->fields.size(); ++i) {
+            if (set & (quint64 { 1 } << i))
+                query.bindValue(place++, storedVariant(record.value(i)));
+        }
+        Database::exec(query);
+        d->joinAdded(query.lastInsertId().toLongLong());
+        emit repositioned();
+        return;
+    }
     auto insert = d->storedInserts.find(set);
     if (insert == d->storedInserts.end())
         insert = d->storedInserts.emplace(set, KeptStatement(d->writeSql(true, set))).first;
@@ -286,7 +380,7 @@ void Recordset::movePrevious()
 void Recordset::findFirst(const QString& criteria)
 {
     d->ensureOpen();
-    const CompiledCondition condition = compileCondition(criteria, *d->def);
+    const CompiledCondition condition = compileCondition(criteria, *d->def, d->db->backend());
     std::optional<qsizetype> found;
     if (condition.sqlWhere.isEmpty()) {
         if (!d->keys.empty())
@@ -380,6 +474,10 @@ void Recordset::readEachStoredRow(const std::function<bool(std::span<const Store
     if (!d->where.isEmpty())
         sql += QStringLiteral(" WHERE ") + d->where;
     sql += QStringLiteral(" ORDER BY ") + d->orderBy;
+    if (&d->db->backend() != &sqliteBackend()) {
+        readEachServerRow(d->db->connection(), sql, d->bindings, d->def->fields.size(), visit);
+        return;
+    }
     StoredRowStatement statement(d->db->connection(), sql, d->bindings);
     std::vector<StoredValue> row(static_cast<std::size_t>(d->def->fields.size()));
     while (statement.next(row)) {

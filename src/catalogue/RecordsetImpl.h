@@ -5,6 +5,7 @@
 
 #include "catalogue/Recordset.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/FieldValue.h"
 #include "catalogue/FilterCompiler.h"
@@ -40,6 +41,7 @@ constexpr int kRecordIsDeleted = 3167;
 constexpr int kInputTableNotFound = 3078;
 constexpr int kObjectClosed = 3420;
 constexpr int kInvalidArgument = 3001;
+constexpr int kChangedElsewhere = 3197; // another client saved the record since it was read
 
 inline QString quoted(const QString& identifier)
 {
@@ -111,6 +113,11 @@ struct Recordset::Impl
 
     int fieldIndex(const QString& name) const { return fieldIndexOf(*def, name); }
 
+    // A server catalogue keeps a version of each record of tabData: read with the
+    // record (one value past its fields in the row) and checked on save, so that a save
+    // never overwrites what another client changed since.
+    bool versioned() const { return db->backend().rowVersionColumn().size() > 0 && table == &tabData(); }
+
     QString columnList() const
     {
         QStringList columns;
@@ -119,10 +126,18 @@ struct Recordset::Impl
         return columns.join(QStringLiteral(", "));
     }
 
+    // The columns a read of the current record takes: the fields, then the version.
+    QString readColumnList() const
+    {
+        return versioned() ? columnList() + QStringLiteral(", ") + quoted(db->backend().rowVersionColumn())
+                           : columnList();
+    }
+    int readColumnCount() const { return static_cast<int>(def->fields.size()) + (versioned() ? 1 : 0); }
+
     void loadKeys()
     {
         const std::vector<qint64> sorted
-            = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms });
+            = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms, &db->backend() });
         keys.assign(sorted.begin(), sorted.end());
         ahead.clear();
         keys.shrink_to_fit();
@@ -166,8 +181,9 @@ struct Recordset::Impl
             aheadQuery.emplace(db->connection());
             aheadQuery->setForwardOnly(true);
             const QStringList marks(n, QStringLiteral("?"));
-            aheadQuery->prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                                    .arg(quoted(key), columnList(), quoted(table->name), marks.join(QLatin1Char(','))));
+            aheadQuery->prepare(
+                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                    .arg(quoted(key), readColumnList(), quoted(table->name), marks.join(QLatin1Char(','))));
         }
         const auto size = static_cast<qsizetype>(keys.size());
         for (int i = 0; i < n; ++i) {
@@ -179,8 +195,8 @@ struct Recordset::Impl
         ahead.clear();
         while (aheadQuery->next()) {
             QVariantList row;
-            row.reserve(def->fields.size());
-            for (int i = 0; i < def->fields.size(); ++i)
+            row.reserve(readColumnCount());
+            for (int i = 0; i < readColumnCount(); ++i)
                 row << aheadQuery->value(i + 1);
             ahead.emplace(aheadQuery->value(0).toLongLong(), std::move(row));
         }
@@ -191,6 +207,17 @@ struct Recordset::Impl
     {
         ahead.clear();
         aheadQuery.reset();
+    }
+
+    // True when the table still holds the record with the key.
+    bool stillStored(qint64 k) const
+    {
+        QSqlQuery query(db->connection());
+        query.setForwardOnly(true);
+        Database::prepare(query, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoted(table->name), quoted(key)));
+        query.bindValue(0, k);
+        Database::exec(query);
+        return query.next();
     }
 
     // Reads the current record; false when another set deleted it meanwhile.
@@ -217,15 +244,15 @@ struct Recordset::Impl
         if (!readQuery) {
             readQuery.emplace(db->connection());
             readQuery->setForwardOnly(true);
-            readQuery->prepare(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columnList(), quoted(table->name), quoted(key)));
+            readQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(readColumnList(), quoted(table->name), quoted(key)));
         }
         readQuery->bindValue(0, k);
         Database::exec(*readQuery);
         cache.clear();
         cacheMissing = !readQuery->next();
         if (!cacheMissing) {
-            for (int i = 0; i < def->fields.size(); ++i)
+            for (int i = 0; i < readColumnCount(); ++i)
                 cache << readQuery->value(i);
         }
         readQuery->finish();
@@ -261,8 +288,11 @@ struct Recordset::Impl
                 columns << quoted(def->fields[i].name);
         }
         if (!adding) {
-            return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                .arg(quoted(table->name), columns.join(QStringLiteral(" = ?, ")), quoted(key));
+            QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                              .arg(quoted(table->name), columns.join(QStringLiteral(" = ?, ")), quoted(key));
+            if (versioned())
+                sql += QStringLiteral(" AND %1 = ?").arg(quoted(db->backend().rowVersionColumn()));
+            return sql;
         }
         if (columns.isEmpty())
             return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table->name));

@@ -35,7 +35,7 @@ std::unique_ptr<Recordset> Recordset::openWithoutRecords(std::shared_ptr<Databas
     d.def = def;
     d.table = baseTableOf(sourceName);
     d.key = keyColumn(*d.table);
-    d.orderBy = orderByClause({}, *d.def, d.key);
+    d.orderBy = orderByClause(std::vector<SortTerm> {}, d.key, d.db->backend());
     return set;
 }
 
@@ -62,7 +62,7 @@ void Recordset::readEachFoundRow(const std::function<bool(std::span<const Stored
 std::unique_ptr<Recordset> Recordset::openFilteredUnread() const
 {
     d->ensureOpen();
-    const CompiledCondition condition = compileCondition(d->filterText, *d->def);
+    const CompiledCondition condition = compileCondition(d->filterText, *d->def, d->db->backend());
     std::unique_ptr<Recordset> set(new Recordset);
     Impl& n = *set->d;
     n.db = d->db;
@@ -79,7 +79,7 @@ std::unique_ptr<Recordset> Recordset::openFilteredUnread() const
     n.where = terms.join(QStringLiteral(" AND "));
     n.bindings = d->bindings + condition.bindings;
     n.sortTerms = d->sortText.trimmed().isEmpty() ? d->sortTerms : sortTerms(d->sortText, *d->def);
-    n.orderBy = orderByClause(n.sortTerms, n.key);
+    n.orderBy = orderByClause(n.sortTerms, n.key, n.db->backend());
     return set;
 }
 

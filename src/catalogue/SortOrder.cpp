@@ -1,6 +1,6 @@
 #include "catalogue/SortOrder.h"
 
-#include "catalogue/TextCollation.h"
+#include "catalogue/CatalogueBackend.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -36,14 +36,14 @@ std::vector<SortTerm> sortTerms(const QString& sortText, const TableDef& table)
 
 QString orderByClause(const std::vector<SortTerm>& terms, const QString& keyColumn)
 {
+    return orderByClause(terms, keyColumn, sqliteBackend());
+}
+
+QString orderByClause(const std::vector<SortTerm>& terms, const QString& keyColumn, const CatalogueBackend& backend)
+{
     QStringList parts;
-    for (const SortTerm& term : terms) {
-        QString part = QLatin1Char('"') + term.field + QLatin1Char('"');
-        if (term.text)
-            part += QStringLiteral(" COLLATE ") + kTextCollation;
-        part += term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        parts << part;
-    }
+    for (const SortTerm& term : terms)
+        parts << backend.orderTerm(QLatin1Char('"') + term.field + QLatin1Char('"'), term.text, term.descending);
     parts << QLatin1Char('"') + keyColumn + QStringLiteral("\" ASC");
     return parts.join(QStringLiteral(", "));
 }

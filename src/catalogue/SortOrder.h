@@ -8,6 +8,8 @@
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
+
 // One field of a sort text: its name as the table spells it, whether it orders by the
 // text collation (text and memo fields) and its direction.
 struct SortTerm
@@ -26,6 +28,8 @@ std::vector<SortTerm> sortTerms(const QString& sortText, const TableDef& table);
 // texts order by the text collation. The row key is appended so that equal values
 // keep a fixed order. No terms give the stored order.
 QString orderByClause(const std::vector<SortTerm>& terms, const QString& keyColumn);
+// The same in the SQL of a backend.
+QString orderByClause(const std::vector<SortTerm>& terms, const QString& keyColumn, const CatalogueBackend& backend);
 
 // Both steps above at once.
 QString orderByClause(const QString& sortText, const TableDef& table, const QString& keyColumn);

@@ -1,7 +1,11 @@
 #include "catalogue/SortedKeys.h"
 
+#include "catalogue/CatalogueBackend.h"
+#include "catalogue/Database.h"
 #include "catalogue/StoredRowStatement.h"
 #include "catalogue/TextCollation.h"
+
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -321,8 +325,32 @@ std::optional<std::vector<qint64>> sortByNumber(const QSqlDatabase& connection, 
 
 } // namespace
 
+namespace {
+
+std::vector<qint64> readServerKeys(const QSqlDatabase& connection, const KeySelection& selection)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    Database::prepare(query,
+        selectSql(selection, quoted(selection.keyColumn)) + QStringLiteral(" ORDER BY ")
+            + orderByClause(selection.terms, selection.keyColumn, *selection.backend));
+    for (qsizetype i = 0; i < selection.bindings.size(); ++i)
+        query.bindValue(static_cast<int>(i), selection.bindings[i]);
+    Database::exec(query);
+    std::vector<qint64> keys;
+    if (const int size = query.size(); size > 0)
+        keys.reserve(static_cast<std::size_t>(size));
+    while (query.next())
+        keys.push_back(query.value(0).toLongLong());
+    return keys;
+}
+
+} // namespace
+
 std::vector<qint64> readKeysInStoreOrder(const QSqlDatabase& connection, const KeySelection& selection)
 {
+    if (selection.backend && selection.backend != &sqliteBackend())
+        return readServerKeys(connection, selection);
     StoredRowStatement statement(connection,
         selectSql(selection, quoted(selection.keyColumn)) + QStringLiteral(" ORDER BY ")
             + orderByClause(selection.terms, selection.keyColumn),
@@ -335,6 +363,8 @@ std::vector<qint64> readKeysInStoreOrder(const QSqlDatabase& connection, const K
 
 std::vector<qint64> readSortedKeys(const QSqlDatabase& connection, const KeySelection& selection)
 {
+    if (selection.backend && selection.backend != &sqliteBackend())
+        return readServerKeys(connection, selection);
     if (selection.terms.size() == 1) {
         std::optional<std::vector<qint64>> keys
             = selection.terms[0].text ? sortByText(connection, selection) : sortByNumber(connection, selection);

@@ -10,6 +10,8 @@
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
+
 // Which records of a table to read and in which order: a condition of the filter
 // compiler (empty for all records) with its bound values, and sort terms (none for
 // the stored order). The row key always comes last, so the order is fixed.
@@ -20,9 +22,12 @@ struct KeySelection
     QString where;
     QVariantList bindings;
     std::vector<SortTerm> terms;
+    // The catalogue's backend; null for a catalogue file.
+    const CatalogueBackend* backend = nullptr;
 };
 
-// The keys of the selected records in their order, read straight from the store.
+// The keys of the selected records in their order, read straight from the store. A
+// server catalogue sorts on the server (its collation gives the same order).
 // A sort by one field, as the windows give it, is done here: texts on collation sort
 // keys (made on several threads for large sets) instead of the store comparing texts
 // one pair at a time through the collation, numbers as they are. The order is exactly

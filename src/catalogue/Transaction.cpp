@@ -1,5 +1,6 @@
 #include "catalogue/Transaction.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "platform/AppError.h"
 
@@ -9,7 +10,7 @@ Transaction::Transaction(std::shared_ptr<Database> database)
     : m_database(std::move(database))
 {
     m_database->requireWritable();
-    m_database->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    m_database->execute(m_database->backend().beginWrite());
     m_active = true;
 }
 

@@ -36,7 +36,7 @@ protected:
     {
         auto other = Database::open(m_path);
         QSqlQuery query(other->connection());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName FROM tabData ORDER BY rowid")));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT \"LongName\" FROM \"tabData\" ORDER BY \"RecordKey\"")));
         QStringList names;
         while (query.next())
             names << query.value(0).toString();

@@ -4,11 +4,13 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "platform/AppError.h"
+#include "support/TempCatalogue.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace sdx::test {
 
@@ -19,8 +21,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("Sonduvex.mdb"));
-        catalogue::Database::createEmpty(m_path);
+        // The same suites run against a server catalogue (see serverCatalogueRun()).
+        if (serverCatalogueRun()) {
+            m_server.emplace();
+            if (!m_server->available())
+                GTEST_SKIP() << m_server->reason().toStdString();
+            m_path = m_server->location();
+            catalogue::Database::createIfMissing(m_path);
+        } else {
+            m_path = m_dir.filePath(QStringLiteral("Sonduvex.mdb"));
+            catalogue::Database::createEmpty(m_path);
+        }
         m_db = catalogue::Database::open(m_path);
     }
 
@@ -51,6 +62,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::optional<TempServerDatabase> m_server;
     QString m_path;
     std::shared_ptr<catalogue::Database> m_db;
 };

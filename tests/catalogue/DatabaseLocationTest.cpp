@@ -49,6 +49,25 @@ protected:
     test::ScriptedToolkit m_toolkit;
 };
 
+// A server is not looked for as a file: opening it says whether it is there.
+TEST_F(DatabaseLocation, AServerLocationIsTakenWithoutTheDialog)
+{
+    const QString location = QStringLiteral("postgresql://nas/midi");
+    m_settings.m_values.insert(key::DatabaseName, location);
+    EXPECT_EQ(resolve(), location);
+    EXPECT_TRUE(m_toolkit.openRequests().isEmpty());
+    EXPECT_EQ(m_settings.writes(), 0);
+}
+
+TEST_F(DatabaseLocation, ACommandsCatalogueIsAnAbsolutePathOrALocationAsGiven)
+{
+    setProgramFolder(m_dir.path());
+    EXPECT_EQ(commandCatalogue(QString()), QFileInfo(defaultDatabasePath()).absoluteFilePath());
+    EXPECT_EQ(commandCatalogue(QStringLiteral("a.mdb")), QDir::current().absoluteFilePath(QStringLiteral("a.mdb")));
+    EXPECT_EQ(commandCatalogue(QStringLiteral("postgresql://nas/midi")), QStringLiteral("postgresql://nas/midi"));
+    setProgramFolder(QString());
+}
+
 TEST_F(DatabaseLocation, DefaultFileIsUsedWithoutWritingTheSetting)
 {
     makeFile(QStringLiteral("Sonduvex.mdb"));

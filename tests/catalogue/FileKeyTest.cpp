@@ -46,7 +46,7 @@ protected:
             set.update();
         });
     }
-    int count(const QString& sql = QStringLiteral("SELECT COUNT(*) FROM tabData"))
+    int count(const QString& sql = QStringLiteral("SELECT COUNT(*) FROM \"tabData\""))
     {
         QSqlQuery query(m_db->connection());
         EXPECT_TRUE(query.exec(sql));
@@ -131,16 +131,16 @@ TEST_P(FileKeyEdit, AnEditOfTheKeyIsRefusedOnlyForAnothersKey)
         c.error);
     set->cancelUpdate();
     QSqlQuery query(m_db->connection());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT quote(LongName), quote(DiskVolume) FROM tabData ORDER BY "
-                                          "RecordKey DESC LIMIT 1")));
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT \"LongName\", \"DiskVolume\" FROM \"tabData\" ORDER BY "
+                                          "\"RecordKey\" DESC LIMIT 1")));
     ASSERT_TRUE(query.next());
     const auto quoted = [](const QVariant& v) {
         return v.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(v.toString());
     };
     const QVariant expectedName = c.error == 0 ? c.longName : QVariant(kOther);
     const QVariant expectedVolume = c.error == 0 ? c.volume : QVariant(kVol);
-    EXPECT_EQ(query.value(0).toString(), quoted(expectedName));
-    EXPECT_EQ(query.value(1).toString(), quoted(expectedVolume));
+    EXPECT_EQ(quoted(query.value(0)), quoted(expectedName));
+    EXPECT_EQ(quoted(query.value(1)), quoted(expectedVolume));
     EXPECT_EQ(count(), 3);
 }
 
@@ -202,6 +202,8 @@ class FileKeyUpgrade : public FileKeyUpgradeFixture, public ::testing::WithParam
 
 TEST_P(FileKeyUpgrade, OpeningGivesItTheRuleAndKeepsEveryRecord)
 {
+    if (test::serverCatalogueRun())
+        GTEST_SKIP() << "the rule of earlier catalogue files";
     const OlderCatalogue& older = GetParam();
     makeOlder(older);
     const int records = count();
@@ -233,6 +235,8 @@ class FileKeyUpgradeLater : public FileKeyUpgradeFixture
 // hold the rule) and is upgraded by a later opening.
 TEST_F(FileKeyUpgradeLater, ACatalogueThatCannotBeWrittenNowIsUpgradedByALaterOpening)
 {
+    if (test::serverCatalogueRun())
+        GTEST_SKIP() << "the rule of earlier catalogue files";
     makeOlder({ "WithTheTriggers", true, false, true });
     m_db->close();
     {
@@ -263,6 +267,8 @@ TEST_F(FileKeyUpgradeLater, ACatalogueThatCannotBeWrittenNowIsUpgradedByALaterOp
 // nor waits for another connection's write lock.
 TEST_F(FileKeyUpgradeLater, AnUpgradedCatalogueIsNotWrittenToOnOpening)
 {
+    if (test::serverCatalogueRun())
+        GTEST_SKIP() << "the rule of earlier catalogue files";
     ASSERT_EQ(add(kSong, kNull), 0);
     ASSERT_EQ(indexes(), 1);
     QSqlQuery before(m_db->connection());

@@ -81,6 +81,8 @@ TEST_F(RecordSourceTest, RefreshOfAForeignOrMissingFileFailsAndLeavesTheSourceCl
 
 TEST_F(RecordSourceTest, RefreshAfterCloseReadsAFileReplacedUnderTheSameName)
 {
+    if (test::serverCatalogueRun())
+        GTEST_SKIP() << "a file replaced under its name";
     addTitles({ QStringLiteral("old") });
     RecordSource source(QStringLiteral("dattabData"));
     source.setDatabaseName(m_path);

@@ -2,12 +2,14 @@
 #include "Usage.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/ServerLocation.h"
 #include "platform/AppError.h"
 
 #include <QTextStream>
 
-// create-catalogue FILE: provides a new empty catalogue. An existing file is never
-// touched: it is fine when it opens as a catalogue, an error otherwise.
+// create-catalogue FILE|LOCATION: provides a new empty catalogue. An existing file is
+// never touched: it is fine when it opens as a catalogue, an error otherwise. A server
+// location (postgresql://...) gets the schema in its empty database the same way.
 int runCreateCatalogue(const QStringList& args)
 {
     QTextStream err(stderr);
@@ -33,7 +35,7 @@ int runCreateCatalogue(const QStringList& args)
             sdx::catalogue::Database::open(path)->requireWritable();
         return 0;
     } catch (const sdx::AppError& error) {
-        err << path << ": " << error.description() << '\n';
+        err << sdx::catalogue::shownLocation(path) << ": " << error.description() << '\n';
         return 1;
     }
 }

@@ -188,9 +188,7 @@ int runFind(const QStringList& arguments)
         return usageError(QStringLiteral("no such field to sort by: ") + options->sortField);
 
     QTextStream err(stderr);
-    const QString cataloguePath
-        = QFileInfo(options->catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options->catalogue)
-              .absoluteFilePath();
+    const QString cataloguePath = sdx::catalogue::commandCatalogue(options->catalogue);
     std::shared_ptr<sdx::catalogue::Database> database;
     try {
         database = sdx::catalogue::Database::open(cataloguePath);

@@ -200,9 +200,7 @@ int runScan(const QStringList& arguments)
         return kExitFailed;
     }
 
-    const QString cataloguePath
-        = QFileInfo(options->catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options->catalogue)
-              .absoluteFilePath();
+    const QString cataloguePath = sdx::catalogue::commandCatalogue(options->catalogue);
     std::shared_ptr<sdx::catalogue::Database> database;
     std::unique_ptr<sdx::catalogue::Recordset> tabData;
     try {

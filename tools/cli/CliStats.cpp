@@ -228,8 +228,7 @@ int runStats(const QStringList& args)
     if (format != QLatin1String("table") && format != QLatin1String("json")) {
         return sdx::cli::usageError(QStringLiteral("stats"), QStringLiteral("unknown format ") + format);
     }
-    cataloguePath
-        = QFileInfo(cataloguePath.isEmpty() ? sdx::catalogue::defaultDatabasePath() : cataloguePath).absoluteFilePath();
+    cataloguePath = sdx::catalogue::commandCatalogue(cataloguePath);
     try {
         const auto database = sdx::catalogue::Database::open(cataloguePath);
         const sdx::cli::MusicDetailsGap gap = sdx::cli::readMissingMusicDetails(*database);

@@ -6,6 +6,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/ServerLocation.h"
 #include "platform/AppError.h"
 #include "records/CommandLineExamples.h"
 
@@ -53,10 +54,9 @@ std::optional<FoundSet> FoundSet::open(const QString& command, const FoundSetOpt
 {
     QTextStream err(stderr);
     FoundSet set;
-    set.cataloguePath
-        = QFileInfo(options.catalogue.isEmpty() ? sdx::catalogue::defaultDatabasePath() : options.catalogue)
-              .absoluteFilePath();
-    if (!QFileInfo(set.cataloguePath).isFile()) {
+    set.cataloguePath = sdx::catalogue::commandCatalogue(options.catalogue);
+    // A server catalogue is looked for by opening it.
+    if (!sdx::catalogue::isServerLocation(set.cataloguePath) && !QFileInfo(set.cataloguePath).isFile()) {
         err << "sonduvex-cli " << command << ": " << set.cataloguePath << ": no such catalogue\n";
         *status = 1;
         return std::nullopt;

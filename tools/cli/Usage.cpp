@@ -40,7 +40,10 @@ const CommandUsage kCommands[] = {
         "                               to standard error\n" },
     { "create-catalogue",
         "usage: sonduvex-cli create-catalogue FILE\n"
-        "  Writes a new empty catalogue; an existing catalogue is left alone.\n" },
+        "       sonduvex-cli create-catalogue postgresql://[user@]host[:port]/dbname\n"
+        "  Writes a new empty catalogue; an existing catalogue is left alone. A location\n"
+        "  makes the catalogue in the server's empty database (no password in it: libpq's\n"
+        "  password file, ~/.pgpass or PGPASSFILE, gives it). --catalogue takes a location too.\n" },
     { "copy-catalogue",
         "usage: sonduvex-cli copy-catalogue FROM TO\n"
         "  Copies every record, style, class, fingerprint, similarity signature and music\n"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "catalogue/FieldType.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace sdx::catalogue {
+
+// The SQL in which the two engines of a catalogue differ: the embedded file (SQLite)
+// and the server (PostgreSQL). A Database has one; code that builds statements asks
+// it rather than knowing which engine it talks to. Both give the same results: the
+// same text order, the same matches of the find mode's wildcards, the same file key.
+class CatalogueBackend
+{
+public:
+    virtual ~CatalogueBackend() = default;
+
+    // The condition that a text column matches the store's `like` pattern bound as the
+    // one value matchArgument gives (null on either side gives null).
+    virtual QString matchCondition(const QString& column, bool negate) const = 0;
+    virtual QVariant matchArgument(const QString& likePattern) const = 0;
+    // What follows a text column in ORDER BY for the catalogue's text order.
+    virtual QString textOrder() const = 0;
+    // One term of ORDER BY: a quoted column, in the text order when `text`; nulls come
+    // first ascending and last descending on both.
+    virtual QString orderTerm(const QString& column, bool text, bool descending) const = 0;
+    // A condition that is never true.
+    virtual QString falseCondition() const = 0;
+    // A text column compared (<, >, <=, >=) with one bound text, code point by code point.
+    virtual QString textComparison(const QString& column, const QString& op) const = 0;
+    // The declaration of a key column that numbers new rows and never reuses a number.
+    virtual QString keyColumnDeclaration() const = 0;
+    // Declared column type of a field.
+    virtual QString columnType(FieldType type) const = 0;
+    // Inserts a row of a table keyed by "RecordKey", or replaces the one with that key.
+    virtual QString upsert(const QString& table, const QStringList& columns) const = 0;
+    // The column of tabData that the store counts up on every change of a record, for
+    // saves that must not overwrite another client's change; empty when there is none
+    // (a file has one writer at a time and re-reads on every save).
+    virtual QString rowVersionColumn() const = 0;
+    // Starts a transaction that will write (SQLite takes the write lock at once).
+    virtual QString beginWrite() const = 0;
+    // A query with one bound value, a table name, giving a row when the table exists.
+    virtual QString tableExistsQuery() const = 0;
+    // The statements that create an empty catalogue's tables, indexes and the rest.
+    virtual QStringList schemaStatements() const = 0;
+};
+
+// The backend of a catalogue file (the default) and of a server catalogue.
+const CatalogueBackend& sqliteBackend();
+const CatalogueBackend& postgresBackend();
+
+} // namespace sdx::catalogue

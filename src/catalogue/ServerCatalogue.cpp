@@ -1,0 +1,266 @@
+#include "catalogue/ServerCatalogue.h"
+
+#include "catalogue/CatalogueBackend.h"
+#include "catalogue/PostgresSchema.h"
+#include "catalogue/Schema.h"
+#include "catalogue/ServerLocation.h"
+#include "platform/AppError.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <libpq-fe.h>
+
+#include <optional>
+
+namespace sdx::catalogue {
+namespace {
+
+// A value of libpq's key='value' form.
+QString connectValue(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+QString serverWords(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+enum class State { Empty, Catalogue, Foreign, Newer };
+
+struct Found
+{
+    State state = State::Empty;
+    int version = 0;
+};
+
+QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    // The driver runs a prepared statement through PREPARE, which takes no DDL or SET.
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            throw serverStoreError(query.lastError());
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw serverStoreError(query.lastError());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    if (!query.exec())
+        throw serverStoreError(query.lastError());
+    return query;
+}
+
+Found inspect(QSqlDatabase& db)
+{
+    QSqlQuery tables = run(db,
+        QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+                       "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f')"));
+    tables.next();
+    if (tables.value(0).toLongLong() == 0)
+        return { State::Empty, 0 };
+    QSqlQuery marked = run(db,
+        QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND "
+                       "tablename = ?"),
+        { kServerVersionTable });
+    marked.next();
+    if (marked.value(0).toLongLong() == 0)
+        return { State::Foreign, 0 };
+    QSqlQuery version = run(db,
+        QStringLiteral("SELECT \"Program\", \"SchemaVersion\" FROM \"%1\" ORDER BY \"SchemaVersion\" DESC LIMIT 1")
+            .arg(kServerVersionTable));
+    if (!version.next() || version.value(0).toString() != kServerProgram)
+        return { State::Foreign, 0 };
+    const int number = version.value(1).toInt();
+    if (number > kSchemaVersion)
+        return { State::Newer, number };
+    if (number < kSchemaVersion)
+        return { State::Foreign, number }; // no earlier server schema exists
+    return { State::Catalogue, number };
+}
+
+AppError refusal(const Found& found, const QString& location)
+{
+    switch (found.state) {
+    case State::Empty:
+        return AppError(err::NotADatabase,
+            QStringLiteral("The database '%1' holds no catalogue: make one with 'sonduvex-cli create-catalogue %1'.")
+                .arg(location));
+    case State::Newer:
+        return AppError(err::NotADatabase,
+            QStringLiteral("The catalogue '%1' was made by a newer version of Sonduvex32 (schema version %2; this "
+                           "version reads schema version %3).")
+                .arg(location)
+                .arg(found.version)
+                .arg(kSchemaVersion));
+    case State::Foreign:
+    case State::Catalogue:
+        break;
+    }
+    return AppError(err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(location));
+}
+
+void dropConnection(const QString& name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+QSqlDatabase openServerConnection(const QString& location, const QString& name)
+{
+    const ServerLocation parts = parseServerLocation(location);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw AppError(err::GenericStore,
+            QStringLiteral("The catalogue '%1' is on a PostgreSQL server, and Qt SQL's driver for it (QPSQL) is "
+                           "not installed.")
+                .arg(location));
+    }
+    if (!parts.host.isEmpty())
+        db.setHostName(parts.host);
+    if (parts.port > 0)
+        db.setPort(parts.port);
+    if (!parts.database.isEmpty())
+        db.setDatabaseName(parts.database);
+    if (!parts.user.isEmpty())
+        db.setUserName(parts.user);
+    QStringList options;
+    bool timeout = false;
+    bool application = false;
+    for (const auto& [key, value] : parts.options) {
+        options << key + QLatin1Char('=') + connectValue(value);
+        timeout = timeout || key == QLatin1String("connect_timeout");
+        application = application || key == QLatin1String("application_name");
+    }
+    // A server that does not answer is reported within seconds rather than never.
+    if (!timeout)
+        options << QStringLiteral("connect_timeout=10");
+    if (!application)
+        options << QStringLiteral("application_name=sonduvex");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        const QString words = serverWords(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw AppError(err::GenericStore,
+            QStringLiteral("Could not connect to the catalogue server '%1': %2").arg(location, words));
+    }
+    // Every change is committed when it returns; a statement is never left waiting for
+    // a lock of another client for longer than a file's busy timeout.
+    run(db, QStringLiteral("SET lock_timeout = '5s'"));
+    return db;
+}
+
+void checkServerCatalogue(QSqlDatabase& db, const QString& location)
+{
+    const Found found = inspect(db);
+    if (found.state != State::Catalogue)
+        throw refusal(found, location);
+}
+
+bool createServerCatalogue(const QString& location)
+{
+    const QString name = QStringLiteral("sdx-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<AppError> failure;
+    bool created = false;
+    {
+        QSqlDatabase db = openServerConnection(location, name);
+        try {
+            if (!db.transaction())
+                throw serverStoreError(db.lastError());
+            // One creator at a time per database; the lock goes with the transaction.
+            run(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), { QVariant(qint64(kApplicationId)) });
+            const Found found = inspect(db);
+            if (found.state == State::Empty) {
+                for (const QString& statement : postgresBackend().schemaStatements())
+                    run(db, statement);
+                run(db,
+                    QStringLiteral("INSERT INTO \"%1\" (\"Program\", \"SchemaVersion\") VALUES (?, ?)")
+                        .arg(kServerVersionTable),
+                    { kServerProgram, kSchemaVersion });
+                created = true;
+            } else if (found.state != State::Catalogue) {
+                throw refusal(found, location);
+            }
+            if (!db.commit())
+                throw serverStoreError(db.lastError());
+        } catch (const AppError& error) {
+            db.rollback();
+            failure = error;
+        }
+    }
+    dropConnection(name);
+    if (failure)
+        throw *failure;
+    return created;
+}
+
+void ensureServerConnection(const QSqlDriver* driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    // Qt SQL names the type by its struct (pg_conn*) or by libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    if (!connection || PQstatus(connection) == CONNECTION_OK)
+        return;
+    // The same parameters as before; Qt SQL keeps its handle.
+    PQreset(connection);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        throw AppError(err::GenericStore,
+            QStringLiteral("The connection to the catalogue server was lost: ")
+                + QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+    }
+    PQclear(PQexec(connection, "SET lock_timeout = '5s'"));
+}
+
+bool preparedBeforeReconnect(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("26000"); // invalid_sql_statement_name
+}
+
+AppError serverStoreError(const QSqlError& error)
+{
+    const QString state = error.nativeErrorCode();
+    const QString words = serverWords(error);
+    if (state == QLatin1String("23505")) { // unique_violation
+        return AppError(err::DuplicateKey,
+            QStringLiteral("The changes you requested to the table were not successful because they would create "
+                           "duplicate values in the index, primary key, or relationship."));
+    }
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return AppError(err::CatalogueLocked, words); // lock timeout, deadlock, serialization
+    if (state == QLatin1String("53100")) // disk_full
+        return AppError(err::DiskFull, words);
+    if (state == QLatin1String("25006") || state == QLatin1String("42501")) // read-only transaction, no privilege
+        return AppError(err::PermissionDenied, words);
+    // The server went away (stopped, restarted, the network lost): the next command
+    // connects again.
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+        || words.contains(QLatin1String("server closed the connection"))
+        || words.contains(QLatin1String("no connection to the server")))
+        return AppError(err::GenericStore, QStringLiteral("The connection to the catalogue server was lost: ") + words);
+    return AppError(err::GenericStore, words);
+}
+
+} // namespace sdx::catalogue
