@@ -56,6 +56,14 @@ public:
     }
     QString rowVersionColumn() const override { return {}; }
     QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString sameValue(const QString& left, const QString& right) const override
+    {
+        return QStringLiteral("%1 IS %2").arg(left, right);
+    }
+    // A read transaction in WAL mode reads the state of its first read throughout.
+    QString beginSnapshot() const override { return QStringLiteral("BEGIN"); }
+    // AUTOINCREMENT keeps its counter past every key inserted.
+    QString keysTakenQuery(const QString&, const QString&) const override { return {}; }
     QString tableExistsQuery() const override
     {
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -108,6 +116,22 @@ public:
     }
     QString rowVersionColumn() const override { return kRowVersionColumn; }
     QString beginWrite() const override { return QStringLiteral("BEGIN"); }
+    QString sameValue(const QString& left, const QString& right) const override
+    {
+        return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(left, right);
+    }
+    QString beginSnapshot() const override
+    {
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+    QString keysTakenQuery(const QString& table, const QString& keyColumn) const override
+    {
+        // An identity column does not see keys given to it: its next number is set here.
+        // Bound: the quoted table's name and the key column's.
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(MAX(\"%1\"), 0) + 1, false) "
+                              "FROM \"%2\"")
+            .arg(keyColumn, table);
+    }
     QString tableExistsQuery() const override
     {
         return QStringLiteral(

@@ -42,6 +42,14 @@ public:
     virtual QString rowVersionColumn() const = 0;
     // Starts a transaction that will write (SQLite takes the write lock at once).
     virtual QString beginWrite() const = 0;
+    // The condition that two values are equal, a null equal to a null only.
+    virtual QString sameValue(const QString& left, const QString& right) const = 0;
+    // Starts a transaction that only reads, all of it one state of the catalogue.
+    virtual QString beginSnapshot() const = 0;
+    // A query that moves the numbering of a table's new keys past the largest key it
+    // holds (after rows were added with their keys), with two bound values: the quoted
+    // table name and the key column's; empty when the engine does so by itself.
+    virtual QString keysTakenQuery(const QString& table, const QString& keyColumn) const = 0;
     // A query with one bound value, a table name, giving a row when the table exists.
     virtual QString tableExistsQuery() const = 0;
     // The statements that create an empty catalogue's tables, indexes and the rest.

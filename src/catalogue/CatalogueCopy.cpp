@@ -1,7 +1,9 @@
 #include "catalogue/CatalogueCopy.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/FingerprintTable.h"
+#include "catalogue/PostgresSchema.h"
 #include "catalogue/Schema.h"
 #include "catalogue/SimilarityTable.h"
 #include "catalogue/Transaction.h"
@@ -29,12 +31,17 @@ AppError refused(const QString& text)
     return AppError(kCopyRefused, text);
 }
 
+// The columns a copy carries. A server's row versions are its own bookkeeping of
+// changes: a copy starts them afresh. (Quoted: the server's driver folds a bare name to
+// lower case.)
 QStringList columnsOf(const Database& db, const QString& table)
 {
-    const QSqlRecord record = db.connection().record(table);
+    const QSqlRecord record = db.connection().record(quoted(table));
     QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
+    for (int i = 0; i < record.count(); ++i) {
+        if (record.fieldName(i) != kRowVersionColumn)
+            columns << record.fieldName(i);
+    }
     return columns;
 }
 
@@ -43,7 +50,7 @@ QStringList columnsOf(const Database& db, const QString& table)
 QString selectStatement(const Database& db, const QString& table, const QStringList& columns)
 {
     QStringList order;
-    const QSqlIndex key = db.connection().primaryIndex(table);
+    const QSqlIndex key = db.connection().primaryIndex(quoted(table));
     for (int i = 0; i < key.count(); ++i)
         order << quoted(key.fieldName(i));
     if (order.isEmpty()) {
@@ -116,9 +123,8 @@ private:
     qint64 m_rows = 0;
 };
 
-CopiedTable readContents(const Database& db, const QString& table)
+CopiedTable readContents(const Database& db, const QString& table, const QStringList& columns)
 {
-    const QStringList columns = columnsOf(db, table);
     QSqlQuery query(db.connection());
     query.setForwardOnly(true);
     Database::prepare(query, selectStatement(db, table, columns));
@@ -129,27 +135,47 @@ CopiedTable readContents(const Database& db, const QString& table)
     return { table, digest.rows(), digest.result() };
 }
 
-// Reads FROM as one state: a read transaction, ended (nothing written) when it goes.
+// Reads FROM as one state: a read transaction (on a server one that sees nothing
+// committed after its first read), ended (nothing written) when it goes.
 class ReadSnapshot
 {
 public:
     explicit ReadSnapshot(const Database& db)
-        : m_connection(db.connection())
+        : m_db(db)
     {
-        m_open = m_connection.transaction();
+        m_db.execute(m_db.backend().beginSnapshot());
     }
     ~ReadSnapshot()
     {
-        if (m_open)
-            m_connection.rollback();
+        try {
+            m_db.execute(QStringLiteral("ROLLBACK"));
+        } catch (const AppError&) {
+            // The connection is gone, and the transaction with it.
+        }
     }
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
 private:
-    QSqlDatabase m_connection;
-    bool m_open = false;
+    const Database& m_db;
 };
+
+// Moves the numbering of new keys past the copied ones, where the engine does not.
+void takeCopiedKeys(const Database& to, const QString& table)
+{
+    for (const TableDef* def : { &tabStyle(), &tabClass(), &tabData() }) {
+        if (def->name != table)
+            continue;
+        const QString sql = to.backend().keysTakenQuery(table, keyColumn(*def));
+        if (sql.isEmpty())
+            return;
+        QSqlQuery query(to.connection());
+        Database::prepare(query, sql);
+        query.bindValue(0, quoted(table));
+        query.bindValue(1, keyColumn(*def));
+        Database::exec(query);
+    }
+}
 
 void refuseUnsuitableTarget(const Database& from, const Database& to, const QString& location)
 {
@@ -209,7 +235,8 @@ CopiedTable copyTable(const Database& from, const Database& to, const QString& t
     return { table, digest.rows(), digest.result() };
 }
 
-void verify(const Database& to, const CopiedTable& copied, qint64 rowsInSource, const QString& location)
+void verify(const Database& to, const CopiedTable& copied, const QStringList& columns, qint64 rowsInSource,
+    const QString& location)
 {
     if (copied.rows != rowsInSource)
         throw refused(QStringLiteral("%1 rows of %2 were read for %3 counted: nothing was copied to %4.")
@@ -217,7 +244,8 @@ void verify(const Database& to, const CopiedTable& copied, qint64 rowsInSource, 
                           .arg(copied.table)
                           .arg(rowsInSource)
                           .arg(location));
-    const CopiedTable stored = readContents(to, copied.table);
+    // Read as written, column by column: the engines may order a table's columns apart.
+    const CopiedTable stored = readContents(to, copied.table, columns);
     if (stored.rows != copied.rows || stored.digest != copied.digest)
         throw refused(QStringLiteral("The copy of %1 in %2 does not read back as it was written (%3 of %4 rows): "
                                      "nothing was copied.")
@@ -255,7 +283,8 @@ QList<CopiedTable> copyCatalogue(const QString& from, const QString& to, const C
             continue;
         const qint64 rows = rowCount(*source, table);
         copied << copyTable(*source, *target, table, progress);
-        verify(*target, copied.last(), rows, to);
+        verify(*target, copied.last(), columnsOf(*source, table), rows, to);
+        takeCopiedKeys(*target, table);
     }
     transaction.commit();
     return copied;
@@ -268,7 +297,7 @@ QList<CopiedTable> catalogueContents(const QString& location)
     QList<CopiedTable> contents;
     for (const QString& table : copiedTables()) {
         if (db->hasTable(table))
-            contents << readContents(*db, table);
+            contents << readContents(*db, table, columnsOf(*db, table));
     }
     return contents;
 }

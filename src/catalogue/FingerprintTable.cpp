@@ -90,6 +90,8 @@ QStringList fingerprintTableStatements()
 
 void ensureFingerprintTable(QSqlDatabase& db)
 {
+    if (!isFileConnection(db))
+        return;
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the table is not written to on opening.
     if (!query.exec(QStringLiteral(
@@ -188,9 +190,21 @@ void storeFileFingerprint(
     Database::runPrepared(statement);
 }
 
-QString freshFingerprintCondition()
+QString freshFingerprintCondition(const CatalogueBackend& backend)
 {
-    return QStringLiteral("f.\"FileSize\" IS d.\"FileSize\" AND f.\"LastDate\" IS d.\"LastDate\"");
+    return freshRowCondition(backend, QStringLiteral("f"));
+}
+
+QString freshRowCondition(const CatalogueBackend& backend, const QString& table)
+{
+    return backend.sameValue(table + QStringLiteral(".\"FileSize\""), QStringLiteral("d.\"FileSize\""))
+        + QStringLiteral(" AND ")
+        + backend.sameValue(table + QStringLiteral(".\"LastDate\""), QStringLiteral("d.\"LastDate\""));
+}
+
+bool isFileConnection(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QSQLITE");
 }
 
 } // namespace sdx::catalogue

@@ -9,6 +9,7 @@ class QSqlDatabase;
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
 class Database;
 class StoredRecord;
 
@@ -27,12 +28,16 @@ struct StoredFingerprint
     qint64 musicNotes = 0;
 };
 
+// Whether an open connection is to a catalogue file (SQLite) rather than a server.
+bool isFileConnection(const QSqlDatabase& db);
+
 // The statements that create the table and its trigger when they are missing.
 QStringList fingerprintTableStatements();
 
 // Adds the table to an open connection's catalogue if it has none (a catalogue made
-// before fingerprints were kept) and drops the hash indexes older catalogues have.
-// Throws AppError when the store refuses.
+// before fingerprints were kept) and drops the hash indexes older catalogues have. A
+// server catalogue has it from its making: nothing to do. Throws AppError when the
+// store refuses.
 void ensureFingerprintTable(QSqlDatabase& db);
 
 // Stores (or replaces) the fingerprints of one record, with the record's present
@@ -51,6 +56,10 @@ void storeFileFingerprint(
 
 // The condition on "f" (tabFingerprint) and "d" (tabData) that a row was written for the
 // record as it is now: all that is known of a file that cannot be looked at.
-QString freshFingerprintCondition();
+QString freshFingerprintCondition(const CatalogueBackend& backend);
+
+// The same for the alias `table` of a table kept per record (FileSize and LastDate as
+// read) against "d" (tabData).
+QString freshRowCondition(const CatalogueBackend& backend, const QString& table);
 
 } // namespace sdx::catalogue

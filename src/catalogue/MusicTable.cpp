@@ -1,6 +1,8 @@
 #include "catalogue/MusicTable.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
@@ -76,6 +78,72 @@ void bindText(sqlite3_stmt* row, int place, const char* text)
         sqlite3_bind_null(row, place);
 }
 
+QVariant nullableBytes(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
+}
+
+// The server has no SQLite handle: the same rows through Qt SQL. Without fileSize the
+// record's own FileSize and LastDate are read in the same statement (the record as
+// stored is the record as it is); a record that does not exist stores nothing.
+void storeRowsOnServer(const Database& db, qint64 recordKey, const music::MusicDetails& details,
+    const QByteArray& thumbnail, const qint64* fileSize, const double* lastDate)
+{
+    const auto sql = [](const QString& sizeAndDate) {
+        return QStringLiteral(
+            "INSERT INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", \"Standard\", "
+            "\"Lyrics\", \"Markers\", \"TempoChanges\", \"TimeSignatureChanges\", \"Channels\", \"Details\", "
+            "\"Thumbnail\", \"FileSize\", \"LastDate\") SELECT \"RecordKey\", ?::bigint, ?::bigint, ?::bigint, "
+            "?::text, ?::bigint, ?::bigint, ?::bigint, ?::bigint, ?::bigint, ?::bytea, ?::bytea, %1 FROM \"tabData\" "
+            "WHERE \"RecordKey\" = ? ON CONFLICT (\"RecordKey\") DO UPDATE SET \"Notes\" = EXCLUDED.\"Notes\", "
+            "\"Drums\" = EXCLUDED.\"Drums\", \"Polyphony\" = EXCLUDED.\"Polyphony\", \"Standard\" = "
+            "EXCLUDED.\"Standard\", \"Lyrics\" = EXCLUDED.\"Lyrics\", \"Markers\" = EXCLUDED.\"Markers\", "
+            "\"TempoChanges\" = EXCLUDED.\"TempoChanges\", \"TimeSignatureChanges\" = "
+            "EXCLUDED.\"TimeSignatureChanges\", \"Channels\" = EXCLUDED.\"Channels\", \"Details\" = "
+            "EXCLUDED.\"Details\", \"Thumbnail\" = EXCLUDED.\"Thumbnail\", \"FileSize\" = EXCLUDED.\"FileSize\", "
+            "\"LastDate\" = EXCLUDED.\"LastDate\"")
+            .arg(sizeAndDate);
+    };
+    static const KeptStatement kWithValues(sql(QStringLiteral("?::bigint, ?::double precision")));
+    static const KeptStatement kWithReadBack(sql(QStringLiteral("\"FileSize\", \"LastDate\"")));
+    static const KeptStatement kForgetPrograms(
+        QStringLiteral("DELETE FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ?"));
+    static const KeptStatement kAddProgram(
+        QStringLiteral("INSERT INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") SELECT ?::bigint, "
+                       "\"RecordKey\" FROM \"tabData\" WHERE \"RecordKey\" = ? ON CONFLICT DO NOTHING"));
+
+    QSqlQuery& row = db.preparedQuery(fileSize ? kWithValues : kWithReadBack);
+    const char* standard = music::standardName(details.standard);
+    const QVariantList values { QVariant::fromValue(static_cast<qint64>(details.notes)), details.drums ? 1 : 0,
+        QVariant::fromValue(static_cast<qint64>(details.polyphony)),
+        standard ? QVariant(QString::fromLatin1(standard)) : QVariant(QMetaType::fromType<QString>()),
+        QVariant::fromValue(static_cast<qint64>(details.lyrics)),
+        QVariant::fromValue(static_cast<qint64>(details.markers)),
+        QVariant::fromValue(static_cast<qint64>(details.tempoChanges)),
+        QVariant::fromValue(static_cast<qint64>(details.timeSignatureChanges)),
+        static_cast<int>(details.channels.size()), QVariant(encodeMusicDetails(details)),
+        nullableBytes(thumbnail.size() > kMaxThumbnailBytes ? QByteArray() : thumbnail) };
+    int place = 0;
+    for (const QVariant& value : values)
+        row.bindValue(place++, value);
+    if (fileSize) {
+        row.bindValue(place++, QVariant::fromValue(*fileSize));
+        row.bindValue(place++, *lastDate);
+    }
+    row.bindValue(place, QVariant::fromValue(recordKey));
+    Database::exec(row);
+
+    QSqlQuery& forget = db.preparedQuery(kForgetPrograms);
+    forget.bindValue(0, QVariant::fromValue(recordKey));
+    Database::exec(forget);
+    for (const std::uint8_t program : instrumentPrograms(details)) {
+        QSqlQuery& add = db.preparedQuery(kAddProgram);
+        add.bindValue(0, static_cast<int>(program));
+        add.bindValue(1, QVariant::fromValue(recordKey));
+        Database::exec(add);
+    }
+}
+
 void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail,
     const StoredRecord* asStored, const qint64* fileSize, const double* lastDate)
 {
@@ -95,6 +163,10 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
         "INSERT OR IGNORE INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") SELECT ?2, ?1 WHERE EXISTS (SELECT 1 "
         "FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
 
+    if (&db.backend() != &sqliteBackend()) {
+        storeRowsOnServer(db, recordKey, details, thumbnail, fileSize, lastDate);
+        return;
+    }
     const bool boundValues = asStored || fileSize;
     sqlite3_stmt* row = db.preparedStatement(boundValues ? kWithValues : kWithReadBack);
     sqlite3_bind_int64(row, 1, recordKey);
@@ -208,6 +280,8 @@ private:
 
 void ensureMusicTables(QSqlDatabase& db)
 {
+    if (!isFileConnection(db))
+        return; // a server catalogue has them from its making
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the tables is not written to.
     run(query,
@@ -258,7 +332,7 @@ std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey)
                        "m.\"Markers\", m.\"TempoChanges\", m.\"TimeSignatureChanges\", m.\"Details\", "
                        "m.\"Thumbnail\", (%1) FROM \"tabMusic\" m LEFT JOIN \"tabData\" d ON d.\"RecordKey\" = "
                        "m.\"RecordKey\" WHERE m.\"RecordKey\" = ?")
-            .arg(freshMusicCondition()));
+            .arg(freshMusicCondition(db.backend())));
     query.addBindValue(recordKey);
     if (!query.exec())
         throw storeRefused(query);
@@ -281,14 +355,13 @@ std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey)
     if (!decodeMusicDetails(query.value(8).toByteArray(), details))
         return std::nullopt;
     stored.thumbnail = query.value(9).toByteArray();
-    stored.fresh = query.value(10).toInt() != 0;
+    stored.fresh = query.value(10).toBool();
     return stored;
 }
 
-QString freshMusicCondition()
+QString freshMusicCondition(const CatalogueBackend& backend)
 {
-    return QStringLiteral("d.\"RecordKey\" IS NOT NULL AND m.\"FileSize\" IS d.\"FileSize\" AND m.\"LastDate\" IS "
-                          "d.\"LastDate\"");
+    return QStringLiteral("d.\"RecordKey\" IS NOT NULL AND ") + freshRowCondition(backend, QStringLiteral("m"));
 }
 
 QByteArray encodeMusicDetails(const music::MusicDetails& details)

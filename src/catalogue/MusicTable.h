@@ -11,6 +11,7 @@ class QSqlDatabase;
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
 class Database;
 class StoredRecord;
 
@@ -60,7 +61,7 @@ std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey);
 
 // The condition on "m" (tabMusic) and "d" (tabData) that a row was written for the
 // record as it is now.
-QString freshMusicCondition();
+QString freshMusicCondition(const CatalogueBackend& backend);
 
 // The packed form of what has no column: the channels with their programs, banks,
 // notes and range, the drum keys, the track and instrument names. Decoding fills those

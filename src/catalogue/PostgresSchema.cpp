@@ -87,8 +87,17 @@ QStringList serverSchemaStatements()
             "\"OldPath\" TEXT NOT NULL, \"NewPath\" TEXT, \"NewVolume\" TEXT, \"FileSize\" BIGINT, "
             "\"FileDevice\" BIGINT, \"FileInode\" BIGINT, \"ContentHash\" TEXT, \"OwnerPid\" BIGINT NOT NULL, "
             "\"OwnerStart\" BIGINT NOT NULL, \"OwnerBoot\" TEXT)"),
-        // The music details' tables (tabMusic, tabMusicProgram) go here, before the version
-        // row, with the same columns as in the file and RecordKey referencing tabData as above.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"tabMusic\" (\"RecordKey\" BIGINT PRIMARY KEY REFERENCES "
+                       "\"tabData\" (\"RecordKey\") ON DELETE CASCADE, \"Notes\" BIGINT NOT NULL, \"Drums\" BIGINT NOT "
+                       "NULL, \"Polyphony\" BIGINT NOT NULL, \"Standard\" TEXT, \"Lyrics\" BIGINT NOT NULL, "
+                       "\"Markers\" BIGINT NOT NULL, \"TempoChanges\" BIGINT NOT NULL, \"TimeSignatureChanges\" "
+                       "BIGINT NOT NULL, \"Channels\" BIGINT NOT NULL, \"Details\" BYTEA, \"Thumbnail\" BYTEA, "
+                       "\"FileSize\" BIGINT, \"LastDate\" DOUBLE PRECISION)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"tabMusicProgram\" (\"Program\" BIGINT NOT NULL, \"RecordKey\" "
+                       "BIGINT NOT NULL REFERENCES \"tabData\" (\"RecordKey\") ON DELETE CASCADE, PRIMARY KEY "
+                       "(\"Program\", \"RecordKey\"))"),
+        // For removing a record's rows; the primary key serves the finds.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxMusicProgramRecord\" ON \"tabMusicProgram\" (\"RecordKey\")"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Program\" TEXT NOT NULL, \"SchemaVersion\" INTEGER NOT NULL)")
             .arg(quoted(kServerVersionTable)),
     };

@@ -1,6 +1,8 @@
 #include "catalogue/SimilarityTable.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
@@ -47,10 +49,29 @@ template <typename Body> void inTransaction(QSqlDatabase db, Body body)
     }
 }
 
+// The server has no SQLite handle: the same row through Qt SQL, with the record's
+// FileSize and LastDate read in the same statement (the record as stored is the record
+// as it is: it was stored in this transaction or before), so a record that does not
+// exist stores nothing.
+void storeOnServer(const Database& db, qint64 recordKey, const QByteArray& signature)
+{
+    static const KeptStatement kStore(QStringLiteral(
+        "INSERT INTO \"tabSimilarity\" (\"RecordKey\", \"Signature\", \"FileSize\", \"LastDate\") SELECT "
+        "\"RecordKey\", ?::bytea, \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ? ON CONFLICT "
+        "(\"RecordKey\") DO UPDATE SET \"Signature\" = EXCLUDED.\"Signature\", \"FileSize\" = EXCLUDED.\"FileSize\", "
+        "\"LastDate\" = EXCLUDED.\"LastDate\""));
+    QSqlQuery& query = db.preparedQuery(kStore);
+    query.bindValue(0, signature.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(signature));
+    query.bindValue(1, QVariant::fromValue(recordKey));
+    Database::exec(query);
+}
+
 } // namespace
 
 void ensureSimilarityTable(QSqlDatabase& db)
 {
+    if (!isFileConnection(db))
+        return; // a server catalogue has it from its making
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the tables is not written to.
     run(query,
@@ -82,6 +103,10 @@ void storeSimilarity(const Database& db, qint64 recordKey, const QByteArray& sig
                        "\"LastDate\") VALUES (?1, ?2, ?3, ?4)"));
     if (asStored && &asStored->source() != &tabData())
         throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    if (&db.backend() != &sqliteBackend()) {
+        storeOnServer(db, recordKey, signature);
+        return;
+    }
     sqlite3_stmt* row = db.preparedStatement(asStored ? kWithValues : kWithReadBack);
     sqlite3_bind_int64(row, 1, recordKey);
     if (signature.isEmpty())

@@ -88,8 +88,10 @@ std::vector<RecordToRead> recordsMissingAnalysis(const catalogue::Database& db, 
     std::vector<UnprintedRecord> unprinted;
     if ((needed & kFingerprintPart) && fingerprints)
         unprinted = recordsWithoutFingerprints(db);
-    const QString fresh = QStringLiteral(
-        "%1.\"RecordKey\" IS NULL OR NOT (%1.\"FileSize\" IS d.\"FileSize\" AND %1.\"LastDate\" IS d.\"LastDate\")");
+    const auto missing = [&](const QString& table) {
+        return QStringLiteral("%1.\"RecordKey\" IS NULL OR NOT (%2)")
+            .arg(table, catalogue::freshRowCondition(db.backend(), table));
+    };
     QString joins;
     if (fingerprints)
         joins += QStringLiteral(" LEFT JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = d.\"RecordKey\"");
@@ -102,9 +104,10 @@ std::vector<RecordToRead> recordsMissingAnalysis(const catalogue::Database& db, 
     catalogue::Database::prepare(query,
         QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", %1, %2, %3 FROM \"tabData\" d%4 "
                        "ORDER BY d.\"RecordKey\"")
-            .arg(fingerprints ? fresh.arg(QLatin1Char('f')) : QStringLiteral("1"),
-                signatures ? fresh.arg(QLatin1Char('s')) : QStringLiteral("1"),
-                music ? QStringLiteral("m.\"RecordKey\" IS NULL OR NOT (%1)").arg(catalogue::freshMusicCondition())
+            .arg(fingerprints ? missing(QStringLiteral("f")) : QStringLiteral("1"),
+                signatures ? missing(QStringLiteral("s")) : QStringLiteral("1"),
+                music ? QStringLiteral("m.\"RecordKey\" IS NULL OR NOT (%1)")
+                            .arg(catalogue::freshMusicCondition(db.backend()))
                       : QStringLiteral("1"),
                 joins));
     catalogue::Database::exec(query);

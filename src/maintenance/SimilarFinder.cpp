@@ -1,7 +1,9 @@
 #include "maintenance/SimilarFinder.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/DateNumber.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/SimilarityTable.h"
 #include "catalogue/StoredRowStatement.h"
 #include "maintenance/FileAnalysis.h"
@@ -22,7 +24,10 @@
 namespace sdx::maintenance {
 namespace {
 
-const QString kFresh = QStringLiteral("s.\"FileSize\" IS d.\"FileSize\" AND s.\"LastDate\" IS d.\"LastDate\"");
+QString freshCondition(const catalogue::Database& db)
+{
+    return catalogue::freshRowCondition(db.backend(), QStringLiteral("s"));
+}
 
 std::optional<similarity::Signature> fromBlob(const QVariant& value)
 {
@@ -42,9 +47,10 @@ int similarMinimumOf(const QString& setting)
 
 void markSimilarFigures(const catalogue::Database& db, const std::vector<SimilarRecord>& found)
 {
-    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    db.execute(db.backend().beginWrite());
     try {
-        db.execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 0 WHERE \"DuplicateTitle\" IS NOT 0"));
+        db.execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 0 WHERE NOT (%1)")
+                       .arg(db.backend().sameValue(QStringLiteral("\"DuplicateTitle\""), QStringLiteral("0"))));
         QSqlQuery query(db.connection());
         catalogue::Database::prepare(
             query, QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = ? WHERE \"RecordKey\" = ?"));
@@ -74,7 +80,7 @@ std::vector<UnprintedRecord> recordsWithoutSignatures(const catalogue::Database&
         QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\" FROM \"tabData\" d "
                        "LEFT JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\" "
                        "WHERE s.\"RecordKey\" IS NULL OR NOT (%1) ORDER BY d.\"RecordKey\"")
-            .arg(kFresh));
+            .arg(freshCondition(db)));
     catalogue::Database::exec(query);
     std::vector<UnprintedRecord> out;
     while (query.next())
@@ -133,7 +139,7 @@ std::optional<similarity::Signature> storedSignature(const catalogue::Database& 
     catalogue::Database::prepare(query,
         QStringLiteral("SELECT s.\"Signature\" FROM \"tabSimilarity\" s JOIN \"tabData\" d ON d.\"RecordKey\" = "
                        "s.\"RecordKey\" WHERE s.\"RecordKey\" = ? AND %1")
-            .arg(kFresh));
+            .arg(freshCondition(db)));
     query.addBindValue(recordKey);
     catalogue::Database::exec(query);
     if (!query.next())
@@ -152,23 +158,36 @@ std::vector<SimilarRecord> findSimilar(const catalogue::Database& db, const simi
         return out;
     // One pass over the signatures, each compared as it is read: memory stays that of
     // the records found.
-    catalogue::StoredRowStatement rows(db.connection(),
-        QStringLiteral("SELECT s.\"RecordKey\", s.\"Signature\" FROM \"tabSimilarity\" s JOIN \"tabData\" d ON "
-                       "d.\"RecordKey\" = s.\"RecordKey\" WHERE s.\"Signature\" IS NOT NULL AND %1")
-            .arg(kFresh),
-        {});
-    while (rows.step()) {
-        const qint64 key = sqlite3_column_int64(rows.handle(), 0);
-        const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.handle(), 1));
-        const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(rows.handle(), 1));
+    const QString sql = QStringLiteral("SELECT s.\"RecordKey\", s.\"Signature\" FROM \"tabSimilarity\" s JOIN "
+                                       "\"tabData\" d ON d.\"RecordKey\" = s.\"RecordKey\" WHERE s.\"Signature\" IS "
+                                       "NOT NULL AND %1")
+                            .arg(freshCondition(db));
+    const auto compare = [&](qint64 key, const std::uint8_t* blob, std::size_t size) {
         if (key == leftOut || !blob)
-            continue;
+            return;
         const std::optional<similarity::Signature> other = similarity::fromBytes({ blob, size });
         if (!other)
-            continue;
+            return;
         const int figure = similarity::similarity(signature, *other);
         if (figure >= minimum)
             out.push_back({ key, figure });
+    };
+    if (&db.backend() == &catalogue::sqliteBackend()) {
+        catalogue::StoredRowStatement rows(db.connection(), sql, {});
+        while (rows.step())
+            compare(sqlite3_column_int64(rows.handle(), 0),
+                static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.handle(), 1)),
+                static_cast<std::size_t>(sqlite3_column_bytes(rows.handle(), 1)));
+    } else {
+        QSqlQuery rows(db.connection());
+        rows.setForwardOnly(true);
+        catalogue::Database::prepare(rows, sql);
+        catalogue::Database::exec(rows);
+        while (rows.next()) {
+            const QByteArray blob = rows.value(1).toByteArray();
+            compare(rows.value(0).toLongLong(), reinterpret_cast<const std::uint8_t*>(blob.constData()),
+                static_cast<std::size_t>(blob.size()));
+        }
     }
     std::sort(out.begin(), out.end(), [](const SimilarRecord& a, const SimilarRecord& b) {
         return a.similarity != b.similarity ? a.similarity > b.similarity : a.recordKey < b.recordKey;

@@ -1,17 +1,23 @@
 #include "maintenance/SimilarGroups.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/SqliteHandle.h"
 #include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include <sqlite3.h>
@@ -24,6 +30,81 @@ using similarity::Signature;
 constexpr std::size_t kBandBytes = 2 * similarity::kRows;
 constexpr int kFirstBinByte = 5; // substr() counts from 1; the fragments come first
 
+bool onFile(const catalogue::Database& db)
+{
+    return &db.backend() == &catalogue::sqliteBackend();
+}
+
+// The temporary table below, as each engine names it.
+QString temporary(const catalogue::Database& db)
+{
+    return onFile(db) ? QStringLiteral("temp.\"sdxGroupSignature\"") : QStringLiteral("pg_temp.\"sdxGroupSignature\"");
+}
+
+// Rows of a query: straight from the SQLite handle on a file, through Qt SQL on a
+// server. Numbers, blobs and texts of the present row by column.
+class Rows
+{
+public:
+    Rows(const catalogue::Database& db, const QString& sql, const QVariantList& bindings)
+    {
+        if (onFile(db)) {
+            m_file.emplace(db.connection(), sql, bindings);
+            return;
+        }
+        m_server.emplace(db.connection());
+        m_server->setForwardOnly(true);
+        catalogue::Database::prepare(*m_server, sql);
+        for (int i = 0; i < bindings.size(); ++i)
+            m_server->bindValue(i, bindings[i]);
+        catalogue::Database::exec(*m_server);
+    }
+
+    bool step()
+    {
+        if (m_file)
+            return m_file->step();
+        if (!m_server->next())
+            return false;
+        m_values.clear();
+        for (int i = 0; i < m_server->record().count(); ++i)
+            m_values.push_back(m_server->value(i).toByteArray());
+        m_nulls.clear();
+        for (int i = 0; i < m_server->record().count(); ++i)
+            m_nulls.push_back(m_server->isNull(i));
+        return true;
+    }
+    qint64 number(int column) const
+    {
+        return m_file ? sqlite3_column_int64(m_file->handle(), column) : m_values[column].toLongLong();
+    }
+    // Empty with a null data pointer for NULL.
+    std::span<const std::uint8_t> bytes(int column) const
+    {
+        if (m_file) {
+            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_file->handle(), column));
+            return { blob, static_cast<std::size_t>(sqlite3_column_bytes(m_file->handle(), column)) };
+        }
+        if (m_nulls[column])
+            return {};
+        const QByteArray& value = m_values[column];
+        return { reinterpret_cast<const std::uint8_t*>(value.constData()), static_cast<std::size_t>(value.size()) };
+    }
+    QString text(int column) const
+    {
+        const std::span<const std::uint8_t> value = bytes(column);
+        return value.data() ? QString::fromUtf8(reinterpret_cast<const char*>(value.data()),
+                                  static_cast<qsizetype>(value.size()))
+                            : QString();
+    }
+
+private:
+    std::optional<catalogue::StoredRowStatement> m_file;
+    std::optional<QSqlQuery> m_server;
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_nulls;
+};
+
 // The fresh signatures of the catalogue, numbered 1..count in RecordKey order, in a
 // temporary table of the connection: the band passes sort them without the join with
 // tabData, and the groups need only a number per record. Dropped again when done.
@@ -34,24 +115,33 @@ public:
         : m_db(db)
     {
         drop();
-        m_db.execute(QStringLiteral(
-            "CREATE TEMP TABLE \"sdxGroupSignature\" (\"Idx\" INTEGER PRIMARY KEY, \"RecordKey\" INTEGER NOT NULL, "
-            "\"Signature\" BLOB NOT NULL)"));
+        m_db.execute(onFile(m_db)
+                ? QStringLiteral("CREATE TEMP TABLE \"sdxGroupSignature\" (\"Idx\" INTEGER PRIMARY KEY, \"RecordKey\" "
+                                 "INTEGER NOT NULL, \"Signature\" BLOB NOT NULL)")
+                : QStringLiteral("CREATE TEMP TABLE \"sdxGroupSignature\" (\"Idx\" BIGINT PRIMARY KEY, \"RecordKey\" "
+                                 "BIGINT NOT NULL, \"Signature\" BYTEA NOT NULL)"));
         m_made = true;
         if (!m_db.hasTable(QStringLiteral("tabSimilarity")))
             return; // a read-only catalogue from before signatures: nothing to group
         // Fresh as storedSignature has it: the row was read for the record as it is.
-        m_db.execute(QStringLiteral("INSERT INTO temp.\"sdxGroupSignature\" (\"RecordKey\", \"Signature\") "
-                                    "SELECT s.\"RecordKey\", s.\"Signature\" FROM \"tabSimilarity\" s "
-                                    "JOIN \"tabData\" d ON d.\"RecordKey\" = s.\"RecordKey\" "
-                                    "WHERE s.\"Signature\" IS NOT NULL AND length(s.\"Signature\") = %1 "
-                                    "AND s.\"FileSize\" IS d.\"FileSize\" AND s.\"LastDate\" IS d.\"LastDate\" "
-                                    "ORDER BY s.\"RecordKey\"")
-                         .arg(similarity::kStoredSize));
-        catalogue::StoredRowStatement count(
-            m_db.connection(), QStringLiteral("SELECT COUNT(*) FROM temp.\"sdxGroupSignature\""), {});
+        // On a file the numbers are given in the order of insertion; the server counts
+        // them itself.
+        const QString fresh = QStringLiteral("FROM \"tabSimilarity\" s JOIN \"tabData\" d ON d.\"RecordKey\" = "
+                                             "s.\"RecordKey\" WHERE s.\"Signature\" IS NOT NULL AND "
+                                             "length(s.\"Signature\") = %1 AND %2")
+                                  .arg(similarity::kStoredSize)
+                                  .arg(catalogue::freshRowCondition(m_db.backend(), QStringLiteral("s")));
+        m_db.execute(onFile(m_db)
+                ? QStringLiteral("INSERT INTO temp.\"sdxGroupSignature\" (\"RecordKey\", \"Signature\") SELECT "
+                                 "s.\"RecordKey\", s.\"Signature\" %1 ORDER BY s.\"RecordKey\"")
+                      .arg(fresh)
+                : QStringLiteral("INSERT INTO pg_temp.\"sdxGroupSignature\" (\"Idx\", \"RecordKey\", \"Signature\") "
+                                 "SELECT row_number() OVER (ORDER BY s.\"RecordKey\"), s.\"RecordKey\", "
+                                 "s.\"Signature\" %1")
+                      .arg(fresh));
+        Rows count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(temporary(m_db)), {});
         if (count.step())
-            m_count = static_cast<std::uint32_t>(sqlite3_column_int64(count.handle(), 0));
+            m_count = static_cast<std::uint32_t>(count.number(0));
     }
     ~TemporarySignatures()
     {
@@ -68,7 +158,7 @@ public:
     std::uint32_t count() const { return m_count; }
 
 private:
-    void drop() const { m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.\"sdxGroupSignature\"")); }
+    void drop() const { m_db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(temporary(m_db))); }
 
     const catalogue::Database& m_db;
     bool m_made = false;
@@ -81,11 +171,10 @@ struct Entry
     Signature signature;
 };
 
-bool fromColumn(sqlite3_stmt* row, int column, Signature& out)
+bool fromColumn(const Rows& row, int column, Signature& out)
 {
-    const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(row, column));
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, column));
-    const std::optional<Signature> read = blob ? similarity::fromBytes({ blob, size }) : std::nullopt;
+    const std::span<const std::uint8_t> blob = row.bytes(column);
+    const std::optional<Signature> read = blob.data() ? similarity::fromBytes(blob) : std::nullopt;
     if (!read)
         return false;
     out = *read;
@@ -108,9 +197,12 @@ bool scanBands(const catalogue::Database& db, std::uint32_t count, std::size_t w
             return false;
         // The records with equal bins next to each other; within them equal signatures
         // too, so that copies of one file meet at once.
-        catalogue::StoredRowStatement rows(db.connection(),
-            QStringLiteral("SELECT substr(\"Signature\", ?, ?) AS k, \"Idx\", \"Signature\" "
-                           "FROM temp.\"sdxGroupSignature\" ORDER BY k, \"Signature\", \"Idx\""),
+        Rows rows(db,
+            QStringLiteral("SELECT substr(\"Signature\", %1, %2) AS k, \"Idx\", \"Signature\" FROM %3 ORDER BY k, "
+                           "\"Signature\", \"Idx\"")
+                .arg(onFile(db) ? QStringLiteral("?") : QStringLiteral("CAST(? AS INTEGER)"))
+                .arg(onFile(db) ? QStringLiteral("?") : QStringLiteral("CAST(? AS INTEGER)"))
+                .arg(temporary(db)),
             { static_cast<qint64>(kFirstBinByte + kBandBytes * band), static_cast<qint64>(kBandBytes) });
         std::array<std::uint8_t, kBandBytes> runBins {};
         qint64 read = 0;
@@ -118,13 +210,12 @@ bool scanBands(const catalogue::Database& db, std::uint32_t count, std::size_t w
         while (rows.step()) {
             if (++read % 4096 == 0 && progress && !progress(done + read, total))
                 return false;
-            sqlite3_stmt* row = rows.handle();
             Entry entry;
-            entry.idx = static_cast<std::uint32_t>(sqlite3_column_int64(row, 1));
-            if (!fromColumn(row, 2, entry.signature))
+            entry.idx = static_cast<std::uint32_t>(rows.number(1));
+            if (!fromColumn(rows, 2, entry.signature))
                 continue;
-            const auto* bins = static_cast<const std::uint8_t*>(sqlite3_column_blob(row, 0));
-            if (!bins || static_cast<std::size_t>(sqlite3_column_bytes(row, 0)) != kBandBytes)
+            const std::uint8_t* bins = rows.bytes(0).data();
+            if (!bins || rows.bytes(0).size() != kBandBytes)
                 continue;
             if (std::memcmp(bins, runBins.data(), kBandBytes) != 0 || run.empty()) {
                 std::memcpy(runBins.data(), bins, kBandBytes);
@@ -185,12 +276,6 @@ bool memberBefore(const DuplicateMember& a, const DuplicateMember& b)
 {
     const int byName = a.longName.compare(b.longName);
     return byName != 0 ? byName < 0 : a.diskVolume < b.diskVolume;
-}
-
-QString textColumn(sqlite3_stmt* row, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
 }
 
 // Each member's highest figure with another member of its group.
@@ -279,15 +364,10 @@ std::optional<std::vector<DuplicateGroup>> findSimilarGroups(
     std::sort(members.begin(), members.end());
 
     std::vector<DuplicateGroup> out;
-    sqlite3_stmt* lookUp = nullptr;
-    sqlite3* handle = catalogue::sqliteHandle(db.connection());
-    const QByteArray sql
-        = QByteArrayLiteral("SELECT t.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", t.\"Signature\" "
-                            "FROM temp.\"sdxGroupSignature\" t JOIN \"tabData\" d ON d.\"RecordKey\" = t.\"RecordKey\" "
-                            "WHERE t.\"Idx\" = ?");
-    if (sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &lookUp, nullptr) != SQLITE_OK)
-        throw AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(handle)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(lookUp, sqlite3_finalize);
+    const QString lookUp = QStringLiteral("SELECT t.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", d.\"FileSize\", "
+                                          "t.\"Signature\" FROM %1 t JOIN \"tabData\" d ON d.\"RecordKey\" = "
+                                          "t.\"RecordKey\" WHERE t.\"Idx\" = ?")
+                               .arg(temporary(db));
     std::vector<Signature> groupSignatures;
     for (std::size_t from = 0; from < members.size();) {
         const qint64 done = static_cast<qint64>(count) * similarity::kBands
@@ -298,18 +378,13 @@ std::optional<std::vector<DuplicateGroup>> findSimilarGroups(
         DuplicateGroup group;
         groupSignatures.clear();
         for (; to < members.size() && members[to].first == members[from].first; ++to) {
-            sqlite3_reset(lookUp);
-            sqlite3_bind_int64(lookUp, 1, members[to].second);
-            const int rc = sqlite3_step(lookUp);
-            if (rc == SQLITE_DONE)
+            Rows row(db, lookUp, { static_cast<qint64>(members[to].second) });
+            if (!row.step())
                 continue; // its record went meanwhile
-            if (rc != SQLITE_ROW)
-                throw AppError(err::GenericStore, QString::fromUtf8(sqlite3_errmsg(handle)));
             Signature signature;
-            if (!fromColumn(lookUp, 4, signature))
+            if (!fromColumn(row, 4, signature))
                 continue;
-            group.push_back({ sqlite3_column_int64(lookUp, 0), textColumn(lookUp, 1), textColumn(lookUp, 2),
-                sqlite3_column_int64(lookUp, 3) });
+            group.push_back({ row.number(0), row.text(1), row.text(2), row.number(3) });
             groupSignatures.push_back(signature);
         }
         from = to;
@@ -333,10 +408,9 @@ void forEachCandidatePair(
     // The numbers are RecordKeys in order: one pass gives them back.
     std::vector<qint64> keys { 0 };
     {
-        catalogue::StoredRowStatement rows(db.connection(),
-            QStringLiteral("SELECT \"RecordKey\" FROM temp.\"sdxGroupSignature\" ORDER BY \"Idx\""), {});
+        Rows rows(db, QStringLiteral("SELECT \"RecordKey\" FROM %1 ORDER BY \"Idx\"").arg(temporary(db)), {});
         while (rows.step())
-            keys.push_back(sqlite3_column_int64(rows.handle(), 0));
+            keys.push_back(rows.number(0));
     }
     scanBands(
         db, signatures.count(), std::max<std::size_t>(1, window),

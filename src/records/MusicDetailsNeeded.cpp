@@ -14,7 +14,7 @@ qint64 recordsWithoutMusicDetails(const catalogue::Database& db)
     catalogue::Database::prepare(query,
         QStringLiteral("SELECT COUNT(*) FROM \"tabData\" d LEFT JOIN \"tabMusic\" m ON m.\"RecordKey\" = "
                        "d.\"RecordKey\" WHERE m.\"RecordKey\" IS NULL OR NOT (%1)")
-            .arg(catalogue::freshMusicCondition()));
+            .arg(catalogue::freshMusicCondition(db.backend())));
     catalogue::Database::exec(query);
     const qint64 missing = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();

@@ -40,8 +40,12 @@ void addMusicFieldsToCompiler()
         // The subqueries select keys alone (the programs by their primary key); whether
         // the details were read for the record as it is now is asked of each record the
         // selection leaves, one lookup by its key, rather than of every row selected.
-        QString fresh = catalogue::freshMusicCondition();
-        fresh.replace(QRegularExpression(QStringLiteral("\\bd\\.\"")), QStringLiteral("\"tabData\".\""));
+        // The fields are made once for every catalogue: the condition is spelt so that
+        // both engines take it (SQLite's IS is not the server's).
+        const QString fresh = QStringLiteral(
+            "\"tabData\".\"RecordKey\" IS NOT NULL AND (m.\"FileSize\" = \"tabData\".\"FileSize\" OR (m.\"FileSize\" IS "
+            "NULL AND \"tabData\".\"FileSize\" IS NULL)) AND (m.\"LastDate\" = \"tabData\".\"LastDate\" OR "
+            "(m.\"LastDate\" IS NULL AND \"tabData\".\"LastDate\" IS NULL))");
         const QString freshRow = QStringLiteral("EXISTS (SELECT 1 FROM \"tabMusic\" m WHERE m.\"RecordKey\" = "
                                                 "\"tabData\".\"RecordKey\" AND %1)")
                                      .arg(fresh);

@@ -234,7 +234,7 @@ int freshFingerprints(const Database& database)
     QSqlQuery query(database.connection());
     EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint f JOIN tabData d ON d.RecordKey = "
                                           "f.RecordKey WHERE %1")
-                               .arg(freshFingerprintCondition())));
+                               .arg(freshFingerprintCondition(database.backend()))));
     EXPECT_TRUE(query.next());
     return query.value(0).toInt();
 }

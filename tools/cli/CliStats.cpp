@@ -81,7 +81,7 @@ Stats collect(const sdx::catalogue::Database& database)
     Stats stats;
     // A play time is a time of day standing for a length: its fraction of a day.
     QSqlQuery totals = run(database,
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(\"Lyrics\" <> 0), 0), "
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN \"Lyrics\" <> 0 THEN 1 ELSE 0 END), 0), "
                        "COALESCE(SUM(CAST(ROUND(\"LengthTime\" * 86400) AS INTEGER)), 0) FROM \"tabData\""));
     if (totals.next()) {
         stats.records = totals.value(0).toLongLong();
@@ -104,9 +104,10 @@ Stats collect(const sdx::catalogue::Database& database)
     }
     // A read-only catalogue from before the details were kept has none to count.
     if (database.hasTable(QLatin1String(sdx::catalogue::kMusicTable))) {
-        const QString fresh = sdx::catalogue::freshMusicCondition();
+        const QString fresh = sdx::catalogue::freshMusicCondition(database.backend());
         QSqlQuery music = run(database,
-            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(m.\"Drums\" <> 0), 0), COALESCE(SUM(m.\"Lyrics\" > 0), 0) "
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN m.\"Drums\" <> 0 THEN 1 ELSE 0 END), 0), "
+                           "COALESCE(SUM(CASE WHEN m.\"Lyrics\" > 0 THEN 1 ELSE 0 END), 0) "
                            "FROM \"tabMusic\" m JOIN \"tabData\" d ON d.\"RecordKey\" = m.\"RecordKey\" WHERE %1")
                 .arg(fresh));
         if (music.next()) {
