@@ -120,10 +120,7 @@ public:
     {
         return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(left, right);
     }
-    QString beginSnapshot() const override
-    {
-        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
+    QString beginSnapshot() const override { return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
     QString keysTakenQuery(const QString& table, const QString& keyColumn) const override
     {
         // An identity column does not see keys given to it: its next number is set here.

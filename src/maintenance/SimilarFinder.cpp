@@ -1,7 +1,7 @@
 #include "maintenance/SimilarFinder.h"
 
-#include "catalogue/Database.h"
 #include "catalogue/CatalogueBackend.h"
+#include "catalogue/Database.h"
 #include "catalogue/DateNumber.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/SimilarityTable.h"

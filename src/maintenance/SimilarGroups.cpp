@@ -93,9 +93,9 @@ public:
     QString text(int column) const
     {
         const std::span<const std::uint8_t> value = bytes(column);
-        return value.data() ? QString::fromUtf8(reinterpret_cast<const char*>(value.data()),
-                                  static_cast<qsizetype>(value.size()))
-                            : QString();
+        return value.data()
+            ? QString::fromUtf8(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size()))
+            : QString();
     }
 
 private:

@@ -43,7 +43,8 @@ void addMusicFieldsToCompiler()
         // The fields are made once for every catalogue: the condition is spelt so that
         // both engines take it (SQLite's IS is not the server's).
         const QString fresh = QStringLiteral(
-            "\"tabData\".\"RecordKey\" IS NOT NULL AND (m.\"FileSize\" = \"tabData\".\"FileSize\" OR (m.\"FileSize\" IS "
+            "\"tabData\".\"RecordKey\" IS NOT NULL AND (m.\"FileSize\" = \"tabData\".\"FileSize\" OR (m.\"FileSize\" "
+            "IS "
             "NULL AND \"tabData\".\"FileSize\" IS NULL)) AND (m.\"LastDate\" = \"tabData\".\"LastDate\" OR "
             "(m.\"LastDate\" IS NULL AND \"tabData\".\"LastDate\" IS NULL))");
         const QString freshRow = QStringLiteral("EXISTS (SELECT 1 FROM \"tabMusic\" m WHERE m.\"RecordKey\" = "

@@ -55,8 +55,8 @@ TEST(ServerCatalogue, CreateMakesTheSchemaOnceAndOpens)
     EXPECT_TRUE(Database::createIfMissing(server.location()));
     EXPECT_EQ(tablesOf(server),
         QStringList({ QStringLiteral("tabCatalogueVersion"), QStringLiteral("tabClass"), QStringLiteral("tabData"),
-            QStringLiteral("tabFileOperation"), QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity"),
-            QStringLiteral("tabStyle") }));
+            QStringLiteral("tabFileOperation"), QStringLiteral("tabFingerprint"), QStringLiteral("tabMusic"),
+            QStringLiteral("tabMusicProgram"), QStringLiteral("tabSimilarity"), QStringLiteral("tabStyle") }));
     EXPECT_EQ(
         server.value(QStringLiteral("SELECT \"Program\" || ' ' || \"SchemaVersion\" FROM \"tabCatalogueVersion\"")),
         QStringLiteral("Sonduvex32 1"));
