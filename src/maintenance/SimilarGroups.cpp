@@ -158,7 +158,16 @@ public:
     std::uint32_t count() const { return m_count; }
 
 private:
-    void drop() const { m_db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(temporary(m_db))); }
+    void drop() const
+    {
+        if (!onFile(m_db)) {
+            // Asked first: the server tells of a table it has not got on standard error.
+            Rows made(m_db, QStringLiteral("SELECT to_regclass('pg_temp.\"sdxGroupSignature\"') IS NOT NULL"), {});
+            if (!made.step() || made.bytes(0).empty() || made.text(0) != QLatin1String("true"))
+                return;
+        }
+        m_db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(temporary(m_db)));
+    }
 
     const catalogue::Database& m_db;
     bool m_made = false;
