@@ -5,6 +5,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/PostgresSchema.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerLocation.h"
 #include "catalogue/SimilarityTable.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
@@ -126,7 +127,9 @@ private:
 CopiedTable readContents(const Database& db, const QString& table, const QStringList& columns)
 {
     QSqlQuery query(db.connection());
-    query.setForwardOnly(true);
+    // The server's driver reads a forward-only result row by row, and loses it to any
+    // other statement on the connection meanwhile: there it is read whole.
+    query.setForwardOnly(&db.backend() == &sqliteBackend());
     Database::prepare(query, selectStatement(db, table, columns));
     Database::exec(query);
     TableDigest digest;
@@ -214,7 +217,7 @@ CopiedTable copyTable(const Database& from, const Database& to, const QString& t
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(quoted(table), list.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))));
     QSqlQuery select(from.connection());
-    select.setForwardOnly(true);
+    select.setForwardOnly(&from.backend() == &sqliteBackend()); // see readContents
     Database::prepare(select, selectStatement(from, table, columns));
     Database::exec(select);
 
@@ -267,7 +270,11 @@ const QStringList& copiedTables()
 QList<CopiedTable> copyCatalogue(const QString& from, const QString& to, const CopyProgress& progress)
 {
     const std::shared_ptr<Database> source = Database::open(from);
-    if (Database::isOpenCatalogueFile(to) || QFileInfo(from) == QFileInfo(to))
+    // A server location names no file: two of them are the same catalogue when spelt alike.
+    const bool sameCatalogue = isServerLocation(from) || isServerLocation(to)
+        ? from == to
+        : Database::isOpenCatalogueFile(to) || QFileInfo(from) == QFileInfo(to);
+    if (sameCatalogue)
         throw refused(QStringLiteral("%1 and %2 are the same catalogue.").arg(from, to));
     Database::createIfMissing(to);
     const std::shared_ptr<Database> target = Database::open(to);

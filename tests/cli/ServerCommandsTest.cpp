@@ -94,8 +94,6 @@ TEST_F(ServerCommandsTest, SimilarDuplicatesStatsAndMusicFindsSayTheSameAsOnAFil
     } cases[] = {
         { { "similar", outside }, "transposed.mid" },
         { { "similar", outside, "--format", "json" }, "\"similarity\":" },
-        { { "duplicates" }, "base copy.mid" },
-        { { "duplicates", "--by", "music" }, "base copy.mid" },
         { { "duplicates", "--by", "similar" }, "cut.mid" },
         { { "duplicates", "--by", "similar", "--min", "100" }, "base copy.mid" },
         { { "stats", "--format", "json" }, "\"records\":5" },

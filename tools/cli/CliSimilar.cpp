@@ -10,6 +10,7 @@
 #include "RecordExport.h"
 #include "Usage.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
 #include "catalogue/Schema.h"
@@ -21,11 +22,13 @@
 #include "platform/AppError.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -112,6 +115,45 @@ QByteArray jsonLine(std::span<const sdx::catalogue::StoredValue> row, int figure
 
 } // namespace
 
+namespace {
+
+// One row of a server catalogue as the SQLite handle gives it; the texts are kept in
+// `texts` for as long as the row is read. False when there is none.
+bool serverRow(const sdx::catalogue::Database& db, const QString& sql, qint64 recordKey,
+    std::vector<sdx::catalogue::StoredValue>& row, std::vector<std::string>& texts)
+{
+    using Kind = sdx::catalogue::StoredValue::Kind;
+    QSqlQuery query(db.connection());
+    sdx::catalogue::Database::prepare(query, sql);
+    query.bindValue(0, recordKey);
+    sdx::catalogue::Database::exec(query);
+    if (!query.next())
+        return false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const QVariant value = query.value(static_cast<int>(i));
+        sdx::catalogue::StoredValue& stored = row[i];
+        stored = {};
+        if (value.isNull())
+            continue;
+        // Read by the field's declared kind: the server's driver may give numbers as texts.
+        const QString type = sdx::catalogue::sqlType(sdx::catalogue::tabData().fields[static_cast<qsizetype>(i)].type);
+        if (type == QLatin1String("INTEGER")) {
+            stored.kind = Kind::Integer;
+            stored.integer = value.toLongLong();
+        } else if (type == QLatin1String("REAL")) {
+            stored.kind = Kind::Real;
+            stored.real = value.toDouble();
+        } else {
+            stored.kind = Kind::Text;
+            texts[i] = value.toString().toStdString();
+            stored.text = texts[i];
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int runSimilar(const QStringList& args)
 {
     int status = 0;
@@ -164,12 +206,19 @@ int runSimilar(const QStringList& args)
             fields += (fields.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('"') + field.name
                 + QLatin1Char('"');
         std::vector<sdx::catalogue::StoredValue> row(static_cast<std::size_t>(sdx::catalogue::tabData().fields.size()));
+        // A server has no SQLite handle: its rows come through Qt SQL.
+        const bool isFile = &db->backend() == &sdx::catalogue::sqliteBackend();
+        std::vector<std::string> texts(row.size());
         for (const sdx::maintenance::SimilarRecord& similar : found) {
-            sdx::catalogue::StoredRowStatement statement(db->connection(),
-                QStringLiteral("SELECT %1 FROM \"tabData\" WHERE \"RecordKey\" = ?").arg(fields),
-                { similar.recordKey });
-            if (!statement.next(row))
-                continue; // deleted meanwhile
+            const QString sql = QStringLiteral("SELECT %1 FROM \"tabData\" WHERE \"RecordKey\" = ?").arg(fields);
+            std::optional<sdx::catalogue::StoredRowStatement> statement;
+            if (isFile) {
+                statement.emplace(db->connection(), sql, QVariantList { similar.recordKey });
+                if (!statement->next(row))
+                    continue; // deleted meanwhile
+            } else if (!serverRow(*db, sql, similar.recordKey, row, texts)) {
+                continue;
+            }
             QByteArray line;
             if (options->json) {
                 line = jsonLine(row, similar.similarity);
