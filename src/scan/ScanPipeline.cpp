@@ -339,7 +339,7 @@ void ScanPipeline::commit(Quietly quietly)
     try {
         m_batch->commit();
         // The record set shows them once they are stored for good.
-        catalogue::Recordset* set = m_tabData();
+        catalogue::Recordset* set = sent.empty() ? nullptr : m_tabData();
         if (set && set->database() == m_batch->database())
             set->joinStored(sent);
     } catch (const AppError& error) {
