@@ -1,15 +1,28 @@
-// The server catalogue beside the file: find in 200,000 records as Run find does it, and
-// opening (connect, check, main record set, MoveLast, MoveFirst, the current record).
+// The server catalogue beside the file: find in 200,000 records as Run find does it,
+// opening (connect, check, main record set, MoveLast, MoveFirst, the current record), and
+// a first scan of 20,000 small files as sonduvex-cli scan runs it (the walk, the
+// pipeline, its batches), into each catalogue beside its 200,000 records; the scanned
+// records are deleted again after each iteration, outside the time.
 // Needs an empty database: SDX_BENCH_SERVER=postgresql://... (scripts/pg-test-server.sh
 // start makes a local server; createdb on it). The same records go into a catalogue file
 // for the file's figures.
 #include "catalogue/BulkInsert.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "midi/SmfBuilder.h"
+#include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
 #include "records/ConditionBuilder.h"
+#include "scan/FolderListing.h"
+#include "scan/ScanPipeline.h"
+#include "scan/ScanRun.h"
+#include "scan/WalkObserver.h"
+#include "support/QuietToolkit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -17,6 +30,7 @@
 #include <cstdio>
 #include <memory>
 
+using namespace sdx;
 using namespace sdx::catalogue;
 using sdx::records::buildFindCondition;
 using sdx::records::FindExample;
@@ -138,6 +152,75 @@ void BM_Open(benchmark::State& state)
     }
 }
 
+constexpr int kScanFiles = 20000;
+
+// 40 folders of 500 files of about 3 KB, made once per run.
+const QString& scanTree()
+{
+    static QTemporaryDir dir;
+    static const QString root = [] {
+        for (int i = 0; i < kScanFiles; ++i) {
+            const QString folder = dir.filePath(QStringLiteral("f%1").arg(i / 500, 2, 10, QLatin1Char('0')));
+            if (i % 500 == 0)
+                QDir().mkpath(folder);
+            const test::Bytes bytes = test::typicalFile(3000, static_cast<unsigned>(i));
+            QFile out(QStringLiteral("%1/song%2.mid").arg(folder).arg(i, 5, 10, QLatin1Char('0')));
+            if (!out.open(QIODevice::WriteOnly))
+                std::abort();
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        }
+        return dir.path();
+    }();
+    return root;
+}
+
+class QuietObserver : public scan::WalkObserver
+{
+public:
+    void walkEntersFolder(const QString&) override { }
+    void walkShowsFilesLabel() override { }
+    void walkListsFolder(const scan::FolderListing&) override { }
+    void walkStartsFiles(int) override { }
+    void walkFoundFile(const QString&, int, int) override { }
+    void walkYields() override { }
+};
+
+void BM_FirstScan(benchmark::State& state)
+{
+    const QString& where = location(state.range(0) == 1);
+    QTemporaryDir logFolder;
+    setProgramFolder(logFolder.path()); // the activity log
+    bench::QuietToolkit toolkit;
+    setToolkit(&toolkit);
+    gsSearchPath = scanTree();
+    gsDiskVolume = QStringLiteral("SCAN");
+    scan::ScanCounts counts;
+    for (auto _ : state) {
+        {
+            auto db = Database::open(where);
+            auto tabData = Recordset::openForAdding(db, QStringLiteral("tabData"));
+            QuietObserver observer;
+            scan::ScanRun run(observer, scan::ScanRun::AddFile());
+            Recordset* records = tabData.get();
+            run.usePipeline(std::make_unique<scan::ScanPipeline>(
+                [records] { return records; }, scan::ScanPipeline::defaultWorkers()));
+            run.prepare(gsSearchPath);
+            run.walk();
+            counts = run.counts();
+        }
+        state.PauseTiming();
+        {
+            auto db = Database::open(where);
+            db->execute(QStringLiteral("DELETE FROM \"tabData\" WHERE \"DiskVolume\" = 'SCAN'"));
+        }
+        state.ResumeTiming();
+    }
+    state.counters["added"] = counts.added;
+    state.counters["boxes"] = toolkit.boxes;
+    setToolkit(nullptr);
+    setProgramFolder(QString());
+}
+
 } // namespace
 
 // Argument 0: the catalogue file; 1: the server.
@@ -146,6 +229,7 @@ BENCHMARK(BM_FindTitlePrefixUmlaut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FindThreeTerms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindWildcardInside)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

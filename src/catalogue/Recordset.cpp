@@ -271,6 +271,21 @@ void Recordset::addStored(const StoredRecord& record)
     emit repositioned();
 }
 
+void Recordset::joinStored(const std::vector<Bookmark>& keys)
+{
+    d->ensureOpen();
+    if (keys.empty())
+        return;
+    if (d->editMode != dbEditNone)
+        d->dropEdit();
+    for (const Bookmark key : keys) {
+        d->savedAt = d->at;
+        d->savedPos = d->pos;
+        d->joinAdded(key);
+    }
+    emit repositioned();
+}
+
 void Recordset::cancelUpdate()
 {
     if (d->editMode == dbEditNone)

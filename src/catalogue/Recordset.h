@@ -133,6 +133,9 @@ public:
     // for another source throws 3001 (see takesStored).
     void addStored(const StoredRecord& record);
     bool takesStored(const StoredRecord& record) const;
+    // Records of this set's table that were inserted around the set, in this order (a
+    // batch of a scan): they join the set as if each had been added through it.
+    void joinStored(const std::vector<Bookmark>& keys);
     void deleteCurrent(); // deletes the current record; no record is current afterwards
 
     void moveFirst();

@@ -1,9 +1,12 @@
 #include "scan/ScanPipeline.h"
 
 #include "catalogue/BatchCommit.h"
+#include "catalogue/BulkInsert.h"
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "maintenance/ActivityLog.h"
 #include "maintenance/AnalysisWorkers.h"
 #include "maintenance/ReadAdvice.h"
 #include "platform/ErrorReporting.h"
@@ -197,12 +200,27 @@ void ScanPipeline::add(const QString& path)
         store(*records, path, maintenance::analyseMidiFile(path, gsDiskVolume, lyrics.get()));
 }
 
+bool ScanPipeline::queues(catalogue::Recordset& records, const maintenance::AnalysedFile& analysed) const
+{
+    const std::shared_ptr<catalogue::Database> db = records.database();
+    // The file takes its statements without a round trip to the disk; a server costs one
+    // for each, so there a batch's records go together.
+    return db && &db->backend() != &catalogue::sqliteBackend() && !showsSomething(analysed) && analysed.record
+        && records.takesStored(*analysed.record);
+}
+
 void ScanPipeline::store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed)
 {
+    const bool queue = queues(records, analysed);
     // A message box may wait long for its answer: what is stored so far is committed
     // first, so that the store is not held for another program meanwhile.
     if (showsSomething(analysed))
         commit();
+    else if (!queue && sendQueued()) { // sent first: the records keep the walk's order
+        commit(Quietly::Yes);
+        settle(path, maintenance::AddOutcome::Failed); // the run stops before it
+        return;
+    }
     if (!m_batch || m_batch->database() != records.database())
         m_batch = std::make_unique<catalogue::BatchCommit>(
             records.database(), m_batchRecords, catalogue::BatchCommit::kMaxAge);
@@ -211,6 +229,17 @@ void ScanPipeline::store(catalogue::Recordset& records, const QString& path, con
     } catch (const AppError& error) {
         reportTrapped(error, kStoreTag);
         settle(path, maintenance::AddOutcome::Failed);
+        return;
+    }
+    if (queue) {
+        if (analysed.maybeNoMidi)
+            maintenance::appendLogEntry(maintenance::kLogOpenNoMidi, path);
+        m_queued.push_back({ analysed, m_pending.size() });
+        m_queued.back().file.maybeNoMidi = false; // logged
+        m_pending.push_back({ path, maintenance::AddOutcome::Added });
+        m_batch->afterRecord();
+        if (m_batch->due())
+            commit();
         return;
     }
     const maintenance::AddOutcome outcome = maintenance::storeAnalysedFile(analysed, records);
@@ -238,12 +267,81 @@ void ScanPipeline::settle(const QString& path, maintenance::AddOutcome outcome)
         m_outcome(path, outcome);
 }
 
+bool ScanPipeline::sendQueued()
+{
+    if (m_queued.empty())
+        return false;
+    std::vector<Queued> queued;
+    queued.swap(m_queued);
+    const std::shared_ptr<catalogue::Database> db = m_batch->database();
+    std::vector<const catalogue::StoredRecord*> records;
+    records.reserve(queued.size());
+    for (const Queued& one : queued)
+        records.push_back(&*one.file.record);
+    std::vector<qint64> keys;
+    try {
+        keys = catalogue::insertServerRecords(*db, records);
+    } catch (const AppError&) {
+        // Nothing of the statement was stored: each file on its own, as without the
+        // batch, so that the file at fault fails alone and is shown as it would be.
+        return storeQueuedOneByOne(std::move(queued));
+    }
+    std::vector<catalogue::KeyedFingerprint> fingerprints;
+    std::vector<catalogue::Bookmark> added;
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        if (keys[i] == 0) {
+            m_pending[queued[i].pending].outcome = maintenance::AddOutcome::Duplicate;
+            continue;
+        }
+        added.push_back(keys[i]);
+        if (queued[i].file.fingerprints)
+            fingerprints.push_back({ keys[i], &*queued[i].file.fingerprints, &*queued[i].file.record });
+    }
+    // A store that refuses them is not an error of the files (see keepFingerprints).
+    try {
+        catalogue::insertServerFingerprints(*db, fingerprints);
+    } catch (const std::exception&) {
+    }
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        if (keys[i] != 0)
+            maintenance::keepAnalysedMusic(*db, keys[i], queued[i].file, &*queued[i].file.record);
+    }
+    m_sent.insert(m_sent.end(), added.begin(), added.end());
+    return false;
+}
+
+bool ScanPipeline::storeQueuedOneByOne(std::vector<Queued> queued)
+{
+    catalogue::Recordset* set = m_tabData();
+    bool stopped = !set || set->database() != m_batch->database();
+    for (const Queued& one : queued) {
+        maintenance::AddOutcome& outcome = m_pending[one.pending].outcome;
+        if (stopped) {
+            outcome = maintenance::AddOutcome::Failed; // the run stops before it
+            continue;
+        }
+        outcome = maintenance::storeAnalysedFile(one.file, *set);
+        // The catalogue failed and was told: the run stops at this file, and the rest
+        // of the batch is not stored.
+        stopped = outcome == maintenance::AddOutcome::CatalogueFailed;
+    }
+    return stopped;
+}
+
 void ScanPipeline::commit(Quietly quietly)
 {
     if (!m_batch)
         return;
+    if (sendQueued())
+        quietly = Quietly::Yes;
+    std::vector<catalogue::Bookmark> sent;
+    sent.swap(m_sent);
     try {
         m_batch->commit();
+        // The record set shows them once they are stored for good.
+        catalogue::Recordset* set = sent.empty() ? nullptr : m_tabData();
+        if (set && set->database() == m_batch->database())
+            set->joinStored(sent);
     } catch (const AppError& error) {
         // Nothing of the batch was stored. A catalogue that cannot take the batch
         // (locked by another program, disk full) is told once, naming it, and stops

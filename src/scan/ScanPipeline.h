@@ -103,6 +103,13 @@ private:
         QString path;
         maintenance::AddOutcome outcome;
     };
+    // A file whose record waits in the open batch to be sent with the others (a
+    // server catalogue: one statement for many records rather than several for each).
+    struct Queued
+    {
+        maintenance::AnalysedFile file;
+        std::size_t pending; // its entry in m_pending
+    };
 
     void topUp();
     bool moreToSend();
@@ -112,6 +119,10 @@ private:
     bool catalogued(catalogue::Recordset& records, const QString& path);
     void store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed);
     void settle(const QString& path, maintenance::AddOutcome outcome);
+    bool queues(catalogue::Recordset& records, const maintenance::AnalysedFile& analysed) const;
+    // Both give true when the catalogue failed on the way (it has been told).
+    bool sendQueued();
+    bool storeQueuedOneByOne(std::vector<Queued> queued);
     // Quietly: a failure of the commit is not shown (the catalogue's failure was told).
     enum class Quietly { No, Yes };
     void commit(Quietly quietly = Quietly::No);
@@ -134,6 +145,8 @@ private:
     std::unique_ptr<CataloguedFiles> m_catalogued;
     std::unique_ptr<catalogue::BatchCommit> m_batch;
     std::vector<Pending> m_pending; // outcomes waiting for their batch's commit
+    std::vector<Queued> m_queued; // in walk order; sent before anything else is stored
+    std::vector<qint64> m_sent; // the keys of the records sent in the open batch
 
     maintenance::AnalysisRing<Job, maintenance::AnalysedFile> m_workers; // last: its threads end before the rest goes
 };
