@@ -90,6 +90,7 @@ struct Recordset::Impl
     int readAhead = 0;
     std::unordered_map<qint64, QVariantList> ahead;
     std::optional<QSqlQuery> aheadQuery;
+    std::optional<KeptStatement> aheadStatement; // the same on a file catalogue's handle
     // Statements prepared once and run again for every record: an INSERT or UPDATE
     // per set of changed fields (bit i = field i), and the DELETE. Each runs in
     // autocommit, so every record is committed when its statement returns.
@@ -176,21 +177,19 @@ struct Recordset::Impl
     // statement (a key of a deleted record gives no row).
     void fetchAhead()
     {
+        // A file catalogue is read straight from its SQLite handle: the run that reads
+        // the set block by block spends no time on Qt SQL's conversions of each value.
+        if (&db->backend() == &sqliteBackend() && fetchAheadRaw())
+            return;
         const int n = readAhead;
         if (!aheadQuery) {
             aheadQuery.emplace(db->connection());
             aheadQuery->setForwardOnly(true);
-            const QStringList marks(n, QStringLiteral("?"));
-            aheadQuery->prepare(
-                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                    .arg(quoted(key), readColumnList(), quoted(table->name), marks.join(QLatin1Char(','))));
+            aheadQuery->prepare(aheadSql());
         }
         const auto size = static_cast<qsizetype>(keys.size());
-        for (int i = 0; i < n; ++i) {
-            // Past the end the current key again: the statement always takes n keys.
-            const qsizetype at = pos + i < size ? pos + i : pos;
-            aheadQuery->bindValue(i, keys[static_cast<size_t>(at)]);
-        }
+        for (int i = 0; i < n; ++i)
+            aheadQuery->bindValue(i, keys[static_cast<size_t>(aheadIndex(i, size))]);
         Database::exec(*aheadQuery);
         ahead.clear();
         while (aheadQuery->next()) {
@@ -203,10 +202,70 @@ struct Recordset::Impl
         aheadQuery->finish();
     }
 
+    QString aheadSql() const
+    {
+        const QStringList marks(readAhead, QStringLiteral("?"));
+        return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+            .arg(quoted(key), readColumnList(), quoted(table->name), marks.join(QLatin1Char(',')));
+    }
+
+    // Past the end the current key again: the statement always takes readAhead keys.
+    qsizetype aheadIndex(int i, qsizetype size) const { return pos + i < size ? pos + i : pos; }
+
+    // The values as Qt SQL's SQLite driver gives them (a NULL as a null value).
+    static QVariant columnValue(sqlite3_stmt* statement, int column)
+    {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                sqlite3_column_bytes(statement, column)));
+        case SQLITE_BLOB: {
+            const void* bytes = sqlite3_column_blob(statement, column);
+            return QVariant(QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(statement, column)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    // fetchAhead on the SQLite handle; false when the store refused the statement,
+    // which the Qt SQL path then runs again to tell the failure as every read does.
+    bool fetchAheadRaw()
+    {
+        if (!aheadStatement)
+            aheadStatement.emplace(aheadSql());
+        sqlite3_stmt* statement = db->preparedStatement(*aheadStatement);
+        const auto size = static_cast<qsizetype>(keys.size());
+        for (int i = 0; i < readAhead; ++i)
+            sqlite3_bind_int64(statement, i + 1, keys[static_cast<size_t>(aheadIndex(i, size))]);
+        ahead.clear();
+        const int columns = readColumnCount();
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << columnValue(statement, i + 1);
+            ahead.emplace(sqlite3_column_int64(statement, 0), std::move(row));
+        }
+        // Reset at once: the statement holds no read lock between blocks.
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (step == SQLITE_DONE)
+            return true;
+        ahead.clear();
+        return false;
+    }
+
     void dropAhead()
     {
         ahead.clear();
         aheadQuery.reset();
+        aheadStatement.reset();
     }
 
     // True when the table still holds the record with the key.

@@ -78,4 +78,44 @@ TEST_F(RecordsetReadAhead, ItsOwnEditsAndDeletesAreSeenAndARecordDeletedBeforeIt
     EXPECT_EQ(set->value(QStringLiteral("Tempo")).toInt(), 7);
 }
 
+// Rows read a block at a time give every field as reading the record alone gives it:
+// empty fields, text beyond ASCII, dates with a time, fractions and flags.
+TEST_F(RecordsetReadAhead, EveryKindOfValueReadsAsWithoutReadingAhead)
+{
+    addTitles({ QStringLiteral("plain") });
+    auto writer = open();
+    writer->addNew();
+    writer->setValue(QStringLiteral("Title"), QStringLiteral("Ünïcödé „Lied“ 曲"));
+    writer->setValue(QStringLiteral("LastDate"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    writer->setValue(QStringLiteral("LengthTime"), QDateTime(QDate(1899, 12, 30), QTime(0, 3, 7)));
+    writer->setValue(QStringLiteral("Tempo"), 0);
+    writer->setValue(QStringLiteral("FileSize"), 2147483647);
+    writer->setValue(QStringLiteral("Comments"), QString(5000, QLatin1Char('m')));
+    writer->update();
+
+    const auto everyField = [](Recordset& set) {
+        QList<QVariantList> rows;
+        for (set.moveFirst(); !set.eof(); set.moveNext()) {
+            QVariantList row;
+            for (const QString& field : set.fieldNames())
+                row << set.value(field);
+            rows << row;
+        }
+        return rows;
+    };
+    auto alone = open();
+    const QList<QVariantList> expected = everyField(*alone);
+    ASSERT_EQ(expected.size(), 2);
+    auto ahead = open();
+    ahead->setReadAhead(16);
+    const QList<QVariantList> actual = everyField(*ahead);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype r = 0; r < expected.size(); ++r) {
+        for (qsizetype f = 0; f < expected[r].size(); ++f) {
+            EXPECT_EQ(actual[r][f], expected[r][f]) << r << ' ' << ahead->fieldNames()[f].toStdString();
+            EXPECT_EQ(actual[r][f].metaType(), expected[r][f].metaType()) << ahead->fieldNames()[f].toStdString();
+        }
+    }
+}
+
 } // namespace
