@@ -89,6 +89,8 @@ struct Recordset::Impl
     // Rows read ahead of the current one (setReadAhead), by key, each handed out once.
     int readAhead = 0;
     std::unordered_map<qint64, QVariantList> ahead;
+    qsizetype aheadFrom = 0; // the positions whose rows `ahead` may hold
+    qsizetype aheadEnd = 0;
     std::optional<QSqlQuery> aheadQuery;
     std::optional<KeptStatement> aheadStatement; // the same on a file catalogue's handle
     // Statements prepared once and run again for every record: an INSERT or UPDATE
@@ -141,6 +143,7 @@ struct Recordset::Impl
             = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms, &db->backend() });
         keys.assign(sorted.begin(), sorted.end());
         ahead.clear();
+        aheadFrom = aheadEnd = 0;
         keys.shrink_to_fit();
         startAtFirst();
     }
@@ -173,13 +176,23 @@ struct Recordset::Impl
         return keys[static_cast<size_t>(pos)];
     }
 
-    // Reads the rows of the next readAhead keys from the current one on with one
-    // statement (a key of a deleted record gives no row).
-    void fetchAhead()
+    // Reads the rows of the next readAhead keys from position `from` on with one
+    // statement (a key of a deleted record gives no row); keep: the rows from the
+    // current record on that were read before stay.
+    void fetchAhead(qsizetype from, bool keep)
     {
+        if (keep) {
+            for (qsizetype i = aheadFrom; i < pos && i < static_cast<qsizetype>(keys.size()); ++i)
+                ahead.erase(keys[static_cast<size_t>(i)]);
+            aheadFrom = pos;
+        } else {
+            ahead.clear();
+            aheadFrom = from;
+        }
+        aheadEnd = std::min(from + readAhead, static_cast<qsizetype>(keys.size()));
         // A file catalogue is read straight from its SQLite handle: the run that reads
         // the set block by block spends no time on Qt SQL's conversions of each value.
-        if (&db->backend() == &sqliteBackend() && fetchAheadRaw())
+        if (&db->backend() == &sqliteBackend() && fetchAheadRaw(from))
             return;
         const int n = readAhead;
         if (!aheadQuery) {
@@ -189,9 +202,8 @@ struct Recordset::Impl
         }
         const auto size = static_cast<qsizetype>(keys.size());
         for (int i = 0; i < n; ++i)
-            aheadQuery->bindValue(i, keys[static_cast<size_t>(aheadIndex(i, size))]);
+            aheadQuery->bindValue(i, keys[static_cast<size_t>(aheadIndex(from, i, size))]);
         Database::exec(*aheadQuery);
-        ahead.clear();
         while (aheadQuery->next()) {
             QVariantList row;
             row.reserve(readColumnCount());
@@ -210,7 +222,7 @@ struct Recordset::Impl
     }
 
     // Past the end the current key again: the statement always takes readAhead keys.
-    qsizetype aheadIndex(int i, qsizetype size) const { return pos + i < size ? pos + i : pos; }
+    static qsizetype aheadIndex(qsizetype from, int i, qsizetype size) { return from + i < size ? from + i : from; }
 
     // The values as Qt SQL's SQLite driver gives them (a NULL as a null value).
     static QVariant columnValue(sqlite3_stmt* statement, int column)
@@ -234,15 +246,14 @@ struct Recordset::Impl
 
     // fetchAhead on the SQLite handle; false when the store refused the statement,
     // which the Qt SQL path then runs again to tell the failure as every read does.
-    bool fetchAheadRaw()
+    bool fetchAheadRaw(qsizetype from)
     {
         if (!aheadStatement)
             aheadStatement.emplace(aheadSql());
         sqlite3_stmt* statement = db->preparedStatement(*aheadStatement);
         const auto size = static_cast<qsizetype>(keys.size());
         for (int i = 0; i < readAhead; ++i)
-            sqlite3_bind_int64(statement, i + 1, keys[static_cast<size_t>(aheadIndex(i, size))]);
-        ahead.clear();
+            sqlite3_bind_int64(statement, i + 1, keys[static_cast<size_t>(aheadIndex(from, i, size))]);
         const int columns = readColumnCount();
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -255,15 +266,13 @@ struct Recordset::Impl
         // Reset at once: the statement holds no read lock between blocks.
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
-        if (step == SQLITE_DONE)
-            return true;
-        ahead.clear();
-        return false;
+        return step == SQLITE_DONE; // a failure: the Qt SQL path reads the same rows again
     }
 
     void dropAhead()
     {
         ahead.clear();
+        aheadFrom = aheadEnd = 0;
         aheadQuery.reset();
         aheadStatement.reset();
     }
@@ -288,7 +297,7 @@ struct Recordset::Impl
         if (readAhead > 1) {
             auto row = ahead.find(k);
             if (row == ahead.end()) {
-                fetchAhead();
+                fetchAhead(pos, false);
                 row = ahead.find(k);
             }
             cache.clear();
@@ -298,6 +307,11 @@ struct Recordset::Impl
                 ahead.erase(row);
             }
             cacheValid = true;
+            // The next block is read while half of this one is still ahead: a reader
+            // that looks ahead (the update run's workers) never finds the rows ahead
+            // run out at the end of a block.
+            if (pos >= aheadFrom && pos + readAhead / 2 >= aheadEnd && aheadEnd < static_cast<qsizetype>(keys.size()))
+                fetchAhead(aheadEnd, true);
             return !cacheMissing;
         }
         if (!readQuery) {

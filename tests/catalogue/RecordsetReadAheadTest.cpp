@@ -78,6 +78,30 @@ TEST_F(RecordsetReadAhead, ItsOwnEditsAndDeletesAreSeenAndARecordDeletedBeforeIt
     EXPECT_EQ(set->value(QStringLiteral("Tempo")).toInt(), 7);
 }
 
+// A reader that looks ahead of the current record (the update run hands the files of
+// the rows ahead to its workers) finds rows ahead at every record of a walk, also at the
+// end of a block: the next block is read while half of the current one is still ahead.
+TEST_F(RecordsetReadAhead, RowsAheadDoNotRunOutAtTheEndOfABlock)
+{
+    QStringList titles;
+    for (int i = 0; i < 30; ++i)
+        titles << QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'));
+    addTitles(titles);
+    auto set = open();
+    set->setReadAhead(8);
+    int position = 0;
+    for (set->moveFirst(); !set->eof(); set->moveNext(), ++position) {
+        EXPECT_EQ(set->value(QStringLiteral("Title")).toString(), titles[position]);
+        // Four rows ahead, as far as the set goes.
+        for (int offset = 1; offset <= 4 && position + offset < titles.size(); ++offset) {
+            const std::optional<QVariant> ahead = set->valueAhead(offset, QStringLiteral("Title"));
+            ASSERT_TRUE(ahead) << position << '+' << offset;
+            EXPECT_EQ(ahead->toString(), titles[position + offset]);
+        }
+    }
+    EXPECT_EQ(position, 30);
+}
+
 // Rows read a block at a time give every field as reading the record alone gives it:
 // empty fields, text beyond ASCII, dates with a time, fractions and flags.
 TEST_F(RecordsetReadAhead, EveryKindOfValueReadsAsWithoutReadingAhead)
