@@ -89,7 +89,10 @@ struct Recordset::Impl
     // Rows read ahead of the current one (setReadAhead), by key, each handed out once.
     int readAhead = 0;
     std::unordered_map<qint64, QVariantList> ahead;
+    qsizetype aheadFrom = 0; // the positions whose rows `ahead` may hold
+    qsizetype aheadEnd = 0;
     std::optional<QSqlQuery> aheadQuery;
+    std::optional<KeptStatement> aheadStatement; // the same on a file catalogue's handle
     // Statements prepared once and run again for every record: an INSERT or UPDATE
     // per set of changed fields (bit i = field i), and the DELETE. Each runs in
     // autocommit, so every record is committed when its statement returns.
@@ -140,6 +143,7 @@ struct Recordset::Impl
             = readSortedKeys(db->connection(), { table->name, key, where, bindings, sortTerms, &db->backend() });
         keys.assign(sorted.begin(), sorted.end());
         ahead.clear();
+        aheadFrom = aheadEnd = 0;
         keys.shrink_to_fit();
         startAtFirst();
     }
@@ -172,27 +176,34 @@ struct Recordset::Impl
         return keys[static_cast<size_t>(pos)];
     }
 
-    // Reads the rows of the next readAhead keys from the current one on with one
-    // statement (a key of a deleted record gives no row).
-    void fetchAhead()
+    // Reads the rows of the next readAhead keys from position `from` on with one
+    // statement (a key of a deleted record gives no row); keep: the rows from the
+    // current record on that were read before stay.
+    void fetchAhead(qsizetype from, bool keep)
     {
+        if (keep) {
+            for (qsizetype i = aheadFrom; i < pos && i < static_cast<qsizetype>(keys.size()); ++i)
+                ahead.erase(keys[static_cast<size_t>(i)]);
+            aheadFrom = pos;
+        } else {
+            ahead.clear();
+            aheadFrom = from;
+        }
+        aheadEnd = std::min(from + readAhead, static_cast<qsizetype>(keys.size()));
+        // A file catalogue is read straight from its SQLite handle: the run that reads
+        // the set block by block spends no time on Qt SQL's conversions of each value.
+        if (&db->backend() == &sqliteBackend() && fetchAheadRaw(from))
+            return;
         const int n = readAhead;
         if (!aheadQuery) {
             aheadQuery.emplace(db->connection());
             aheadQuery->setForwardOnly(true);
-            const QStringList marks(n, QStringLiteral("?"));
-            aheadQuery->prepare(
-                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                    .arg(quoted(key), readColumnList(), quoted(table->name), marks.join(QLatin1Char(','))));
+            aheadQuery->prepare(aheadSql());
         }
         const auto size = static_cast<qsizetype>(keys.size());
-        for (int i = 0; i < n; ++i) {
-            // Past the end the current key again: the statement always takes n keys.
-            const qsizetype at = pos + i < size ? pos + i : pos;
-            aheadQuery->bindValue(i, keys[static_cast<size_t>(at)]);
-        }
+        for (int i = 0; i < n; ++i)
+            aheadQuery->bindValue(i, keys[static_cast<size_t>(aheadIndex(from, i, size))]);
         Database::exec(*aheadQuery);
-        ahead.clear();
         while (aheadQuery->next()) {
             QVariantList row;
             row.reserve(readColumnCount());
@@ -203,10 +214,67 @@ struct Recordset::Impl
         aheadQuery->finish();
     }
 
+    QString aheadSql() const
+    {
+        const QStringList marks(readAhead, QStringLiteral("?"));
+        return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+            .arg(quoted(key), readColumnList(), quoted(table->name), marks.join(QLatin1Char(',')));
+    }
+
+    // Past the end the current key again: the statement always takes readAhead keys.
+    static qsizetype aheadIndex(qsizetype from, int i, qsizetype size) { return from + i < size ? from + i : from; }
+
+    // The values as Qt SQL's SQLite driver gives them (a NULL as a null value).
+    static QVariant columnValue(sqlite3_stmt* statement, int column)
+    {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                sqlite3_column_bytes(statement, column)));
+        case SQLITE_BLOB: {
+            const void* bytes = sqlite3_column_blob(statement, column);
+            return QVariant(QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(statement, column)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    // fetchAhead on the SQLite handle; false when the store refused the statement,
+    // which the Qt SQL path then runs again to tell the failure as every read does.
+    bool fetchAheadRaw(qsizetype from)
+    {
+        if (!aheadStatement)
+            aheadStatement.emplace(aheadSql());
+        sqlite3_stmt* statement = db->preparedStatement(*aheadStatement);
+        const auto size = static_cast<qsizetype>(keys.size());
+        for (int i = 0; i < readAhead; ++i)
+            sqlite3_bind_int64(statement, i + 1, keys[static_cast<size_t>(aheadIndex(from, i, size))]);
+        const int columns = readColumnCount();
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << columnValue(statement, i + 1);
+            ahead.emplace(sqlite3_column_int64(statement, 0), std::move(row));
+        }
+        // Reset at once: the statement holds no read lock between blocks.
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return step == SQLITE_DONE; // a failure: the Qt SQL path reads the same rows again
+    }
+
     void dropAhead()
     {
         ahead.clear();
+        aheadFrom = aheadEnd = 0;
         aheadQuery.reset();
+        aheadStatement.reset();
     }
 
     // True when the table still holds the record with the key.
@@ -229,7 +297,7 @@ struct Recordset::Impl
         if (readAhead > 1) {
             auto row = ahead.find(k);
             if (row == ahead.end()) {
-                fetchAhead();
+                fetchAhead(pos, false);
                 row = ahead.find(k);
             }
             cache.clear();
@@ -239,6 +307,11 @@ struct Recordset::Impl
                 ahead.erase(row);
             }
             cacheValid = true;
+            // The next block is read while half of this one is still ahead: a reader
+            // that looks ahead (the update run's workers) never finds the rows ahead
+            // run out at the end of a block.
+            if (pos >= aheadFrom && pos + readAhead / 2 >= aheadEnd && aheadEnd < static_cast<qsizetype>(keys.size()))
+                fetchAhead(aheadEnd, true);
             return !cacheMissing;
         }
         if (!readQuery) {

@@ -1,6 +1,7 @@
 #include "maintenance/UpdateLookAhead.h"
 
 #include "catalogue/Recordset.h"
+#include "maintenance/FileExists.h"
 #include "maintenance/ReadAdvice.h"
 #include "platform/MountTable.h"
 #include "platform/NativePath.h"
@@ -25,9 +26,13 @@ FileReadAhead readAhead(const QString& path, const QString& adviseNext)
     if (!adviseNext.isEmpty())
         adviseReadSoon(adviseNext);
     FileReadAhead read;
-    const FileIdentity before = FileIdentity::of(path);
-    read.analysed = analyseMidiFile(path, QString());
-    if (before.exists && FileIdentity::of(path) == before)
+    read.native = platform::encodePath(path);
+    const FileIdentity before = FileIdentity::ofNative(read.native);
+    read.found = fFileExists(path);
+    read.analysed.path = path;
+    if (read.found)
+        read.analysed = analyseMidiFile(path, QString());
+    if (before.exists && FileIdentity::ofNative(read.native) == before)
         read.identity = before;
     return read;
 }
@@ -36,8 +41,12 @@ FileReadAhead readAhead(const QString& path, const QString& adviseNext)
 
 FileIdentity FileIdentity::of(const QString& path)
 {
+    return ofNative(platform::encodePath(path));
+}
+
+FileIdentity FileIdentity::ofNative(const QByteArray& native)
+{
     FileIdentity identity;
-    const QByteArray native = platform::encodePath(path);
     struct stat file
     {
     };
@@ -63,18 +72,25 @@ bool FileIdentity::Status::operator==(const Status& other) const
         && changed == other.changed;
 }
 
-AnalysedFile RecordFile::analysis(const QString& path)
+std::optional<AnalysedFile> RecordFile::analysisIfFound(const QString& path)
 {
     if (m_ahead.valid()) {
         try {
             FileReadAhead read = m_ahead.get();
-            if (read.identity.exists && read.analysed.path == path && FileIdentity::of(path) == read.identity) {
+            // Only the identity is looked at here: the look-up, the encoding of the
+            // path and the reading were the worker's.
+            if (read.identity.exists && read.analysed.path == path
+                && FileIdentity::ofNative(read.native) == read.identity) {
                 m_madeAhead = true;
+                if (!read.found)
+                    return std::nullopt;
                 return std::move(read.analysed);
             }
         } catch (const std::exception&) { // the worker ran out of memory: try again here
         }
     }
+    if (!fFileExists(path))
+        return std::nullopt;
     // The update never writes DiskVolume: the analysis needs none.
     return analyseMidiFile(path, QString());
 }
@@ -101,27 +117,33 @@ RecordFile UpdateLookAhead::reached(const QString& path, const catalogue::Record
     return file;
 }
 
+std::optional<QString> UpdateLookAhead::pathAhead(int position, int current, const catalogue::Recordset& foundSet)
+{
+    if (const auto known = m_paths.find(position); known != m_paths.end())
+        return known->second;
+    const std::optional<QVariant> longName = foundSet.valueAhead(position - current, QStringLiteral("LongName"));
+    if (!longName)
+        return std::nullopt; // not read yet
+    const std::optional<QVariant> volume = foundSet.valueAhead(position - current, QStringLiteral("DiskVolume"));
+    return m_paths.emplace(position, recordFilePath(longName->toString(), volume ? volume->toString() : QString()))
+        .first->second;
+}
+
 void UpdateLookAhead::topUp(int current, const catalogue::Recordset& foundSet)
 {
     if (current < 0)
         return;
     while (m_ahead.size() < m_workers.window()) {
-        const std::optional<QVariant> longName
-            = foundSet.valueAhead(m_nextPosition - current, QStringLiteral("LongName"));
-        if (!longName)
+        std::optional<QString> path = pathAhead(m_nextPosition, current, foundSet);
+        if (!path)
             return; // not read yet: handed on once the set has read it
-        const std::optional<QVariant> volume
-            = foundSet.valueAhead(m_nextPosition - current, QStringLiteral("DiskVolume"));
-        Ahead ahead { m_nextPosition++, recordFilePath(longName->toString(), volume ? volume->toString() : QString()),
-            {} };
-        // The file a round of the workers later, for the kernel to read meanwhile.
-        const auto later = m_nextPosition - 1 + m_workers.workers() - current;
-        const std::optional<QVariant> laterName = foundSet.valueAhead(later, QStringLiteral("LongName"));
-        const std::optional<QVariant> laterVolume = foundSet.valueAhead(later, QStringLiteral("DiskVolume"));
-        const QString next = laterName
-            ? recordFilePath(laterName->toString(), laterVolume ? laterVolume->toString() : QString())
-            : QString();
-        ahead.result = m_workers.submit([path = ahead.path, next] { return readAhead(path, next); });
+        m_paths.erase(m_nextPosition);
+        Ahead ahead { m_nextPosition++, std::move(*path), {} };
+        // The file a round of the workers later, for the kernel to read meanwhile
+        // (its path kept for when it is handed on).
+        const std::optional<QString> later = pathAhead(m_nextPosition - 1 + m_workers.workers(), current, foundSet);
+        ahead.result
+            = m_workers.submit([path = ahead.path, next = later.value_or(QString())] { return readAhead(path, next); });
         m_ahead.push_back(std::move(ahead));
     }
 }
@@ -130,6 +152,7 @@ void UpdateLookAhead::forget()
 {
     m_workers.forgetQueued();
     m_ahead.clear();
+    m_paths.clear();
     m_nextPosition = 0;
 }
 

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <deque>
 #include <future>
+#include <map>
+#include <optional>
 
 namespace sdx::catalogue {
 class Recordset;
@@ -38,15 +40,19 @@ struct FileIdentity
     Status folder;
 
     static FileIdentity of(const QString& path);
+    static FileIdentity ofNative(const QByteArray& path); // the path as the system spells it
     bool operator==(const FileIdentity& other) const = default;
 };
 
-// A record's file read and analysed by a worker, with the file's identity as it was
-// throughout the reading (none when it changed while being read).
+// A record's file looked up, read and analysed by a worker, with the file's identity as
+// it was throughout (none when it changed meanwhile). While the file keeps that
+// identity, the look-up still holds: it names the same entry of the same type.
 struct FileReadAhead
 {
+    bool found = false; // fFileExists; a file not found is not read
     AnalysedFile analysed;
     FileIdentity identity;
+    QByteArray native; // the path as the system spells it
 };
 
 // The reading of the file of the record the update run has reached: made ahead by a
@@ -60,10 +66,11 @@ public:
     {
     }
 
-    // The analysis of the file as it is now: the one made ahead when the file is still
-    // the one that was read then, otherwise the file is read now, so that the record
-    // gets exactly what reading it at this moment gives.
-    AnalysedFile analysis(const QString& path);
+    // The analysis of the file as it is now, none when fFileExists does not find it:
+    // the look-up and reading made ahead when the file is still the one found then,
+    // otherwise both are made now, so that the record gets exactly what looking it up
+    // and reading it at this moment gives.
+    std::optional<AnalysedFile> analysisIfFound(const QString& path);
     bool madeAhead() const { return m_madeAhead; }
 
 private:
@@ -94,9 +101,12 @@ private:
     };
 
     void topUp(int current, const catalogue::Recordset& foundSet);
+    // The file of the record at the position, once the set has read its row.
+    std::optional<QString> pathAhead(int position, int current, const catalogue::Recordset& foundSet);
     void forget();
 
     std::deque<Ahead> m_ahead;
+    std::map<int, QString> m_paths; // of records not yet handed on, by position
     int m_nextPosition = 0; // the next record to hand to the workers
     AnalysisWorkers m_workers; // last: its threads end before the rest goes
 };

@@ -140,8 +140,7 @@ UpdateOutcome rewriteInBatch(const QString& path, catalogue::Recordset& foundSet
     *batched = false;
     std::optional<AnalysedFile> analysed;
     try {
-        if (fFileExists(path))
-            analysed = file.analysis(path);
+        analysed = file.analysisIfFound(path);
     } catch (const AppError& error) {
         beforeShowing();
         return failedWith(error, foundSet);
@@ -184,11 +183,12 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet)
 UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet, RecordFile& file)
 {
     try {
-        if (!fFileExists(path)) {
+        std::optional<AnalysedFile> analysed = file.analysisIfFound(path);
+        if (!analysed) {
             appendLogEntry(kLogUpdateNotFound, path.isEmpty() ? shownFileOf(foundSet) : path);
             return UpdateOutcome::NotFound;
         }
-        return rewriteFrom(file.analysis(path), path, foundSet);
+        return rewriteFrom(*analysed, path, foundSet);
     } catch (const AppError& error) {
         return failedWith(error, foundSet);
     }

@@ -230,6 +230,68 @@ TEST_F(UpdateLookAheadTest, FileChangedAfterItWasReadAheadIsReadAgain)
     EXPECT_GE(run.recordsReadAhead(), 28);
 }
 
+// A hidden file (which reads as MIDI) and a folder with a MIDI name are not found; the
+// worker that looks a file up decides so, and the run takes its decision while the
+// entry stays as it was.
+TEST_F(UpdateLookAheadTest, FilesNotFoundAreDecidedByTheWorkersLikeFilesFound)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << write(QStringLiteral("d/S%1.MID").arg(i), midiFile(100 + i));
+    paths[4] = write(QStringLiteral("d/.S4.MID"), midiFile(104));
+    // Apart from the catalogue, whose journal changes its folder at every commit.
+    QFile::remove(paths[7]);
+    QDir().mkpath(paths[7]);
+    for (const QString& path : paths)
+        addStaleRecord(path);
+    m_set = openFoundSet();
+
+    UpdateRun run([this] { return m_set.get(); }, m_observer);
+    run.setWorkers(8);
+    run.UpdateMidi_Init();
+
+    EXPECT_EQ(logLines(), QStringList({ entry(kLogUpdateNotFound, paths[4]), entry(kLogUpdateNotFound, paths[7]) }));
+    EXPECT_EQ(run.counts().rewritten, 10);
+    EXPECT_EQ(run.counts().missing, 2);
+    EXPECT_EQ(stored(paths[4]).value("Length").toInt(), 1); // the stale value
+    // Every record after the first, the two not found among them.
+    EXPECT_EQ(run.recordsReadAhead(), 11);
+}
+
+// An entry a worker looked up that changes before its record is reached is looked up
+// again: what was not found then may be found now, and the other way round.
+TEST_F(UpdateLookAheadTest, AnEntryChangedAfterItsLookUpIsLookedUpAgain)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << write(QStringLiteral("d/S%1.MID").arg(i), midiFile(100 + i));
+    QFile::remove(paths[5]); // missing, it appears
+    QFile::remove(paths[6]); // a folder, replaced by a file
+    QDir().mkpath(paths[6]);
+    for (const QString& path : paths)
+        addStaleRecord(path);
+    m_set = openFoundSet();
+    m_observer.onYield = [&](int done) {
+        if (done != 1)
+            return;
+        write(QStringLiteral("d/S5.MID"), midiFile(205));
+        QDir().rmdir(paths[6]);
+        write(QStringLiteral("d/S6.MID"), midiFile(206));
+        QFile::remove(paths[8]); // found, replaced by a folder
+        QDir().mkpath(paths[8]);
+    };
+
+    UpdateRun run([this] { return m_set.get(); }, m_observer);
+    run.setWorkers(8);
+    run.UpdateMidi_Init();
+
+    EXPECT_EQ(stored(paths[5]).value("Length").toInt(), 205);
+    EXPECT_EQ(stored(paths[6]).value("Length").toInt(), 206);
+    EXPECT_EQ(stored(paths[8]).value("Length").toInt(), 1); // the stale value: not found
+    EXPECT_EQ(logLines(), QStringList({ entry(kLogUpdateNotFound, paths[8]) }));
+    EXPECT_EQ(run.counts().rewritten, 11);
+}
+
 // A system that gives no more threads (a task limit reached): the run reads every
 // file itself when its record is reached.
 TEST_F(UpdateLookAheadTest, NoThreadToBeHadReadsEachFileWhenItsRecordIsReached)
