@@ -5,6 +5,10 @@
 #include <span>
 #include <vector>
 
+namespace sdx::midi {
+struct FileEvents;
+}
+
 namespace sdx::music {
 
 // One note of a piano roll: from its note-on to its end, in seconds from the start.
@@ -71,6 +75,10 @@ namespace detail {
 // for notes is used again.
 enum class RollUse { Roll, Picture };
 void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes& roll);
+// The picture's notes (as RollUse::Picture) from the events the length's walk kept
+// (events.read), into roll; for a file the walk read, the same notes, tempo map and
+// length as from its bytes.
+void collectRollNotes(const midi::FileEvents& events, RollNotes& roll);
 } // namespace detail
 
 } // namespace sdx::music

@@ -59,6 +59,15 @@ std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file)
     return rollThumbnail(roll);
 }
 
+std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
+{
+    thread_local RollNotes roll; // its room for notes is kept from file to file
+    detail::collectRollNotes(events, roll);
+    if (roll.tempo.empty())
+        return {};
+    return rollThumbnail(roll);
+}
+
 std::optional<ThumbnailGrid> readThumbnail(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < kThumbnailHeaderBytes || bytes[0] != kThumbnailVersion || bytes[1] == 0 || bytes[2] == 0
