@@ -484,11 +484,7 @@ void collectRollNotes(const midi::FileEvents& events, RollNotes& roll)
     buildTempoMap(w, roll);
     roll.lengthTicks = w.lastTick;
     roll.length = roll.secondsAt(w.lastTick);
-    roll.notes.swap(w.notes);
-    for (RollNote& n : roll.notes) {
-        n.start = roll.secondsAt(n.startTick);
-        n.end = roll.secondsAt(n.endTick);
-    }
+    roll.notes.swap(w.notes); // in ticks: the picture turns few of them into seconds
 }
 
 } // namespace detail

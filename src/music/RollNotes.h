@@ -76,8 +76,8 @@ namespace detail {
 enum class RollUse { Roll, Picture };
 void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes& roll);
 // The picture's notes (as RollUse::Picture) from the events the length's walk kept
-// (events.read), into roll; for a file the walk read, the same notes, tempo map and
-// length as from its bytes.
+// (events.read), into roll; for a file the walk read, the same notes in ticks (their
+// seconds left 0), tempo map and length as from its bytes.
 void collectRollNotes(const midi::FileEvents& events, RollNotes& roll);
 } // namespace detail
 

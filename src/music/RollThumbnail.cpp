@@ -1,7 +1,9 @@
 #include "music/RollThumbnail.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace sdx::music {
 namespace {
@@ -10,6 +12,62 @@ void setCell(std::vector<std::uint8_t>& out, int row, int column)
 {
     const std::size_t bit = static_cast<std::size_t>(row * kThumbnailColumns + column);
     out[kThumbnailHeaderBytes + bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+}
+
+// The first tick from low on, below end, where holds (false before it, true from it on)
+// is true, or end: searched outward from guess, then halved.
+template <typename Holds>
+std::uint64_t firstTickWhere(const Holds& holds, std::uint64_t guess, std::uint64_t low, std::uint64_t end)
+{
+    if (low >= end)
+        return end;
+    guess = std::clamp(guess, low, end - 1);
+    std::uint64_t below = low; // holds fails before below
+    std::uint64_t from = end; // holds from here on (end: by definition)
+    if (holds(guess)) {
+        from = guess;
+        for (std::uint64_t step = 1; from > low;) { // down until it fails
+            const std::uint64_t t = from - std::min(step, from - low);
+            if (!holds(t)) {
+                below = t + 1;
+                break;
+            }
+            from = t;
+            step *= 2;
+        }
+        if (from == low)
+            return low;
+    } else {
+        below = guess + 1;
+        for (std::uint64_t step = 1; below < end;) { // up until it holds
+            const std::uint64_t t = below + std::min(step, end - 1 - below);
+            if (holds(t)) {
+                from = t;
+                break;
+            }
+            below = t + 1;
+            step *= 2;
+        }
+    }
+    while (below < from) { // holds fails before below, holds from from
+        const std::uint64_t mid = below + (from - below) / 2;
+        if (holds(mid))
+            from = mid;
+        else
+            below = mid + 1;
+    }
+    return from;
+}
+
+// Rising ticks, the room behind them filled with the highest: how many are at most a
+// tick, halving without a branch (the notes' ticks jump about between tracks).
+using ColumnStarts = std::array<std::uint64_t, 128>;
+int countUpTo(const ColumnStarts& ticks, std::uint64_t tick)
+{
+    std::size_t n = 0;
+    for (std::size_t step = 64; step > 0; step /= 2)
+        n += ticks[n + step - 1] <= tick ? step : 0;
+    return static_cast<int>(n);
 }
 
 } // namespace
@@ -61,11 +119,66 @@ std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file)
 
 std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
 {
-    thread_local RollNotes roll; // its room for notes is kept from file to file
+    thread_local RollNotes kept; // its room for notes is kept from file to file
+    RollNotes& roll = kept;
     detail::collectRollNotes(events, roll);
     if (roll.tempo.empty())
         return {};
-    return rollThumbnail(roll);
+    std::vector<std::uint8_t> out(kThumbnailBytes, 0);
+    std::uint8_t lowest = 127;
+    std::uint8_t highest = 0;
+    for (const RollNote& n : roll.notes) {
+        if (n.channel == 9)
+            continue;
+        lowest = std::min(lowest, n.key);
+        highest = std::max(highest, n.key);
+    }
+    if (lowest > highest)
+        lowest = highest = 0;
+    out[0] = kThumbnailVersion;
+    out[1] = kThumbnailColumns;
+    out[2] = kThumbnailKeyRows;
+    out[3] = lowest;
+    out[4] = highest;
+    const double length = roll.length > 0 ? roll.length : 1;
+    const int span = highest - lowest + 1;
+    // The columns as the picture of the roll computes them, from the seconds of a tick;
+    // both rise with the tick. So each column's first tick is found once (near where
+    // the tempo map puts it) instead of two tempo lookups and four divisions per note.
+    auto firstColumn = [&](std::uint64_t tick) {
+        return std::clamp(
+            static_cast<int>(roll.secondsAt(tick) / length * kThumbnailColumns), 0, kThumbnailColumns - 1);
+    };
+    auto lastColumn = [&](std::uint64_t tick) { // before the note's own first column counts
+        return std::min(
+            static_cast<int>(std::ceil(roll.secondsAt(tick) / length * kThumbnailColumns)) - 1, kThumbnailColumns - 1);
+    };
+    // firstFrom[c - 1]: the first tick whose first column is c or later; lastFrom[k]:
+    // the first tick whose last column is k or later.
+    ColumnStarts firstFrom;
+    ColumnStarts lastFrom;
+    firstFrom.fill(std::numeric_limits<std::uint64_t>::max());
+    lastFrom.fill(std::numeric_limits<std::uint64_t>::max());
+    const std::uint64_t end = roll.lengthTicks + 1;
+    for (int c = 1; c < kThumbnailColumns; ++c) {
+        firstFrom[static_cast<std::size_t>(c - 1)] = firstTickWhere(
+            [&](std::uint64_t t) { return firstColumn(t) >= c; }, roll.tickAt(length * c / kThumbnailColumns),
+            c == 1 ? 0 : firstFrom[static_cast<std::size_t>(c - 2)], end);
+    }
+    for (int k = 0; k < kThumbnailColumns; ++k)
+        lastFrom[static_cast<std::size_t>(k)] = firstTickWhere([&](std::uint64_t t) { return lastColumn(t) >= k; },
+            roll.tickAt(length * k / kThumbnailColumns), k == 0 ? 0 : lastFrom[static_cast<std::size_t>(k - 1)], end);
+    std::array<int, 128> rowOf {};
+    for (int key = lowest; key <= highest; ++key)
+        rowOf[static_cast<std::size_t>(key)] = kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span;
+    for (const RollNote& n : roll.notes) {
+        const int row = n.channel == 9 ? kThumbnailKeyRows : rowOf[n.key];
+        const int first = countUpTo(firstFrom, n.startTick);
+        const int last = std::max(first, countUpTo(lastFrom, n.endTick) - 1);
+        for (int c = first; c <= last; ++c)
+            setCell(out, row, c);
+    }
+    return out;
 }
 
 std::optional<ThumbnailGrid> readThumbnail(std::span<const std::uint8_t> bytes)
