@@ -236,6 +236,17 @@ template <bool kDetails, bool kSignature> void BM_OnePassWith(benchmark::State& 
     });
 }
 
+// The walk and the roll's picture from its events (its cost against BM_OnePassWalk).
+void BM_OnePassWithPicture(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        benchmark::DoNotOptimize(events.read ? sdx::music::rollThumbnail(events) : std::vector<std::uint8_t> {});
+    });
+}
+
 // What the details and the signature cost once the walk has kept the events (the walk
 // itself is left out of the time).
 template <bool kDetails> void BM_FromEventsOnly(benchmark::State& state)
@@ -306,6 +317,7 @@ BENCHMARK(BM_OnePassWalk)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, false>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<false, true>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, true>)->SDX_SIZES;
+BENCHMARK(BM_OnePassWithPicture)->SDX_SIZES;
 BENCHMARK(BM_OnePass)->SDX_SIZES;
 BENCHMARK(BM_FromEventsOnly<true>)->SDX_SIZES;
 BENCHMARK(BM_FromEventsOnly<false>)->SDX_SIZES;

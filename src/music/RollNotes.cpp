@@ -388,76 +388,20 @@ void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes
     buildBars(w, roll);
 }
 
-void collectRollNotes(const midi::FileEvents& events, RollNotes& roll)
+void collectRollTime(const midi::FileEvents& events, RollNotes& roll)
 {
     using midi::detail::TrackNotes;
     thread_local Work kept; // its room is kept from file to file, as for the bytes
     Work& w = kept;
     w.restart();
-    w.notes.swap(roll.notes);
-    w.notes.clear();
     roll = RollNotes {};
     const Bytes smf = events.smf;
-    if (!events.read || !idAt(smf, 0, "MThd") || smf.size() < 14 || be32(smf, 4) < 6 || events.division == 0) {
-        w.notes.clear();
+    if (!events.read || !idAt(smf, 0, "MThd") || smf.size() < 14 || be32(smf, 4) < 6 || events.division == 0)
         return;
-    }
-    // Each channel and key's notes still sounding, oldest first: a list through next,
-    // from first to last (indexes into the notes, kNone for none).
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    thread_local std::vector<std::uint32_t> keptNext;
-    thread_local std::vector<std::uint32_t> keptFirst(16 * 128, kNone);
-    thread_local std::vector<std::uint32_t> keptLast(16 * 128, kNone);
-    std::vector<std::uint32_t>& next = keptNext;
-    std::vector<std::uint32_t>& first = keptFirst;
-    std::vector<std::uint32_t>& last = keptLast;
-    std::vector<std::uint16_t>& touched = w.touched;
-    touched.clear();
     for (const midi::FileEvents::Track& track : events.tracks) {
-        // A note never ended sounds to the end of its track: the end it has until one
-        // comes.
-        const std::uint64_t trackEnd = track.offset + track.lastTick;
-        w.lastTick = std::max(w.lastTick, trackEnd);
+        w.lastTick = std::max(w.lastTick, track.offset + track.lastTick);
         std::uint64_t offset = track.offset;
         for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
-            const std::span<const TrackNotes::Note> notes = piece->notes();
-            const std::span<const TrackNotes::Event> offs = piece->events();
-            std::size_t e = 0;
-            auto endsBefore = [&](std::size_t j) {
-                for (; e < offs.size() && offs[e].notesBefore == j; ++e) {
-                    const std::uint32_t word = offs[e].word;
-                    if (!TrackNotes::isNoteOff(word))
-                        continue;
-                    const std::uint32_t slot = word & 0x7FF;
-                    const std::uint32_t oldest = first[slot];
-                    if (oldest == kNone)
-                        continue;
-                    w.notes[oldest].endTick = offset + offs[e].tick;
-                    first[slot] = next[oldest];
-                    if (first[slot] == kNone)
-                        last[slot] = kNone;
-                }
-            };
-            for (std::size_t j = 0; j < notes.size(); ++j) {
-                endsBefore(j);
-                const std::uint32_t slot = notes[j].channelKey;
-                const auto index = static_cast<std::uint32_t>(w.notes.size());
-                RollNote n;
-                n.startTick = offset + notes[j].tick;
-                n.endTick = trackEnd;
-                n.channel = static_cast<std::uint8_t>(slot >> 7);
-                n.key = static_cast<std::uint8_t>(slot & 0x7F);
-                w.notes.push_back(n); // the picture needs no velocity
-                next.push_back(kNone);
-                if (last[slot] == kNone) {
-                    first[slot] = index;
-                    touched.push_back(static_cast<std::uint16_t>(slot));
-                } else {
-                    next[last[slot]] = index;
-                }
-                last[slot] = index;
-            }
-            endsBefore(notes.size());
             for (const TrackNotes::Meta& m : piece->metas()) {
                 if (m.type != 0x51 || m.length < 3)
                     continue;
@@ -468,11 +412,7 @@ void collectRollNotes(const midi::FileEvents& events, RollNotes& roll)
             }
             offset += piece->nextOffset;
         }
-        for (const std::uint16_t slot : touched)
-            first[slot] = last[slot] = kNone;
-        touched.clear();
     }
-    next.clear();
     if (events.division & 0x8000) {
         const int frames = -static_cast<std::int8_t>(events.division >> 8);
         const int perFrame = events.division & 0xFF;
@@ -484,7 +424,6 @@ void collectRollNotes(const midi::FileEvents& events, RollNotes& roll)
     buildTempoMap(w, roll);
     roll.lengthTicks = w.lastTick;
     roll.length = roll.secondsAt(w.lastTick);
-    roll.notes.swap(w.notes); // in ticks: the picture turns few of them into seconds
 }
 
 } // namespace detail

@@ -75,10 +75,10 @@ namespace detail {
 // for notes is used again.
 enum class RollUse { Roll, Picture };
 void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes& roll);
-// The picture's notes (as RollUse::Picture) from the events the length's walk kept
-// (events.read), into roll; for a file the walk read, the same notes in ticks (their
-// seconds left 0), tempo map and length as from its bytes.
-void collectRollNotes(const midi::FileEvents& events, RollNotes& roll);
+// The time of the events the length's walk kept (events.read): the tempo map and the
+// length as from the file's bytes, without the notes (the picture matches their ends
+// itself). Nothing for events not read.
+void collectRollTime(const midi::FileEvents& events, RollNotes& roll);
 } // namespace detail
 
 } // namespace sdx::music

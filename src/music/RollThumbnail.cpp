@@ -1,5 +1,8 @@
 #include "music/RollThumbnail.h"
 
+#include "midi/FileEvents.h"
+#include "midi/TrackParser.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,6 +73,32 @@ int countUpTo(const ColumnStarts& ticks, std::uint64_t tick)
     return static_cast<int>(n);
 }
 
+// The columns a key sounds in, one bit each.
+struct KeyColumns
+{
+    std::array<std::uint64_t, 2> bits {};
+    // Columns first to last (first <= last, both within the columns).
+    void add(int first, int last)
+    {
+        for (std::size_t w = 0; w < 2; ++w) {
+            const int lo = std::max(first, static_cast<int>(w) * 64);
+            const int hi = std::min(last, static_cast<int>(w) * 64 + 63);
+            if (lo > hi)
+                continue;
+            const int n = hi - lo + 1;
+            const std::uint64_t ones = n == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << n) - 1;
+            bits[w] |= ones << (lo - static_cast<int>(w) * 64);
+        }
+    }
+    void add(const KeyColumns& other)
+    {
+        bits[0] |= other.bits[0];
+        bits[1] |= other.bits[1];
+    }
+    bool any() const { return (bits[0] | bits[1]) != 0; }
+    bool has(int column) const { return bits[static_cast<std::size_t>(column / 64)] >> (column % 64) & 1; }
+};
+
 } // namespace
 
 std::vector<std::uint8_t> rollThumbnail(const RollNotes& roll)
@@ -119,29 +148,13 @@ std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file)
 
 std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
 {
-    thread_local RollNotes kept; // its room for notes is kept from file to file
+    using midi::detail::TrackNotes;
+    thread_local RollNotes kept; // its room is kept from file to file
     RollNotes& roll = kept;
-    detail::collectRollNotes(events, roll);
+    detail::collectRollTime(events, roll);
     if (roll.tempo.empty())
         return {};
-    std::vector<std::uint8_t> out(kThumbnailBytes, 0);
-    std::uint8_t lowest = 127;
-    std::uint8_t highest = 0;
-    for (const RollNote& n : roll.notes) {
-        if (n.channel == 9)
-            continue;
-        lowest = std::min(lowest, n.key);
-        highest = std::max(highest, n.key);
-    }
-    if (lowest > highest)
-        lowest = highest = 0;
-    out[0] = kThumbnailVersion;
-    out[1] = kThumbnailColumns;
-    out[2] = kThumbnailKeyRows;
-    out[3] = lowest;
-    out[4] = highest;
     const double length = roll.length > 0 ? roll.length : 1;
-    const int span = highest - lowest + 1;
     // The columns as the picture of the roll computes them, from the seconds of a tick;
     // both rise with the tick. So each column's first tick is found once (near where
     // the tempo map puts it) instead of two tempo lookups and four divisions per note.
@@ -160,24 +173,124 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
     firstFrom.fill(std::numeric_limits<std::uint64_t>::max());
     lastFrom.fill(std::numeric_limits<std::uint64_t>::max());
     const std::uint64_t end = roll.lengthTicks + 1;
-    for (int c = 1; c < kThumbnailColumns; ++c) {
+    for (int c = 1; c < kThumbnailColumns; ++c)
         firstFrom[static_cast<std::size_t>(c - 1)] = firstTickWhere(
             [&](std::uint64_t t) { return firstColumn(t) >= c; }, roll.tickAt(length * c / kThumbnailColumns),
             c == 1 ? 0 : firstFrom[static_cast<std::size_t>(c - 2)], end);
-    }
     for (int k = 0; k < kThumbnailColumns; ++k)
         lastFrom[static_cast<std::size_t>(k)] = firstTickWhere([&](std::uint64_t t) { return lastColumn(t) >= k; },
             roll.tickAt(length * k / kThumbnailColumns), k == 0 ? 0 : lastFrom[static_cast<std::size_t>(k - 1)], end);
-    std::array<int, 128> rowOf {};
-    for (int key = lowest; key <= highest; ++key)
-        rowOf[static_cast<std::size_t>(key)] = kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span;
-    for (const RollNote& n : roll.notes) {
-        const int row = n.channel == 9 ? kThumbnailKeyRows : rowOf[n.key];
-        const int first = countUpTo(firstFrom, n.startTick);
-        const int last = std::max(first, countUpTo(lastFrom, n.endTick) - 1);
-        for (int c = first; c <= last; ++c)
-            setCell(out, row, c);
+
+    // The columns each key sounds in (the drums as one), gathered as the notes end: the
+    // picture's rows wait for the key range.
+    std::array<KeyColumns, 129> sounds {};
+    auto sound = [&](std::uint32_t slot, int first, int lastCount) {
+        sounds[(slot >> 7) == 9 ? 128 : slot & 0x7F].add(first, std::max(first, lastCount - 1));
+    };
+    // Each channel and key's notes still sounding, oldest first: a list through next,
+    // from first to last (indexes into starts, kNone for none). starts holds the first
+    // column of each.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    thread_local std::vector<std::uint8_t> keptStarts;
+    thread_local std::vector<std::uint32_t> keptNext;
+    thread_local std::vector<std::uint32_t> keptFirst(16 * 128, kNone);
+    thread_local std::vector<std::uint32_t> keptLast(16 * 128, kNone);
+    thread_local std::vector<std::uint16_t> keptTouched;
+    std::vector<std::uint8_t>& starts = keptStarts;
+    std::vector<std::uint32_t>& next = keptNext;
+    std::uint32_t* const first = keptFirst.data();
+    std::uint32_t* const last = keptLast.data();
+    std::vector<std::uint16_t>& touched = keptTouched;
+    for (const std::uint16_t slot : touched) // left by a walk cut short (no memory)
+        first[slot] = last[slot] = kNone;
+    touched.clear();
+    bool anyKey = false;
+    std::uint8_t lowest = 127;
+    std::uint8_t highest = 0;
+    for (const midi::FileEvents::Track& track : events.tracks) {
+        starts.clear();
+        next.clear();
+        // A track's notes and ends come in the order of time: each column is reached
+        // by stepping on from the one before, without a search.
+        std::size_t startColumn = 0;
+        std::size_t endCount = 0;
+        std::uint64_t offset = track.offset;
+        for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+            const std::span<const TrackNotes::Note> notes = piece->notes();
+            const std::span<const TrackNotes::Event> offs = piece->events();
+            std::size_t e = 0;
+            auto endsBefore = [&](std::size_t j) {
+                for (; e < offs.size() && offs[e].notesBefore == j; ++e) {
+                    const std::uint32_t word = offs[e].word;
+                    if (!TrackNotes::isNoteOff(word))
+                        continue;
+                    const std::uint32_t slot = word & 0x7FF;
+                    const std::uint32_t oldest = first[slot];
+                    if (oldest == kNone)
+                        continue;
+                    const std::uint64_t tick = offset + offs[e].tick;
+                    while (lastFrom[endCount] <= tick)
+                        ++endCount;
+                    sound(slot, starts[oldest], static_cast<int>(endCount));
+                    first[slot] = next[oldest];
+                    if (first[slot] == kNone)
+                        last[slot] = kNone;
+                }
+            };
+            for (std::size_t j = 0; j < notes.size(); ++j) {
+                endsBefore(j);
+                const std::uint32_t slot = notes[j].channelKey;
+                if ((slot >> 7) != 9) {
+                    anyKey = true;
+                    lowest = std::min(lowest, static_cast<std::uint8_t>(slot & 0x7F));
+                    highest = std::max(highest, static_cast<std::uint8_t>(slot & 0x7F));
+                }
+                const auto index = static_cast<std::uint32_t>(starts.size());
+                const std::uint64_t tick = offset + notes[j].tick;
+                while (firstFrom[startColumn] <= tick)
+                    ++startColumn;
+                starts.push_back(static_cast<std::uint8_t>(startColumn));
+                next.push_back(kNone);
+                if (last[slot] == kNone) {
+                    first[slot] = index;
+                    touched.push_back(static_cast<std::uint16_t>(slot));
+                } else {
+                    next[last[slot]] = index;
+                }
+                last[slot] = index;
+            }
+            endsBefore(notes.size());
+            offset += piece->nextOffset;
+        }
+        // Notes never ended sound to the end of their track.
+        const int trackEnd = countUpTo(lastFrom, track.offset + track.lastTick);
+        for (const std::uint16_t slot : touched) {
+            for (std::uint32_t i = first[slot]; i != kNone; i = next[i])
+                sound(slot, starts[i], trackEnd);
+            first[slot] = last[slot] = kNone;
+        }
+        touched.clear();
     }
+    if (!anyKey)
+        lowest = highest = 0;
+
+    std::vector<std::uint8_t> out(kThumbnailBytes, 0);
+    out[0] = kThumbnailVersion;
+    out[1] = kThumbnailColumns;
+    out[2] = kThumbnailKeyRows;
+    out[3] = lowest;
+    out[4] = highest;
+    const int span = highest - lowest + 1;
+    std::array<KeyColumns, kThumbnailKeyRows + 1> rows {};
+    for (int key = 0; key < 128; ++key)
+        if (sounds[static_cast<std::size_t>(key)].any()) // only keys within the range sound
+            rows[static_cast<std::size_t>(kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span)].add(
+                sounds[static_cast<std::size_t>(key)]);
+    rows[kThumbnailKeyRows].add(sounds[128]);
+    for (int row = 0; row <= kThumbnailKeyRows; ++row)
+        for (int c = 0; c < kThumbnailColumns; ++c)
+            if (rows[static_cast<std::size_t>(row)].has(c))
+                setCell(out, row, c);
     return out;
 }
 
