@@ -187,29 +187,28 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
     auto sound = [&](std::uint32_t slot, int first, int lastCount) {
         sounds[(slot >> 7) == 9 ? 128 : slot & 0x7F].add(first, std::max(first, lastCount - 1));
     };
-    // Each channel and key's notes still sounding, oldest first: a list through next,
-    // from first to last (indexes into starts, kNone for none). starts holds the first
-    // column of each.
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    thread_local std::vector<std::uint8_t> keptStarts;
-    thread_local std::vector<std::uint32_t> keptNext;
-    thread_local std::vector<std::uint32_t> keptFirst(16 * 128, kNone);
-    thread_local std::vector<std::uint32_t> keptLast(16 * 128, kNone);
+    // A channel and key sounds from the note-on that finds none of its notes sounding
+    // to the end that leaves none: which note each end takes (first in first out)
+    // changes not how many sound at any time, so the columns the key's notes cover
+    // are those of these stretches. Per slot: notes sounding, and the first column of
+    // the stretch and of its latest note (a note of no length still shows in its own).
+    struct Stretch
+    {
+        std::uint32_t sounding;
+        std::uint8_t first;
+        std::uint8_t latest;
+    };
+    thread_local std::array<Stretch, 16 * 128> keptStretches {};
     thread_local std::vector<std::uint16_t> keptTouched;
-    std::vector<std::uint8_t>& starts = keptStarts;
-    std::vector<std::uint32_t>& next = keptNext;
-    std::uint32_t* const first = keptFirst.data();
-    std::uint32_t* const last = keptLast.data();
+    std::array<Stretch, 16 * 128>& stretch = keptStretches;
     std::vector<std::uint16_t>& touched = keptTouched;
     for (const std::uint16_t slot : touched) // left by a walk cut short (no memory)
-        first[slot] = last[slot] = kNone;
+        stretch[slot].sounding = 0;
     touched.clear();
     bool anyKey = false;
     std::uint8_t lowest = 127;
     std::uint8_t highest = 0;
     for (const midi::FileEvents::Track& track : events.tracks) {
-        starts.clear();
-        next.clear();
         // A track's notes and ends come in the order of time: each column is reached
         // by stepping on from the one before, without a search.
         std::size_t startColumn = 0;
@@ -225,16 +224,13 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
                     if (!TrackNotes::isNoteOff(word))
                         continue;
                     const std::uint32_t slot = word & 0x7FF;
-                    const std::uint32_t oldest = first[slot];
-                    if (oldest == kNone)
+                    Stretch& st = stretch[slot];
+                    if (st.sounding == 0 || --st.sounding > 0)
                         continue;
                     const std::uint64_t tick = offset + offs[e].tick;
                     while (lastFrom[endCount] <= tick)
                         ++endCount;
-                    sound(slot, starts[oldest], static_cast<int>(endCount));
-                    first[slot] = next[oldest];
-                    if (first[slot] == kNone)
-                        last[slot] = kNone;
+                    sound(slot, st.first, std::max<int>(st.latest + 1, static_cast<int>(endCount)));
                 }
             };
             for (std::size_t j = 0; j < notes.size(); ++j) {
@@ -245,19 +241,15 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
                     lowest = std::min(lowest, static_cast<std::uint8_t>(slot & 0x7F));
                     highest = std::max(highest, static_cast<std::uint8_t>(slot & 0x7F));
                 }
-                const auto index = static_cast<std::uint32_t>(starts.size());
                 const std::uint64_t tick = offset + notes[j].tick;
                 while (firstFrom[startColumn] <= tick)
                     ++startColumn;
-                starts.push_back(static_cast<std::uint8_t>(startColumn));
-                next.push_back(kNone);
-                if (last[slot] == kNone) {
-                    first[slot] = index;
+                Stretch& st = stretch[slot];
+                if (st.sounding++ == 0) {
+                    st.first = static_cast<std::uint8_t>(startColumn);
                     touched.push_back(static_cast<std::uint16_t>(slot));
-                } else {
-                    next[last[slot]] = index;
                 }
-                last[slot] = index;
+                st.latest = static_cast<std::uint8_t>(startColumn);
             }
             endsBefore(notes.size());
             offset += piece->nextOffset;
@@ -265,9 +257,10 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
         // Notes never ended sound to the end of their track.
         const int trackEnd = countUpTo(lastFrom, track.offset + track.lastTick);
         for (const std::uint16_t slot : touched) {
-            for (std::uint32_t i = first[slot]; i != kNone; i = next[i])
-                sound(slot, starts[i], trackEnd);
-            first[slot] = last[slot] = kNone;
+            Stretch& st = stretch[slot];
+            if (st.sounding > 0)
+                sound(slot, st.first, std::max<int>(st.latest + 1, trackEnd));
+            st.sounding = 0;
         }
         touched.clear();
     }
