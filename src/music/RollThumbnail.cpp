@@ -96,7 +96,6 @@ struct KeyColumns
         bits[1] |= other.bits[1];
     }
     bool any() const { return (bits[0] | bits[1]) != 0; }
-    bool has(int column) const { return bits[static_cast<std::size_t>(column / 64)] >> (column % 64) & 1; }
 };
 
 } // namespace
@@ -280,10 +279,20 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
             rows[static_cast<std::size_t>(kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span)].add(
                 sounds[static_cast<std::size_t>(key)]);
     rows[kThumbnailKeyRows].add(sounds[128]);
-    for (int row = 0; row <= kThumbnailKeyRows; ++row)
-        for (int c = 0; c < kThumbnailColumns; ++c)
-            if (rows[static_cast<std::size_t>(row)].has(c))
-                setCell(out, row, c);
+    // A row is whole bytes (its first column in the highest bit), the masks' columns
+    // from the lowest bit up: eight columns at a time, mirrored.
+    static_assert(kThumbnailColumns % 8 == 0 && kThumbnailColumns <= 128);
+    static constexpr std::array<std::uint8_t, 256> kMirrored = [] {
+        std::array<std::uint8_t, 256> t {};
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned b = 0; b < 8; ++b)
+                t[v] |= static_cast<std::uint8_t>((v >> b & 1) << (7 - b));
+        return t;
+    }();
+    for (std::size_t row = 0; row <= kThumbnailKeyRows; ++row)
+        for (std::size_t byte = 0; byte < kThumbnailColumns / 8; ++byte)
+            out[kThumbnailHeaderBytes + row * (kThumbnailColumns / 8) + byte]
+                = kMirrored[rows[row].bits[byte / 8] >> (byte % 8 * 8) & 0xFF];
     return out;
 }
 
