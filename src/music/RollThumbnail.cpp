@@ -36,7 +36,7 @@ std::uint64_t firstTickWhere(const Holds& holds, std::uint64_t guess, std::uint6
                 break;
             }
             from = t;
-            step *= 2;
+            step = std::min(step * 2, std::uint64_t { 1 } << 62);
         }
         if (from == low)
             return low;
@@ -49,7 +49,7 @@ std::uint64_t firstTickWhere(const Holds& holds, std::uint64_t guess, std::uint6
                 break;
             }
             below = t + 1;
-            step *= 2;
+            step = std::min(step * 2, std::uint64_t { 1 } << 62);
         }
     }
     while (below < from) { // holds fails before below, holds from from
@@ -63,7 +63,7 @@ std::uint64_t firstTickWhere(const Holds& holds, std::uint64_t guess, std::uint6
 }
 
 // Rising ticks, the room behind them filled with the highest: how many are at most a
-// tick, halving without a branch (the notes' ticks jump about between tracks).
+// tick, halving without a branch.
 using ColumnStarts = std::array<std::uint64_t, 128>;
 int countUpTo(const ColumnStarts& ticks, std::uint64_t tick)
 {
