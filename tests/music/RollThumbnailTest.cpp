@@ -116,6 +116,11 @@ TEST(RollThumbnailTest, FromTheLengthsWalkIsThePictureOfTheBytes)
         .end(2000);
     TrackBuilder lateNotes;
     lateNotes.noteOn(1500, 84, 0x40, 1).raw(100, { 0x81, 84, 0 }).noteOn(0, 36, 0x40, 2).end(4000);
+    // A note of no length where column 48 starts, ending with the longer note before
+    // it: it still shows in its own column.
+    TrackBuilder atColumnStart;
+    atColumnStart.noteOn(0, 60).noteOn(4800, 60).raw(0, { 0x80, 60, 0 }).raw(0, { 0x80, 60, 0 }).end(4800);
+    files.emplace_back("no length at a column's start", smf(0, 480, { atColumnStart }));
     files.emplace_back("format 1", smf(1, 480, { conductor, overlapping, lateNotes }));
     files.emplace_back("format 2", smf(2, 96, { overlapping, conductor, lateNotes }));
     files.emplace_back("format 0", smf(0, 480, { overlapping }));
