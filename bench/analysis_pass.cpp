@@ -236,6 +236,17 @@ template <bool kDetails, bool kSignature> void BM_OnePassWith(benchmark::State& 
     });
 }
 
+// The walk and the roll's picture from its events (its cost against BM_OnePassWalk).
+void BM_OnePassWithPicture(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        benchmark::DoNotOptimize(events.read ? sdx::music::rollThumbnail(events) : std::vector<std::uint8_t> {});
+    });
+}
+
 // What the details and the signature cost once the walk has kept the events (the walk
 // itself is left out of the time).
 template <bool kDetails> void BM_FromEventsOnly(benchmark::State& state)
@@ -255,9 +266,24 @@ template <bool kDetails> void BM_FromEventsOnly(benchmark::State& state)
     });
 }
 
+// The roll's picture from the events the walk kept (the walk left out of the time), as
+// the one pass makes it.
+void BM_PictureFromEventsOnly(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        state.PauseTiming();
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        state.ResumeTiming();
+        if (events.read)
+            benchmark::DoNotOptimize(sdx::music::rollThumbnail(events));
+    });
+}
+
 // The whole analysis as the scan runs it in one pass: the prefix's values, the single
-// walk with what it gives (length, music fingerprint, details, signature), the content
-// hash.
+// walk with what it gives (length, music fingerprint, details, signature, the roll's
+// picture), the content hash.
 void BM_OnePass(benchmark::State& state)
 {
     NullSink sink;
@@ -291,8 +317,10 @@ BENCHMARK(BM_OnePassWalk)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, false>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<false, true>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, true>)->SDX_SIZES;
+BENCHMARK(BM_OnePassWithPicture)->SDX_SIZES;
 BENCHMARK(BM_OnePass)->SDX_SIZES;
 BENCHMARK(BM_FromEventsOnly<true>)->SDX_SIZES;
 BENCHMARK(BM_FromEventsOnly<false>)->SDX_SIZES;
+BENCHMARK(BM_PictureFromEventsOnly)->SDX_SIZES;
 
 BENCHMARK_MAIN();

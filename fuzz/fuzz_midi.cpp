@@ -14,6 +14,7 @@
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
 #include "music/MusicDetails.h"
+#include "music/RollThumbnail.h"
 #include "similarity/FileAnalysis.h"
 #include "similarity/Signature.h"
 
@@ -215,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The one pass gives what each gives alone.
     const sdx::similarity::FileAnalysis pass = sdx::similarity::analyseEvents(bytes, bpm);
     if (!sameMeasure(pass.measure, measure) || pass.music.hash != kept.hash || pass.music.notes != kept.notes
-        || !(pass.details == details) || !(pass.signature == signature))
+        || !(pass.details == details) || !(pass.signature == signature)
+        || pass.picture != sdx::music::rollThumbnail(bytes))
         std::abort();
     return 0;
 }

@@ -78,7 +78,7 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
         try {
             analysed.musicDetails = *values.details();
             analysed.signature = *values.signature();
-            analysed.musicThumbnail = rollThumbnailOf(file.bytes);
+            analysed.musicThumbnail = thumbnailBytes(*values.picture());
         } catch (const std::exception&) { // no memory: read again by the one-time run
             analysed.musicDetails.reset();
             analysed.signature.reset();

@@ -35,7 +35,11 @@ bool recordIsOf(const catalogue::Database& db, qint64 recordKey, const FileAnaly
 
 QByteArray rollThumbnailOf(const std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<std::uint8_t> picture = music::rollThumbnail(bytes);
+    return thumbnailBytes(music::rollThumbnail(bytes));
+}
+
+QByteArray thumbnailBytes(const std::vector<std::uint8_t>& picture)
+{
     return QByteArray(reinterpret_cast<const char*>(picture.data()), static_cast<qsizetype>(picture.size()));
 }
 
@@ -52,13 +56,13 @@ FileAnalysis analysisOf(const MidiFileRead& file, unsigned parts)
             similarity::FileAnalysis whole = similarity::analyseEvents(file.bytes, 120);
             out.musicDetails = std::move(whole.details);
             out.signature = whole.signature;
+            out.musicThumbnail = thumbnailBytes(whole.picture);
         } else if (parts & kMusicDetailsPart) {
             out.musicDetails = music::collectMusicDetails(file.bytes);
+            out.musicThumbnail = rollThumbnailOf(file.bytes);
         } else if (parts & kSignaturePart) {
             out.signature = similarity::signatureOf(file.bytes);
         }
-        if (parts & kMusicDetailsPart)
-            out.musicThumbnail = rollThumbnailOf(file.bytes);
     } catch (const std::exception&) { // no memory: what was formed is kept
     }
     return out;

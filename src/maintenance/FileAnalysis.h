@@ -42,6 +42,8 @@ struct FileAnalysis
 // The small picture of the roll of a file's bytes that the catalogue keeps with its
 // details (shown while the file's disk is absent); empty for bytes without a header.
 QByteArray rollThumbnailOf(const std::vector<std::uint8_t>& bytes);
+// The stored form of a picture already made (music::rollThumbnail).
+QByteArray thumbnailBytes(const std::vector<std::uint8_t>& picture);
 
 // Forms the parts from the bytes already read (a part that cannot be formed, for want
 // of memory, stays empty).

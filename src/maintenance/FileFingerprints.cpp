@@ -61,7 +61,7 @@ bool keep(const catalogue::Database& db, qint64 recordKey, const MidiFileRead& f
     try {
         // Details and signature from one walk over the same bytes.
         similarity::FileAnalysis whole = similarity::analyseEvents(file.bytes, 120);
-        catalogue::storeMusic(db, recordKey, whole.details, rollThumbnailOf(file.bytes));
+        catalogue::storeMusic(db, recordKey, whole.details, thumbnailBytes(whole.picture));
         storeSignature(db, recordKey, whole.signature);
     } catch (const std::exception&) {
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sdx::midi {
 class FailureSink;
@@ -39,6 +40,8 @@ public:
     // asked for with Walk::WithDetailsAndSignature.
     const music::MusicDetails* details() const { return m_whole ? &m_whole->details : nullptr; }
     const similarity::Signature* signature() const { return m_whole ? &m_whole->signature : nullptr; }
+    // The roll's small picture from the same walk (music::rollThumbnail), likewise.
+    const std::vector<std::uint8_t>* picture() const { return m_whole ? &m_whole->picture : nullptr; }
 
     using FieldSetter = std::function<void(const QString& field, const QVariant& value)>;
 

@@ -1,6 +1,8 @@
 #include "music/RollNotes.h"
 
 #include "midi/ChunkBytes.h"
+#include "midi/FileEvents.h"
+#include "midi/TrackParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,6 +386,44 @@ void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes
         return a.channel != b.channel ? a.channel < b.channel : a.key < b.key;
     });
     buildBars(w, roll);
+}
+
+void collectRollTime(const midi::FileEvents& events, RollNotes& roll)
+{
+    using midi::detail::TrackNotes;
+    thread_local Work kept; // its room is kept from file to file, as for the bytes
+    Work& w = kept;
+    w.restart();
+    roll = RollNotes {};
+    const Bytes smf = events.smf;
+    if (!events.read || !idAt(smf, 0, "MThd") || smf.size() < 14 || be32(smf, 4) < 6 || events.division == 0)
+        return;
+    for (const midi::FileEvents::Track& track : events.tracks) {
+        w.lastTick = std::max(w.lastTick, track.offset + track.lastTick);
+        std::uint64_t offset = track.offset;
+        for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+            for (const TrackNotes::Meta& m : piece->metas()) {
+                if (m.type != 0x51 || m.length < 3)
+                    continue;
+                const std::uint8_t* body = smf.data() + m.body;
+                const std::uint32_t micros = std::uint32_t { body[0] } << 16 | std::uint32_t { body[1] } << 8 | body[2];
+                if (micros > 0) // a tempo of 0 would stop time: players pass over it
+                    w.tempos.push_back({ offset + m.tick, m.body, micros });
+            }
+            offset += piece->nextOffset;
+        }
+    }
+    if (events.division & 0x8000) {
+        const int frames = -static_cast<std::int8_t>(events.division >> 8);
+        const int perFrame = events.division & 0xFF;
+        roll.smpte = true;
+        roll.ticksPerQuarter = (frames == 29 ? 29.97 : frames) * std::max(perFrame, 1);
+    } else {
+        roll.ticksPerQuarter = events.division;
+    }
+    buildTempoMap(w, roll);
+    roll.lengthTicks = w.lastTick;
+    roll.length = roll.secondsAt(w.lastTick);
 }
 
 } // namespace detail

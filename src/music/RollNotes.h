@@ -5,6 +5,10 @@
 #include <span>
 #include <vector>
 
+namespace sdx::midi {
+struct FileEvents;
+}
+
 namespace sdx::music {
 
 // One note of a piano roll: from its note-on to its end, in seconds from the start.
@@ -71,6 +75,10 @@ namespace detail {
 // for notes is used again.
 enum class RollUse { Roll, Picture };
 void collectRollNotes(std::span<const std::uint8_t> file, RollUse use, RollNotes& roll);
+// The time of the events the length's walk kept (events.read): the tempo map and the
+// length as from the file's bytes, without the notes (the picture matches their ends
+// itself). Nothing for events not read.
+void collectRollTime(const midi::FileEvents& events, RollNotes& roll);
 } // namespace detail
 
 } // namespace sdx::music

@@ -1,7 +1,12 @@
 #include "music/RollThumbnail.h"
 
+#include "midi/FileEvents.h"
+#include "midi/TrackParser.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace sdx::music {
 namespace {
@@ -11,6 +16,87 @@ void setCell(std::vector<std::uint8_t>& out, int row, int column)
     const std::size_t bit = static_cast<std::size_t>(row * kThumbnailColumns + column);
     out[kThumbnailHeaderBytes + bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));
 }
+
+// The first tick from low on, below end, where holds (false before it, true from it on)
+// is true, or end: searched outward from guess, then halved.
+template <typename Holds>
+std::uint64_t firstTickWhere(const Holds& holds, std::uint64_t guess, std::uint64_t low, std::uint64_t end)
+{
+    if (low >= end)
+        return end;
+    guess = std::clamp(guess, low, end - 1);
+    std::uint64_t below = low; // holds fails before below
+    std::uint64_t from = end; // holds from here on (end: by definition)
+    if (holds(guess)) {
+        from = guess;
+        for (std::uint64_t step = 1; from > low;) { // down until it fails
+            const std::uint64_t t = from - std::min(step, from - low);
+            if (!holds(t)) {
+                below = t + 1;
+                break;
+            }
+            from = t;
+            step = std::min(step * 2, std::uint64_t { 1 } << 62);
+        }
+        if (from == low)
+            return low;
+    } else {
+        below = guess + 1;
+        for (std::uint64_t step = 1; below < end;) { // up until it holds
+            const std::uint64_t t = below + std::min(step, end - 1 - below);
+            if (holds(t)) {
+                from = t;
+                break;
+            }
+            below = t + 1;
+            step = std::min(step * 2, std::uint64_t { 1 } << 62);
+        }
+    }
+    while (below < from) { // holds fails before below, holds from from
+        const std::uint64_t mid = below + (from - below) / 2;
+        if (holds(mid))
+            from = mid;
+        else
+            below = mid + 1;
+    }
+    return from;
+}
+
+// Rising ticks, the room behind them filled with the highest: how many are at most a
+// tick, halving without a branch.
+using ColumnStarts = std::array<std::uint64_t, 128>;
+int countUpTo(const ColumnStarts& ticks, std::uint64_t tick)
+{
+    std::size_t n = 0;
+    for (std::size_t step = 64; step > 0; step /= 2)
+        n += ticks[n + step - 1] <= tick ? step : 0;
+    return static_cast<int>(n);
+}
+
+// The columns a key sounds in, one bit each.
+struct KeyColumns
+{
+    std::array<std::uint64_t, 2> bits {};
+    // Columns first to last (first <= last, both within the columns).
+    void add(int first, int last)
+    {
+        for (std::size_t w = 0; w < 2; ++w) {
+            const int lo = std::max(first, static_cast<int>(w) * 64);
+            const int hi = std::min(last, static_cast<int>(w) * 64 + 63);
+            if (lo > hi)
+                continue;
+            const int n = hi - lo + 1;
+            const std::uint64_t ones = n == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << n) - 1;
+            bits[w] |= ones << (lo - static_cast<int>(w) * 64);
+        }
+    }
+    void add(const KeyColumns& other)
+    {
+        bits[0] |= other.bits[0];
+        bits[1] |= other.bits[1];
+    }
+    bool any() const { return (bits[0] | bits[1]) != 0; }
+};
 
 } // namespace
 
@@ -57,6 +143,157 @@ std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file)
     if (roll.tempo.empty())
         return {};
     return rollThumbnail(roll);
+}
+
+std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
+{
+    using midi::detail::TrackNotes;
+    thread_local RollNotes kept; // its room is kept from file to file
+    RollNotes& roll = kept;
+    detail::collectRollTime(events, roll);
+    if (roll.tempo.empty())
+        return {};
+    const double length = roll.length > 0 ? roll.length : 1;
+    // The columns as the picture of the roll computes them, from the seconds of a tick;
+    // both rise with the tick. So each column's first tick is found once (near where
+    // the tempo map puts it) instead of two tempo lookups and four divisions per note.
+    auto firstColumn = [&](std::uint64_t tick) {
+        return std::clamp(
+            static_cast<int>(roll.secondsAt(tick) / length * kThumbnailColumns), 0, kThumbnailColumns - 1);
+    };
+    auto lastColumn = [&](std::uint64_t tick) { // before the note's own first column counts
+        return std::min(
+            static_cast<int>(std::ceil(roll.secondsAt(tick) / length * kThumbnailColumns)) - 1, kThumbnailColumns - 1);
+    };
+    // firstFrom[c - 1]: the first tick whose first column is c or later; lastFrom[k]:
+    // the first tick whose last column is k or later.
+    ColumnStarts firstFrom;
+    ColumnStarts lastFrom;
+    firstFrom.fill(std::numeric_limits<std::uint64_t>::max());
+    lastFrom.fill(std::numeric_limits<std::uint64_t>::max());
+    const std::uint64_t end = roll.lengthTicks + 1;
+    for (int c = 1; c < kThumbnailColumns; ++c)
+        firstFrom[static_cast<std::size_t>(c - 1)] = firstTickWhere(
+            [&](std::uint64_t t) { return firstColumn(t) >= c; }, roll.tickAt(length * c / kThumbnailColumns),
+            c == 1 ? 0 : firstFrom[static_cast<std::size_t>(c - 2)], end);
+    for (int k = 0; k < kThumbnailColumns; ++k)
+        lastFrom[static_cast<std::size_t>(k)] = firstTickWhere([&](std::uint64_t t) { return lastColumn(t) >= k; },
+            roll.tickAt(length * k / kThumbnailColumns), k == 0 ? 0 : lastFrom[static_cast<std::size_t>(k - 1)], end);
+
+    // The columns each key sounds in (the drums as one), gathered as the notes end: the
+    // picture's rows wait for the key range.
+    std::array<KeyColumns, 129> sounds {};
+    auto sound = [&](std::uint32_t slot, int first, int lastCount) {
+        sounds[(slot >> 7) == 9 ? 128 : slot & 0x7F].add(first, std::max(first, lastCount - 1));
+    };
+    // A channel and key sounds from the note-on that finds none of its notes sounding
+    // to the end that leaves none: which note each end takes (first in first out)
+    // changes not how many sound at any time, so the columns the key's notes cover
+    // are those of these stretches. Per slot: notes sounding, and the first column of
+    // the stretch and of its latest note (a note of no length still shows in its own).
+    struct Stretch
+    {
+        std::uint32_t sounding;
+        std::uint8_t first;
+        std::uint8_t latest;
+    };
+    thread_local std::array<Stretch, 16 * 128> keptStretches {};
+    thread_local std::vector<std::uint16_t> keptTouched;
+    std::array<Stretch, 16 * 128>& stretch = keptStretches;
+    std::vector<std::uint16_t>& touched = keptTouched;
+    for (const std::uint16_t slot : touched) // left by a walk cut short (no memory)
+        stretch[slot].sounding = 0;
+    touched.clear();
+    bool anyKey = false;
+    std::uint8_t lowest = 127;
+    std::uint8_t highest = 0;
+    for (const midi::FileEvents::Track& track : events.tracks) {
+        // A track's notes and ends come in the order of time: each column is reached
+        // by stepping on from the one before, without a search.
+        std::size_t startColumn = 0;
+        std::size_t endCount = 0;
+        std::uint64_t offset = track.offset;
+        for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+            const std::span<const TrackNotes::Note> notes = piece->notes();
+            const std::span<const TrackNotes::Event> offs = piece->events();
+            std::size_t e = 0;
+            auto endsBefore = [&](std::size_t j) {
+                for (; e < offs.size() && offs[e].notesBefore == j; ++e) {
+                    const std::uint32_t word = offs[e].word;
+                    if (!TrackNotes::isNoteOff(word))
+                        continue;
+                    const std::uint32_t slot = word & 0x7FF;
+                    Stretch& st = stretch[slot];
+                    if (st.sounding == 0 || --st.sounding > 0)
+                        continue;
+                    const std::uint64_t tick = offset + offs[e].tick;
+                    while (lastFrom[endCount] <= tick)
+                        ++endCount;
+                    sound(slot, st.first, std::max<int>(st.latest + 1, static_cast<int>(endCount)));
+                }
+            };
+            for (std::size_t j = 0; j < notes.size(); ++j) {
+                endsBefore(j);
+                const std::uint32_t slot = notes[j].channelKey;
+                if ((slot >> 7) != 9) {
+                    anyKey = true;
+                    lowest = std::min(lowest, static_cast<std::uint8_t>(slot & 0x7F));
+                    highest = std::max(highest, static_cast<std::uint8_t>(slot & 0x7F));
+                }
+                const std::uint64_t tick = offset + notes[j].tick;
+                while (firstFrom[startColumn] <= tick)
+                    ++startColumn;
+                Stretch& st = stretch[slot];
+                if (st.sounding++ == 0) {
+                    st.first = static_cast<std::uint8_t>(startColumn);
+                    touched.push_back(static_cast<std::uint16_t>(slot));
+                }
+                st.latest = static_cast<std::uint8_t>(startColumn);
+            }
+            endsBefore(notes.size());
+            offset += piece->nextOffset;
+        }
+        // Notes never ended sound to the end of their track.
+        const int trackEnd = countUpTo(lastFrom, track.offset + track.lastTick);
+        for (const std::uint16_t slot : touched) {
+            Stretch& st = stretch[slot];
+            if (st.sounding > 0)
+                sound(slot, st.first, std::max<int>(st.latest + 1, trackEnd));
+            st.sounding = 0;
+        }
+        touched.clear();
+    }
+    if (!anyKey)
+        lowest = highest = 0;
+
+    std::vector<std::uint8_t> out(kThumbnailBytes, 0);
+    out[0] = kThumbnailVersion;
+    out[1] = kThumbnailColumns;
+    out[2] = kThumbnailKeyRows;
+    out[3] = lowest;
+    out[4] = highest;
+    const int span = highest - lowest + 1;
+    std::array<KeyColumns, kThumbnailKeyRows + 1> rows {};
+    for (int key = 0; key < 128; ++key)
+        if (sounds[static_cast<std::size_t>(key)].any()) // only keys within the range sound
+            rows[static_cast<std::size_t>(kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span)].add(
+                sounds[static_cast<std::size_t>(key)]);
+    rows[kThumbnailKeyRows].add(sounds[128]);
+    // A row is whole bytes (its first column in the highest bit), the masks' columns
+    // from the lowest bit up: eight columns at a time, mirrored.
+    static_assert(kThumbnailColumns % 8 == 0 && kThumbnailColumns <= 128);
+    static constexpr std::array<std::uint8_t, 256> kMirrored = [] {
+        std::array<std::uint8_t, 256> t {};
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned b = 0; b < 8; ++b)
+                t[v] |= static_cast<std::uint8_t>((v >> b & 1) << (7 - b));
+        return t;
+    }();
+    for (std::size_t row = 0; row <= kThumbnailKeyRows; ++row)
+        for (std::size_t byte = 0; byte < kThumbnailColumns / 8; ++byte)
+            out[kThumbnailHeaderBytes + row * (kThumbnailColumns / 8) + byte]
+                = kMirrored[rows[row].bits[byte / 8] >> (byte % 8 * 8) & 0xFF];
+    return out;
 }
 
 std::optional<ThumbnailGrid> readThumbnail(std::span<const std::uint8_t> bytes)

@@ -41,6 +41,9 @@ struct ThumbnailGrid
 // clear), a file without a valid header nothing at all.
 std::vector<std::uint8_t> rollThumbnail(const RollNotes& roll);
 std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file);
+// The same picture from the events the length's walk kept for the file (events.read),
+// without reading the bytes again.
+std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events);
 
 // The grid of a stored thumbnail; nothing for bytes that are not one (another version,
 // cut short).

@@ -1,6 +1,7 @@
 #include "similarity/FileAnalysis.h"
 
 #include "midi/FileEvents.h"
+#include "music/RollThumbnail.h"
 
 namespace sdx::similarity {
 
@@ -13,9 +14,11 @@ FileAnalysis analyseEvents(std::span<const std::uint8_t> file, int tempoForSmpte
     if (events.read) {
         out.details = music::musicDetailsOf(events);
         out.signature = signatureOf(events);
+        out.picture = music::rollThumbnail(events);
     } else { // chunks that not every analysis reads alike: each by its own rules
         out.details = music::detail::collectMusicDetailsPlainly(file);
         out.signature = detail::signatureOfPlainly(file);
+        out.picture = music::rollThumbnail(file);
     }
     return out;
 }

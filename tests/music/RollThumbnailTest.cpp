@@ -1,8 +1,15 @@
 #include "midi/SmfBuilder.h"
 
+#include "midi/FileEvents.h"
+#include "midi/MusicFingerprint.h"
+#include "midi/SequenceLength.h"
 #include "music/RollThumbnail.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace sdx::music;
 using namespace sdx::test;
@@ -87,4 +94,56 @@ TEST(RollThumbnailTest, BytesThatAreNoThumbnailAreRefused)
     good.pop_back();
     EXPECT_FALSE(readThumbnail(good)) << "cut short";
     EXPECT_FALSE(readThumbnail({})) << "empty";
+}
+
+// The picture from the events the length's walk kept is byte for byte the picture
+// from the file's bytes: notes of one key overlapping and never ended, tempo changes
+// in another track, format 2 tracks one after another, SMPTE time, tracks read ahead
+// in pieces, and generated songs.
+TEST(RollThumbnailTest, FromTheLengthsWalkIsThePictureOfTheBytes)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    TrackBuilder conductor;
+    conductor.tempo(0, 500000).tempo(480, 250000).tempo(960, 1000000).end(0);
+    TrackBuilder overlapping;
+    overlapping.noteOn(0, 60)
+        .noteOn(100, 60)
+        .raw(50, { 0x80, 60, 0 }) // ends the first of key 60
+        .noteOn(10, 72, 0x40, 9)
+        .raw(200, { 0x99, 72, 0 })
+        .noteOn(0, 48, 0x40, 3) // never ended: to the end of its track
+        .raw(0, { 0x90, 60, 0 })
+        .end(2000);
+    TrackBuilder lateNotes;
+    lateNotes.noteOn(1500, 84, 0x40, 1).raw(100, { 0x81, 84, 0 }).noteOn(0, 36, 0x40, 2).end(4000);
+    // A note of no length where column 48 starts, ending with the longer note before
+    // it: it still shows in its own column.
+    TrackBuilder atColumnStart;
+    atColumnStart.noteOn(0, 60).noteOn(4800, 60).raw(0, { 0x80, 60, 0 }).raw(0, { 0x80, 60, 0 }).end(4800);
+    files.emplace_back("no length at a column's start", smf(0, 480, { atColumnStart }));
+    files.emplace_back("format 1", smf(1, 480, { conductor, overlapping, lateNotes }));
+    files.emplace_back("format 2", smf(2, 96, { overlapping, conductor, lateNotes }));
+    files.emplace_back("format 0", smf(0, 480, { overlapping }));
+    files.emplace_back("smpte", smf(1, 0xE728, { conductor, overlapping }));
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        files.emplace_back("music " + std::to_string(seed), musicFile(seed, seed % 3 == 2 ? 2 : 1, seed % 4 == 0));
+        files.emplace_back("typical " + std::to_string(seed), typicalFile(4000 + 6000 * seed, seed));
+    }
+    files.emplace_back("rmid", rmid(musicFile(5)));
+    for (const auto& [name, file] : files) {
+        sdx::midi::MusicFingerprint music;
+        sdx::midi::FileEvents events;
+        (void)sdx::midi::measureSequence(file, 120, music, events);
+        ASSERT_TRUE(events.read) << name;
+        const std::vector<std::uint8_t> expected = rollThumbnail(std::span<const std::uint8_t>(file));
+        ASSERT_TRUE(readThumbnail(expected)) << name;
+        EXPECT_GT(setCells(*readThumbnail(expected)), 0) << name; // a picture with notes
+        EXPECT_EQ(rollThumbnail(events), expected) << name;
+    }
+}
+
+// Events the walk did not read give no picture of their own.
+TEST(RollThumbnailTest, FromEventsNotReadIsNothing)
+{
+    EXPECT_TRUE(rollThumbnail(sdx::midi::FileEvents {}).empty());
 }

@@ -3,6 +3,7 @@
 #include "midi/MusicFingerprint.h"
 #include "midi/SequenceLength.h"
 #include "music/MusicDetails.h"
+#include "music/RollThumbnail.h"
 #include "similarity/FileAnalysis.h"
 #include "similarity/Signature.h"
 
@@ -82,6 +83,7 @@ TEST(FileAnalysis, OnePassGivesWhatEachAnalysisGivesAlone)
             EXPECT_EQ(a.music.notes, music.notes) << name;
             EXPECT_EQ(a.details, sdx::music::detail::collectMusicDetailsPlainly(file)) << name;
             EXPECT_EQ(a.signature, detail::signatureOfPlainly(file)) << name;
+            EXPECT_EQ(a.picture, sdx::music::rollThumbnail(std::span<const std::uint8_t>(file))) << name;
         }
     }
 }
