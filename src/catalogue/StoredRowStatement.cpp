@@ -5,6 +5,9 @@
 #include "platform/ErrorNumbers.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -30,10 +33,29 @@ AppError storeError(sqlite3* db)
     }
 }
 
+AppError queryError(const QSqlQuery& query)
+{
+    QString text = query.lastError().databaseText();
+    if (text.isEmpty())
+        text = query.lastError().text();
+    return AppError(err::GenericStore, text);
+}
+
 } // namespace
 
 StoredRowStatement::StoredRowStatement(const QSqlDatabase& connection, const QString& sql, const QVariantList& bindings)
 {
+    if (connection.driverName() != QLatin1String("QSQLITE")) {
+        m_query = std::make_unique<QSqlQuery>(connection);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql))
+            throw queryError(*m_query);
+        for (const QVariant& value : bindings)
+            m_query->addBindValue(value);
+        if (!m_query->exec())
+            throw queryError(*m_query);
+        return;
+    }
     sqlite3* db = sqliteHandle(connection);
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_statement, nullptr) != SQLITE_OK)
@@ -71,11 +93,14 @@ StoredRowStatement::StoredRowStatement(const QSqlDatabase& connection, const QSt
 
 StoredRowStatement::~StoredRowStatement()
 {
-    sqlite3_finalize(m_statement);
+    if (m_statement)
+        sqlite3_finalize(m_statement);
 }
 
 bool StoredRowStatement::step()
 {
+    if (m_query)
+        return m_query->next();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_DONE)
         return false;
@@ -84,8 +109,42 @@ bool StoredRowStatement::step()
     return true;
 }
 
+bool StoredRowStatement::nextFromQuery(std::span<StoredValue> row)
+{
+    if (!m_query->next()) {
+        if (m_query->lastError().isValid())
+            throw queryError(*m_query);
+        return false;
+    }
+    m_texts.resize(row.size());
+    for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+        StoredValue& value = row[static_cast<std::size_t>(i)];
+        const QVariant field = m_query->value(i);
+        // By the column's type: the server's driver may hand numbers over as texts.
+        const int type = m_query->record().field(i).metaType().id();
+        if (field.isNull()) {
+            value.kind = StoredValue::Kind::Null;
+        } else if (type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::UInt
+            || type == QMetaType::LongLong || type == QMetaType::ULongLong) {
+            value.kind = StoredValue::Kind::Integer;
+            value.integer = field.typeId() == QMetaType::Bool ? (field.toBool() ? 1 : 0) : field.toLongLong();
+        } else if (type == QMetaType::Double) {
+            value.kind = StoredValue::Kind::Real;
+            value.real = field.toDouble();
+        } else {
+            std::string& text = m_texts[static_cast<std::size_t>(i)];
+            text = field.toString().toStdString();
+            value.kind = StoredValue::Kind::Text;
+            value.text = text;
+        }
+    }
+    return true;
+}
+
 bool StoredRowStatement::next(std::span<StoredValue> row)
 {
+    if (m_query)
+        return nextFromQuery(row);
     if (!step())
         return false;
     for (int i = 0; i < static_cast<int>(row.size()); ++i) {

@@ -364,41 +364,46 @@ std::vector<DuplicateGroup> findDuplicateGroups(const catalogue::Database& db, D
     }
     if (twinKeys.empty())
         return {};
-    std::string keyList = "[";
-    for (const qint64 key : twinKeys) {
-        if (keyList.size() > 1)
-            keyList += ',';
-        keyList += std::to_string(key);
-    }
-    keyList += ']';
-    // A stale row may still make a "group" of one fresh record, which is dropped below.
-    // Only the candidates' files are looked at: a file changed since its fingerprints
-    // were taken is no one's twin (the search offers to read it again first).
-    catalogue::StoredRowStatement twins(db.connection(),
-        QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", f.\"FileSize\", f.%1, "
-                       "d.\"FileSize\", d.\"LastDate\", f.\"LastDate\" "
-                       "FROM json_each(?) k JOIN \"tabFingerprint\" f ON f.\"RecordKey\" = k.value "
-                       "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE f.%1 IS NOT NULL")
-            .arg(column),
-        { QString::fromStdString(keyList) });
     FreshnessCheck check;
     std::unordered_map<std::string, std::size_t> groupOf;
     std::vector<DuplicateGroup> groups;
     std::array<catalogue::StoredValue, 8> row;
     std::string groupKey;
-    while (twins.next(row)) {
-        const catalogue::StoredValue& size = row[3].kind == catalogue::StoredValue::Kind::Null ? row[5] : row[3];
-        DuplicateMember member { row[0].integer, textOf(row[1]), textOf(row[2]), integerOf(size) };
-        if (check.state(member.longName, member.diskVolume, { row[5], row[6], row[3], row[7] }) != PrintState::Fresh)
-            continue;
-        hashKeyOf(row[4], groupKey);
-        // The same bytes also need the same size (a hash covers at most the bytes read).
-        if (bytes)
-            groupKey += '/' + std::to_string(member.fileSize);
-        auto [it, added] = groupOf.try_emplace(groupKey, groups.size());
-        if (added)
-            groups.emplace_back();
-        groups[it->second].push_back(std::move(member));
+    // The candidates' rows, a bounded number of bound keys at a time (both stores take
+    // them the same way). A stale row may still make a "group" of one fresh record,
+    // which is dropped below. Only the candidates' files are looked at: a file changed
+    // since its fingerprints were taken is no one's twin (the search offers to read it
+    // again first).
+    constexpr std::size_t kKeysPerQuery = 500;
+    for (std::size_t first = 0; first < twinKeys.size(); first += kKeysPerQuery) {
+        const std::size_t count = std::min(kKeysPerQuery, twinKeys.size() - first);
+        QVariantList keys;
+        keys.reserve(static_cast<qsizetype>(count));
+        for (std::size_t i = first; i < first + count; ++i)
+            keys << QVariant(twinKeys[i]);
+        QStringList places(static_cast<qsizetype>(count), QStringLiteral("?"));
+        catalogue::StoredRowStatement twins(db.connection(),
+            QStringLiteral("SELECT d.\"RecordKey\", d.\"LongName\", d.\"DiskVolume\", f.\"FileSize\", f.%1, "
+                           "d.\"FileSize\", d.\"LastDate\", f.\"LastDate\" FROM \"tabFingerprint\" f "
+                           "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE f.%1 IS NOT NULL AND "
+                           "f.\"RecordKey\" IN (%2)")
+                .arg(column, places.join(QStringLiteral(", "))),
+            keys);
+        while (twins.next(row)) {
+            const catalogue::StoredValue& size = row[3].kind == catalogue::StoredValue::Kind::Null ? row[5] : row[3];
+            DuplicateMember member { row[0].integer, textOf(row[1]), textOf(row[2]), integerOf(size) };
+            if (check.state(member.longName, member.diskVolume, { row[5], row[6], row[3], row[7] })
+                != PrintState::Fresh)
+                continue;
+            hashKeyOf(row[4], groupKey);
+            // The same bytes also need the same size (a hash covers at most the bytes read).
+            if (bytes)
+                groupKey += '/' + std::to_string(member.fileSize);
+            auto [it, added] = groupOf.try_emplace(groupKey, groups.size());
+            if (added)
+                groups.emplace_back();
+            groups[it->second].push_back(std::move(member));
+        }
     }
     std::erase_if(groups, [](const DuplicateGroup& group) { return group.size() < 2; });
     for (DuplicateGroup& group : groups)
@@ -417,7 +422,8 @@ void sortLargestFirst(std::vector<DuplicateGroup>& groups)
 void numberDuplicateTitles(const catalogue::Database& db, const std::vector<DuplicateGroup>& groups)
 {
     Transaction transaction(db);
-    db.execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 0 WHERE \"DuplicateTitle\" IS NOT 0"));
+    db.execute(QStringLiteral(
+        "UPDATE \"tabData\" SET \"DuplicateTitle\" = 0 WHERE \"DuplicateTitle\" IS NULL OR \"DuplicateTitle\" <> 0"));
     QSqlQuery query(db.connection());
     catalogue::Database::prepare(
         query, QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = ? WHERE \"RecordKey\" = ?"));

@@ -94,6 +94,8 @@ TEST_F(ServerCommandsTest, SimilarDuplicatesStatsAndMusicFindsSayTheSameAsOnAFil
     } cases[] = {
         { { "similar", outside }, "transposed.mid" },
         { { "similar", outside, "--format", "json" }, "\"similarity\":" },
+        { { "duplicates", "--by", "bytes" }, "base copy.mid" },
+        { { "duplicates", "--by", "music", "--format", "json" }, "base copy.mid" },
         { { "duplicates", "--by", "similar" }, "cut.mid" },
         { { "duplicates", "--by", "similar", "--min", "100" }, "base copy.mid" },
         { { "stats", "--format", "json" }, "\"records\":5" },
