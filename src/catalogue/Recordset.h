@@ -133,7 +133,9 @@ public:
     // for another source throws 3001 (see takesStored).
     void addStored(const StoredRecord& record);
     bool takesStored(const StoredRecord& record) const;
-    void deleteCurrent(); // deletes the current record; no record is current afterwards
+    // Deletes the current record; no record is current afterwards. False when the store
+    // had no such row to delete (another program deleted it meanwhile).
+    bool deleteCurrent();
 
     void moveFirst();
     void moveLast();
