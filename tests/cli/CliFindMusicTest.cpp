@@ -57,7 +57,7 @@ protected:
     static void store(const catalogue::Database& db, const char* title, const music::MusicDetails& details)
     {
         QSqlQuery query(db.connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE Title = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"Title\" = ?"));
         query.addBindValue(QString::fromLatin1(title));
         ASSERT_TRUE(query.exec() && query.next());
         catalogue::storeMusic(db, query.value(0).toLongLong(), details);

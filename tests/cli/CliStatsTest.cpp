@@ -120,7 +120,8 @@ protected:
         ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
         // Catalogued before details were kept, its disk not mounted now.
         const auto db = catalogue::Database::open(catalogue);
-        db->execute(QStringLiteral("INSERT INTO tabData (LongName, DiskVolume) VALUES ('/nowhere/old.mid', 'OLD')"));
+        db->execute(QStringLiteral(
+            "INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\") VALUES ('/nowhere/old.mid', 'OLD')"));
         db->close();
     }
     CliResult stats(const QStringList& args) const
@@ -178,8 +179,8 @@ TEST_F(CliStatsMusicTest, OlderRecordsWhoseDiskIsAbsentAreCountedWithoutDetails)
     // is DISK1 only by the scan's word, so the run finds them on another disk.
     {
         const auto db = catalogue::Database::open(catalogue);
-        db->execute(QStringLiteral("DELETE FROM tabMusic"));
-        db->execute(QStringLiteral("DELETE FROM tabMusicProgram"));
+        db->execute(QStringLiteral("DELETE FROM \"tabMusic\""));
+        db->execute(QStringLiteral("DELETE FROM \"tabMusicProgram\""));
         db->close();
     }
     const CliResult r = stats({ QStringLiteral("--format"), QStringLiteral("json") });

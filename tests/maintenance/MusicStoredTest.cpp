@@ -46,7 +46,7 @@ protected:
     qint64 keyOf(const QString& path) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE LongName = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"LongName\" = ?"));
         query.addBindValue(path);
         EXPECT_TRUE(query.exec() && query.next()) << path.toStdString();
         return query.value(0).toLongLong();
@@ -55,7 +55,7 @@ protected:
     int rowsOf(const char* table, qint64 key) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RecordKey = ?").arg(QLatin1String(table)));
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"RecordKey\" = ?").arg(QLatin1String(table)));
         query.addBindValue(key);
         EXPECT_TRUE(query.exec() && query.next());
         return query.value(0).toInt();
@@ -64,7 +64,8 @@ protected:
     QList<int> programRows(qint64 key) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT Program FROM tabMusicProgram WHERE RecordKey = ? ORDER BY Program"));
+        query.prepare(
+            QStringLiteral("SELECT Program FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ? ORDER BY Program"));
         query.addBindValue(key);
         EXPECT_TRUE(query.exec());
         QList<int> programs;
@@ -183,7 +184,7 @@ TEST_F(MusicStoredTest, KeepingFingerprintsKeepsTheDetailsAndSignatureOfTheSameR
     // The record as the read made it: its size and date those of the file.
     const MidiFileRead file = readMidiFile(path);
     QSqlQuery update(m_db->connection());
-    update.prepare(QStringLiteral("UPDATE tabData SET FileSize = ?, LastDate = ? WHERE RecordKey = ?"));
+    update.prepare(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = ?, \"LastDate\" = ? WHERE \"RecordKey\" = ?"));
     update.addBindValue(file.size);
     update.addBindValue(file.lastChanged);
     update.addBindValue(key);

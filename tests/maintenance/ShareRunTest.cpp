@@ -101,7 +101,8 @@ TEST_F(ShareRunTest, FingerprintsAndSignaturesAreReadFromTheShareWhereItIsMounte
     const QString local = QFileInfo(pathOf(QStringLiteral("mnt/Jazz/X.MID"))).canonicalFilePath();
     // The record as its file is (a signature is read only for a file as catalogued).
     QSqlQuery query(m_db->connection());
-    ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE tabData SET FileSize = ?, LastDate = NULL WHERE LongName = ?")));
+    ASSERT_TRUE(query.prepare(
+        QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = ?, \"LastDate\" = NULL WHERE \"LongName\" = ?")));
     query.addBindValue(QFileInfo(local).size());
     query.addBindValue(QStringLiteral("Jazz/X.MID"));
     ASSERT_TRUE(query.exec());

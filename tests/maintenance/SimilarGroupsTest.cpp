@@ -52,8 +52,8 @@ protected:
     qint64 add(const QString& name, const Signature& signature)
     {
         QSqlQuery insert(m_db->connection());
-        insert.prepare(QStringLiteral(
-            "INSERT INTO tabData (LongName, DiskVolume, FileSize, LastDate) VALUES (?, 'DISK', ?, 40000.5)"));
+        insert.prepare(QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\", \"FileSize\", "
+                                      "\"LastDate\") VALUES (?, 'DISK', ?, 40000.5)"));
         insert.addBindValue(name);
         insert.addBindValue(static_cast<qint64>(1000 + m_names.size()));
         EXPECT_TRUE(insert.exec());
@@ -137,8 +137,9 @@ TEST_F(SimilarGroupsTest, OnlyRecordsWithFreshSignaturesAreGrouped)
     const qint64 missing = add(QStringLiteral("never read"), tune);
     add(QStringLiteral("no melody"), Signature {});
     add(QStringLiteral("no melody either"), Signature {});
-    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = FileSize + 1 WHERE RecordKey = %1").arg(changed));
-    m_db->execute(QStringLiteral("DELETE FROM tabSimilarity WHERE RecordKey = %1").arg(missing));
+    m_db->execute(
+        QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = \"FileSize\" + 1 WHERE \"RecordKey\" = %1").arg(changed));
+    m_db->execute(QStringLiteral("DELETE FROM \"tabSimilarity\" WHERE \"RecordKey\" = %1").arg(missing));
 
     EXPECT_EQ(shown(grouped(60)), QStringLiteral("one=100 two=100"));
     EXPECT_EQ(shown(findDuplicateGroups(*m_db, DuplicateKind::SimilarMusic)), QStringLiteral("one=100 two=100"));
@@ -191,7 +192,7 @@ TEST_F(SimilarGroupsTest, CancelGivesNothingAndLeavesNothingBehind)
 TEST_F(SimilarGroupsTest, EmptyCatalogueAndOneWithoutTheTableHaveNoGroups)
 {
     EXPECT_TRUE(grouped(60).empty());
-    m_db->execute(QStringLiteral("DROP TABLE tabSimilarity"));
+    m_db->execute(QStringLiteral("DROP TABLE \"tabSimilarity\""));
     EXPECT_TRUE(grouped(60).empty());
 }
 

@@ -106,7 +106,7 @@ TEST_F(UpdateRunTest, ARewrittenRecordGetsTheFingerprintsOfItsFileNow)
     const catalogue::StoredFingerprint expected = fingerprintsOf(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     QSqlQuery query(m_db->connection());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT ContentHash FROM tabFingerprint")));
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT \"ContentHash\" FROM \"tabFingerprint\"")));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), expected.contentHash);
     EXPECT_FALSE(query.next());
@@ -127,7 +127,7 @@ TEST_F(UpdateRunTest, RecordsAreCommittedInBatchesAndShownDoneOnlyOnceCommitted)
     for (const int workers : { 1, 4 }) {
         SCOPED_TRACE(workers);
         QSqlQuery stale(m_db->connection());
-        ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
+        ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE \"tabData\" SET \"Length\" = 1")));
         QFile::remove(logFilePath());
         m_observer.steps.clear();
         int commits = 0;
@@ -141,7 +141,7 @@ TEST_F(UpdateRunTest, RecordsAreCommittedInBatchesAndShownDoneOnlyOnceCommitted)
         const std::shared_ptr<catalogue::Database> other = m_catalogue.open();
         const auto lengthElsewhere = [&](const QString& path) {
             QSqlQuery query(other->connection());
-            EXPECT_TRUE(query.prepare(QStringLiteral("SELECT Length FROM tabData WHERE LongName = ?")));
+            EXPECT_TRUE(query.prepare(QStringLiteral("SELECT \"Length\" FROM \"tabData\" WHERE \"LongName\" = ?")));
             query.addBindValue(path);
             EXPECT_TRUE(query.exec() && query.next());
             return query.value(0).toInt();
@@ -273,10 +273,10 @@ TEST_F(UpdateRunTest, FailureAfterSomeFieldsWereSetLeavesTheWholeRecordAsItWas)
     addStaleRecord(fine);
     const QVariantMap before = stored(refused);
     QSqlQuery trigger(m_db->connection());
-    ASSERT_TRUE(
-        trigger.exec(QStringLiteral("CREATE TRIGGER refuseCopyright BEFORE UPDATE OF CopyrightNotice ON tabData "
-                                    "WHEN OLD.LongName LIKE '%REFUSED.MID' "
-                                    "BEGIN SELECT RAISE(ABORT, 'copyright refused'); END")));
+    ASSERT_TRUE(trigger.exec(
+        QStringLiteral("CREATE TRIGGER refuseCopyright BEFORE UPDATE OF \"CopyrightNotice\" ON \"tabData\" "
+                       "WHEN OLD.LongName LIKE '%REFUSED.MID' "
+                       "BEGIN SELECT RAISE(ABORT, 'copyright refused'); END")));
     m_set = openFoundSet();
 
     UpdateRun update = run();
@@ -397,7 +397,7 @@ TEST_F(UpdateRunTest, TheUsersMovesDuringTheYieldsNeitherSkipNorRepeatRecords)
     QSqlQuery stale(m_db->connection());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
+        ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE \"tabData\" SET \"Length\" = 1")));
         m_observer.steps.clear();
         m_set = openFoundSet();
         m_set->setAbsolutePosition(c.startPosition);

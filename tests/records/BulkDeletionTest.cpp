@@ -54,9 +54,10 @@ protected:
     void refuseDeleting(const QString& title)
     {
         QSqlQuery query(db->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tabData WHEN old.Title = '%1' "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                                   .arg(title)));
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"tabData\" WHEN old.\"Title\" = '%1' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                           .arg(title)));
     }
 
     test::ScriptedToolkit toolkit;
@@ -93,7 +94,7 @@ TEST_F(BulkDeletionTest, StoresInBatchesNotOneCommitPerRecord)
     int yields = 0;
     toolkit.onDoEvents = [&] {
         ++yields;
-        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM tabData")) && count.next());
+        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM \"tabData\"")) && count.next());
         const int stored = count.value(0).toInt();
         count.finish();
         seen.insert(stored);
@@ -141,8 +142,8 @@ TEST_F(BulkDeletionTest, DeletesTheRecordsOfTheSetNotWhatItsConditionMatchesNow)
     {
         auto other = catalogue::Database::open(catalogue.path());
         QSqlQuery query(other->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM tabData WHERE Title = 'a2'")));
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tabData (Title, LongName, DiskVolume) "
+        ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM \"tabData\" WHERE \"Title\" = 'a2'")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO \"tabData\" (\"Title\", \"LongName\", \"DiskVolume\") "
                                               "VALUES ('a4', '/midi/a4.mid', 'MIDI')")));
     }
     BulkDeletion deletion(*set);

@@ -71,14 +71,15 @@ protected:
         store("Kit Only", details(500, { channel(10, { 19 }, 500) }, Standard::GM, 0));
         store("Stale", details(300, { channel(1, { 19 }, 300) }, Standard::GS, 4));
         QSqlQuery changed(m_db->connection());
-        ASSERT_TRUE(changed.exec(QStringLiteral("UPDATE tabData SET FileSize = 2000 WHERE Title = 'Stale'")));
+        ASSERT_TRUE(
+            changed.exec(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = 2000 WHERE \"Title\" = 'Stale'")));
     }
     void TearDown() override { m_db->close(); }
 
     void store(const char* title, const music::MusicDetails& d)
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE Title = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"Title\" = ?"));
         query.addBindValue(QString::fromLatin1(title));
         ASSERT_TRUE(query.exec() && query.next());
         catalogue::storeMusic(*m_db, query.value(0).toLongLong(), d);

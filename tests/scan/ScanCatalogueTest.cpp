@@ -106,7 +106,7 @@ TEST_F(ScanCatalogueTest, ALockedCatalogueStopsTheWalkWithOneBox)
 {
     auto holder = catalogue.open();
     holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
-    holder->execute(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('held')"));
+    holder->execute(QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('held')"));
 
     ScanRun run(observer, ScanRun::addingTo(*host.dattabData().recordset()));
     ASSERT_TRUE(run.prepare(tree.root()));

@@ -173,7 +173,7 @@ protected:
             if (outcome == maintenance::AddOutcome::Added) {
                 // Handed on as added only once another connection can see it.
                 QSqlQuery query(reader->connection());
-                query.prepare(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE LongName = ?"));
+                query.prepare(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"LongName\" = ?"));
                 query.addBindValue(path);
                 EXPECT_TRUE(query.exec() && query.next());
                 EXPECT_EQ(query.value(0).toInt(), 1) << path.toStdString();
@@ -191,7 +191,7 @@ protected:
 
         result.rows = allRows(*reader);
         QSqlQuery fingerprints(reader->connection());
-        EXPECT_TRUE(fingerprints.exec(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey")));
+        EXPECT_TRUE(fingerprints.exec(QStringLiteral("SELECT * FROM \"tabFingerprint\" ORDER BY \"RecordKey\"")));
         while (fingerprints.next()) {
             QStringList values;
             for (int i = 0; i < fingerprints.record().count(); ++i)
@@ -199,17 +199,20 @@ protected:
             result.fingerprints << values.join(QLatin1Char('|'));
         }
         QSqlQuery music(reader->connection());
-        EXPECT_TRUE(music.exec(QStringLiteral(
-            "SELECT m.RecordKey, m.Notes, m.Drums, m.Polyphony, m.Standard, m.Lyrics, m.Channels, hex(m.Details), "
-            "m.FileSize, m.LastDate, (SELECT group_concat(Program) FROM tabMusicProgram p WHERE p.RecordKey = "
-            "m.RecordKey), hex(s.Signature), s.FileSize, s.LastDate FROM tabMusic m LEFT JOIN tabSimilarity s ON "
-            "s.RecordKey = m.RecordKey ORDER BY m.RecordKey")));
+        EXPECT_TRUE(music.exec(QStringLiteral("SELECT m.\"RecordKey\", m.Notes, m.Drums, m.Polyphony, m.Standard, "
+                                              "m.\"Lyrics\", m.Channels, hex(m.Details), "
+                                              "m.\"FileSize\", m.\"LastDate\", (SELECT group_concat(Program) FROM "
+                                              "\"tabMusicProgram\" p WHERE p.\"RecordKey\" = "
+                                              "m.\"RecordKey\"), hex(s.Signature), s.\"FileSize\", s.\"LastDate\" FROM "
+                                              "\"tabMusic\" m LEFT JOIN \"tabSimilarity\" s ON "
+                                              "s.RecordKey = m.RecordKey ORDER BY m.RecordKey")));
         result.music = test::rowsOf(music);
         // The values are those of the file's own bytes.
         QSqlQuery song(reader->connection());
-        song.prepare(QStringLiteral("SELECT m.Notes, m.Drums, s.Signature FROM tabData d JOIN tabMusic m ON "
-                                    "m.RecordKey = d.RecordKey JOIN tabSimilarity s ON s.RecordKey = d.RecordKey "
-                                    "WHERE d.LongName = ?"));
+        song.prepare(QStringLiteral(
+            "SELECT m.Notes, m.Drums, s.Signature FROM \"tabData\" d JOIN \"tabMusic\" m ON "
+            "m.\"RecordKey\" = d.\"RecordKey\" JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\" "
+            "WHERE d.\"LongName\" = ?"));
         song.addBindValue(tree.path(QStringLiteral("F1/song03.mid")));
         if (cancelAt.isEmpty() && song.exec() && song.next()) {
             QFile file(tree.path(QStringLiteral("F1/song03.mid")));
@@ -228,7 +231,7 @@ protected:
             EXPECT_FALSE(cancelAt.isEmpty()) << "the song has no details";
         }
         QSqlQuery lyrics(reader->connection());
-        EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT LongName, Lyrics FROM tabData")));
+        EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT \"LongName\", \"Lyrics\" FROM \"tabData\"")));
         while (lyrics.next())
             result.lyrics[observer.relative(lyrics.value(0).toString())] = lyrics.value(1).toInt() != 0;
         result.boxes = toolkit.boxTexts();
@@ -269,8 +272,8 @@ protected:
         while (columns.next())
             quoted << QStringLiteral("quote(\"%1\")").arg(columns.value(1).toString());
         QSqlQuery query(database.connection());
-        EXPECT_TRUE(query.exec(
-            QStringLiteral("SELECT LongName, %1 FROM tabData ORDER BY rowid").arg(quoted.join(QLatin1Char(',')))));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT \"LongName\", %1 FROM \"tabData\" ORDER BY \"RecordKey\"")
+                                   .arg(quoted.join(QLatin1Char(',')))));
         return test::rowsOf(query);
     }
 

@@ -92,7 +92,7 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     toolkit.answerChoice(kSameBytes);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" <> 0")), 2);
 
     // Leaving find mode shows the whole catalogue again.
     ASSERT_TRUE(clickMenuItem(215));
@@ -157,8 +157,8 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     ASSERT_TRUE(clickMenuItem(214));
     EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("Delete all selected 3 records, are You sure?"));
     EXPECT_EQ(toolkit.boxes().value(1).text, QStringLiteral("3 records deleted"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1) << "their fingerprints went too";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\"")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 1) << "their fingerprints went too";
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(b));
     EXPECT_FALSE(gbFindMode);
@@ -171,7 +171,7 @@ TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprin
     add(QStringLiteral("b.mid"), tune(1));
     const QString gone = add(QStringLiteral("gone.mid"), tune(1));
     QFile::remove(gone);
-    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
     openMainWindow();
 
     toolkit.answerChoice(kSameBytes);
@@ -219,8 +219,9 @@ TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCa
     EXPECT_TRUE(busy);
     EXPECT_TRUE(progressOpen);
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
-    EXPECT_EQ(count(QStringLiteral("SELECT FileSize FROM tabFingerprint WHERE RecordKey = (SELECT RecordKey FROM "
-                                   "tabData WHERE LongName LIKE '%c.mid')")),
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT \"FileSize\" FROM \"tabFingerprint\" WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM "
+                  "\"tabData\" WHERE \"LongName\" LIKE '%c.mid')")),
         static_cast<int>(tune(1).size()) + 4);
 }
 
@@ -229,7 +230,7 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(1));
-    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
     openMainWindow();
 
     // Cancel before the third file, as the progress window's button does.
@@ -260,7 +261,7 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
 {
     for (const char* name : { "a.mid", "b.mid", "c.mid" })
         add(QString::fromLatin1(name), tune(1));
-    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
     shell::frmtabData& w = openMainWindow();
 
     bool busy = false;
@@ -292,7 +293,7 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
     EXPECT_FALSE(gbBusy);
     EXPECT_FALSE(gbRunning);
     EXPECT_TRUE(test::waitUntil([&] { return !w.isMinimized(); }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 3) << "the reading went on";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 3) << "the reading went on";
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
 }
 
@@ -300,11 +301,11 @@ TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndSho
 {
     for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
         SCOPED_TRACE(reason);
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabData"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabData\""));
         for (const char* name : { "a.mid", "b.mid", "c.mid", "d.mid", "e.mid" })
             add(QString::fromLatin1(name), tune(1));
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
-        catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
+        catalogue.open()->execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 7"));
         toolkit.clear();
         shell::frmtabData& w = openMainWindow();
         const int endsBefore = endProgramCalls();
@@ -326,8 +327,8 @@ TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndSho
         EXPECT_FALSE(gbBusy);
         EXPECT_FALSE(gbRunning);
         // What was read before the end is stored; nothing was numbered afterwards.
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 2);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 5);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" = 7")), 5);
     }
 }
 
@@ -448,7 +449,7 @@ protected:
         add(QStringLiteral("a transposed.mid"), write(transposed(first, 3)));
         add(QStringLiteral("b slower.mid"), write(retimed(second, 192, 700000)));
         add(QStringLiteral("a changed.mid"), write(withNotesChanged(first, 0.1, 7)));
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabSimilarity"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabSimilarity\""));
     }
     // Calls step once, at the first yield while the grouping's progress window is up.
     void whileGrouping(std::function<void(QWidget* progress)> step)
@@ -488,7 +489,7 @@ TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesA
     EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the music is compared";
     EXPECT_FALSE(gbBusy);
     EXPECT_TRUE(gbFindMode);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 6);
     EXPECT_EQ(shown(),
         (QStringList { "a changed.mid=1", "a transposed.mid=1", "a tune.mid=1", "b other.mid=2", "b slower.mid=2" }));
     EXPECT_EQ(
@@ -513,7 +514,7 @@ TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesA
 TEST_F(FindSimilarMusicTest, StoppingTheGroupingKeepsTheNumbersOfTheLastRun)
 {
     addVersions();
-    catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+    catalogue.open()->execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 7"));
     for (const int reason : { 0, shell::closeReason::TaskManager }) {
         SCOPED_TRACE(reason);
         toolkit.clear();
@@ -535,8 +536,8 @@ TEST_F(FindSimilarMusicTest, StoppingTheGroupingKeepsTheNumbersOfTheLastRun)
         EXPECT_EQ(endProgramCalls() - endsBefore, reason == 0 ? 0 : 1);
         EXPECT_FALSE(gbBusy);
         EXPECT_FALSE(gbFindMode);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 6);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 6);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" = 7")), 6);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 6);
     }
 }
 

@@ -63,7 +63,7 @@ protected:
             drums.noteOn(240, 36, 100, 9);
         add(QStringLiteral("drums.mid"), test::smf(0, 480, { drums.end() }));
         // Catalogued before signatures were kept: the command offers to read them.
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabSimilarity"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabSimilarity\""));
     }
     QString add(const QString& name, const Bytes& bytes)
     {
@@ -96,7 +96,7 @@ protected:
     {
         const std::shared_ptr<catalogue::Database> db = catalogue.open();
         QSqlQuery query(db->connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE LongName = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"LongName\" = ?"));
         query.addBindValue(catalogue.folder() + QStringLiteral("/disk/") + name);
         EXPECT_TRUE(query.exec() && query.next()) << name.toStdString();
         return query.value(0).toLongLong();
@@ -133,7 +133,7 @@ TEST_F(FindSimilarCommandTest, TheVersionsOfTheCurrentTuneAreShownMostSimilarFir
         QStringLiteral("8 records have no similarity signatures yet. Read the files that are present now?"))
         << toolkit.boxes()[0].text.toStdString();
     EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 Find similar"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 9) << "every signature read is stored";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 9) << "every signature read is stored";
 
     EXPECT_TRUE(gbFindMode);
     EXPECT_EQ(shown(), expected);
@@ -222,7 +222,7 @@ TEST_F(FindSimilarCommandTest, NothingSimilarEnoughSaysSo)
     EXPECT_EQ(toolkit.boxTexts().value(1), QStringLiteral("No records found at least 100 % similar"));
     EXPECT_FALSE(gbFindMode);
     EXPECT_EQ(page.navigationCaption(), QStringLiteral(" Record: 2 of 9"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" <> 0")), 0);
 }
 
 TEST(SimilarMinimumTest, AWholeNumberFrom1To100ElseTheDefault)
@@ -278,7 +278,7 @@ TEST_F(FindSimilarCommandTest, ARecordThatCannotBeComparedSaysWhy)
             << toolkit.boxes()[0].text.toStdString();
         EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("Sonduvex32 Find similar"));
         EXPECT_FALSE(gbFindMode);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" <> 0")), 0);
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(FindSimilarCommandTest, AStoredSignatureIsUsedAndRecordsNotReadAreLeftOut
     {
         const std::shared_ptr<catalogue::Database> db = catalogue.open();
         QSqlQuery query(db->connection());
-        query.prepare(QStringLiteral("DELETE FROM tabSimilarity WHERE RecordKey <> ?"));
+        query.prepare(QStringLiteral("DELETE FROM \"tabSimilarity\" WHERE \"RecordKey\" <> ?"));
         query.addBindValue(keyOf(QStringLiteral("base.mid")));
         ASSERT_TRUE(query.exec());
     }
@@ -333,9 +333,10 @@ TEST_F(FindSimilarCommandTest, CancellingTheReadingKeepsWhatWasRead)
     ASSERT_TRUE(clickMenuItem(kFindSimilar));
     toolkit.onDoEvents = nullptr;
     // The current record and the one read before the Cancel.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity WHERE RecordKey = (SELECT RecordKey FROM "
-                                   "tabData WHERE LongName LIKE '%/transposed.mid')")),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\" WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM "
+                             "\"tabData\" WHERE \"LongName\" LIKE '%/transposed.mid')")),
         0);
     EXPECT_FALSE(gbBusy);
     EXPECT_EQ(toolkit.boxTexts().value(1),
@@ -376,7 +377,7 @@ TEST_F(FindSimilarCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefus
     EXPECT_FALSE(gbBusy);
     EXPECT_FALSE(gbRunning);
     EXPECT_TRUE(test::waitUntil([&] { return !w.isMinimized(); }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 9) << "the reading went on";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 9) << "the reading went on";
     EXPECT_EQ(shown().size(), 4);
 }
 
@@ -384,9 +385,9 @@ TEST_F(FindSimilarCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsN
 {
     for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
         SCOPED_TRACE(reason);
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabData"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabData\""));
         addTunes();
-        catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+        catalogue.open()->execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 7"));
         toolkit.clear();
         shell::frmtabData& w = openMainWindow();
         const int endsBefore = endProgramCalls();
@@ -407,8 +408,8 @@ TEST_F(FindSimilarCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsN
         EXPECT_FALSE(gbRunning);
         // The current record's and the two read before the end are stored; nothing
         // was marked afterwards.
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 3);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 9);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" = 7")), 9);
     }
 }
 
@@ -451,8 +452,8 @@ TEST_F(FindSimilarCommandTest, LaterCommandsWorkOnTheSimilarRecordsAsOnAnyFoundS
     toolkit.answerBox(answer::Ok);
     ASSERT_TRUE(clickMenuItem(214));
     EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("Delete all selected 4 records, are You sure?"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData")), 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE LongName LIKE '%base.mid'")), 1)
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\"")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"LongName\" LIKE '%base.mid'")), 1)
         << "the record compared is not in the set";
     EXPECT_TRUE(QFile::exists(catalogue.folder() + QStringLiteral("/disk/changed 20.mid")));
 }

@@ -88,7 +88,7 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 3) << table;
     const std::shared_ptr<catalogue::Database> db = catalogue.open();
     QSqlQuery keys(db->connection());
-    ASSERT_TRUE(keys.exec(QStringLiteral("SELECT RecordKey FROM tabData ORDER BY RecordKey")));
+    ASSERT_TRUE(keys.exec(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" ORDER BY \"RecordKey\"")));
     for (std::size_t i = 0; i < 3 && keys.next(); ++i) {
         const std::optional<catalogue::StoredMusic> stored = catalogue::storedMusic(*db, keys.value(0).toLongLong());
         ASSERT_TRUE(stored);
@@ -126,7 +126,7 @@ TEST_F(MusicDetailsOfferTest, AFindWithAMusicExampleReadsTheMissingDetailsFirstW
     EXPECT_TRUE(toolkit.allAnswersUsed());
     EXPECT_FALSE(gbBusy);
     EXPECT_EQ(shown(), QStringList({ QStringLiteral("song1.mid=") }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabMusic")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabMusic\"")), 3);
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(ListEditorTest, ASaveTheStoreRefusesIsReportedAndClosingKeepsTheName)
         auto db = catalogue.open();
         QSqlQuery refuse(db->connection());
         ASSERT_TRUE(refuse.exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON tabStyle BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            "CREATE TRIGGER refuse BEFORE UPDATE ON \"tabStyle\" BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     }
     openMainWindow();
     ListEditor& editor = openEditor(true);
