@@ -117,6 +117,8 @@ protected:
 
 TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/b/copy.mid"), tune(1));
     add(QStringLiteral("disk/a/song.mid"), tune(1));
     add(QStringLiteral("other/SONG.MID"), tune(1)); // another name on another volume
@@ -149,6 +151,8 @@ TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
 
 TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesThatArePresent)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
@@ -182,6 +186,8 @@ TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesTh
 
 TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsks)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     // As when another program held the catalogue locked while it was opened: the
@@ -206,6 +212,8 @@ TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsk
 // whose FileSize or LastDate say otherwise still has its file's fingerprints.
 TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Bytes song = tune(1);
     Bytes grown = song;
     grown.insert(grown.end(), { 'j', 'u', 'n', 'k' }); // other bytes, the same music
@@ -297,6 +305,8 @@ TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
 // Without the file to look at, the record's FileSize and LastDate are all that is known.
 TEST_F(DuplicateFinderTest, ChangedRecordOfAnAbsentFileIsLeftOutAndDeletedRecordTakesItsRow)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
@@ -316,6 +326,8 @@ TEST_F(DuplicateFinderTest, ChangedRecordOfAnAbsentFileIsLeftOutAndDeletedRecord
 
 TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSameGroups)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/b.mid"), tune(1));
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/format0.mid"), tune(0, 64, 96));

@@ -141,6 +141,8 @@ protected:
 
 TEST_F(FingerprintRunTest, AnyNumberOfWorkersStoresShowsAndAsksAsOneFileAtATime)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     collection();
     const RunSeen one = run(1);
     // The run meets what it is meant to: gone files, another disk, the catalogue.
@@ -157,6 +159,8 @@ TEST_F(FingerprintRunTest, AnyNumberOfWorkersStoresShowsAndAsksAsOneFileAtATime)
 
 TEST_F(FingerprintRunTest, CancelKeepsWhatWasStoredBeforeItAndForgetsWhatWasReadAhead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     collection();
     for (const int cancelAt : { 0, 1, 37 }) {
         SCOPED_TRACE(cancelAt);
@@ -174,6 +178,8 @@ TEST_F(FingerprintRunTest, CancelKeepsWhatWasStoredBeforeItAndForgetsWhatWasRead
 // Older records: the catalogue has fingerprints but neither details nor signatures.
 TEST_F(FingerprintRunTest, OlderRecordsGetTheirDetailsAndSignaturesResumablyAndAbsentFilesAreCounted)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     collection();
     const auto forgetMusic = [&] {
         for (const char* table : { "tabMusic", "tabMusicProgram", "tabSimilarity" })

@@ -99,6 +99,8 @@ protected:
 
 TEST_F(MusicStoredTest, AnAddedFileGetsTheDetailsAndSignatureOfItsBytes)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     setToolkit(&m_toolkit);
     for (int i = 0; i < 10; ++i)
         m_toolkit.answerBox(answer::Ok);
@@ -135,6 +137,8 @@ TEST_F(MusicStoredTest, AnAddedFileGetsTheDetailsAndSignatureOfItsBytes)
 
 TEST_F(MusicStoredTest, TheUpdateRunGivesAChangedFileNewDetailsAndSignature)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString path = write(QStringLiteral("midi/ONE.MID"), song(0, 60));
     {
         auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
@@ -158,6 +162,8 @@ TEST_F(MusicStoredTest, TheUpdateRunGivesAChangedFileNewDetailsAndSignature)
 
 TEST_F(MusicStoredTest, ARecordsRowsGoWithIt)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString kept = write(QStringLiteral("KEPT.MID"), song(1, 60));
     const QString gone = write(QStringLiteral("GONE.MID"), song(2, 62));
     auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
@@ -177,6 +183,8 @@ TEST_F(MusicStoredTest, ARecordsRowsGoWithIt)
 
 TEST_F(MusicStoredTest, KeepingFingerprintsKeepsTheDetailsAndSignatureOfTheSameRead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Bytes bytes = song(24, 55);
     const QString path = write(QStringLiteral("SONG.MID"), bytes);
     addStaleRecord(path);

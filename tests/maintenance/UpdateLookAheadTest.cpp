@@ -146,6 +146,8 @@ void expectSameRun(const UpdateResult& expected, const UpdateResult& actual)
 
 TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogAsOne)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     hostileCatalogue();
     const UpdateResult expected = update(1);
 
@@ -172,6 +174,8 @@ TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogA
 
 TEST_F(UpdateLookAheadTest, CancelWithEightOrAllWorkersRewritesAPrefixOfTheRunOrderOnly)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     hostileCatalogue();
     const UpdateResult full = update(1);
     const QStringList kept = rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid"));

@@ -108,6 +108,7 @@ TEST_F(BulkDeletionTest, StoresInBatchesNotOneCommitPerRecord)
 
 TEST_F(BulkDeletionTest, AbortKeepsTheRecordsDeletedBeforeTheFailure)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") });
     refuseDeleting(QStringLiteral("C"));
     auto set = found(QString());
@@ -123,6 +124,7 @@ TEST_F(BulkDeletionTest, AbortKeepsTheRecordsDeletedBeforeTheFailure)
 
 TEST_F(BulkDeletionTest, IgnoreLeavesTheFailingRecordAndGoesOn)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") });
     refuseDeleting(QStringLiteral("B"));
     auto set = found(QString());
@@ -178,6 +180,7 @@ namespace {
 // committed, the first ones of the set.
 TEST_F(BulkDeletionTest, AKillMidwayLeavesEveryRecordThereOrGone)
 {
+    SDX_SKIP_ON_SERVER("kills a process writing the catalogue file and checks the file's integrity");
     QStringList titles;
     for (int i = 0; i < 5000; ++i)
         titles << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));

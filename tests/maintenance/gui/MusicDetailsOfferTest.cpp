@@ -57,6 +57,8 @@ protected:
 
 TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeepsWhatWasRead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     olderRecords();
     openMainWindow();
     // Cancelled while the second file is read: the first one's values stay.
@@ -107,6 +109,8 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
 
 TEST_F(MusicDetailsOfferTest, AFindWithAMusicExampleReadsTheMissingDetailsFirstWhenTheUserAgrees)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     olderRecords(); // programs 0, 10, 20 present; the file of program 30 gone
     openMainWindow();
     showAndActivate();

@@ -236,6 +236,7 @@ TEST_F(ListEditorTest, ClassEditorOffersNoFindAndAPlainPositionText)
 
 TEST_F(ListEditorTest, ASaveTheStoreRefusesIsReportedAndClosingKeepsTheName)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     catalogue.addStyle(QStringLiteral("Pop"));
     catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("Song") } });
     {

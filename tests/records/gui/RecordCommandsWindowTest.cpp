@@ -140,6 +140,7 @@ TEST_F(RecordCommandsWindowTest, BulkDeleteOfAFoundSetIncludingTheCurrentRecord)
 // are left, not what the condition would match now.
 TEST_F(RecordCommandsWindowTest, AbortedBulkDeleteShowsTheFoundRecordsThatAreLeft)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles(
         { QStringLiteral("lo one"), QStringLiteral("keep"), QStringLiteral("lo two"), QStringLiteral("lo three") });
     openMainWindow();
