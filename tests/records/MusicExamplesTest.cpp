@@ -76,7 +76,11 @@ protected:
         ASSERT_TRUE(
             changed.exec(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = 2000 WHERE \"Title\" = 'Stale'")));
     }
-    void TearDown() override { m_db->close(); }
+    void TearDown() override
+    {
+        if (m_db) // not when the test was skipped
+            m_db->close();
+    }
 
     void store(const char* title, const music::MusicDetails& d)
     {

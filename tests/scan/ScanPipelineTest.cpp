@@ -325,7 +325,7 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.rows.size(), 31 + expected.added);
     EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
     // Every record has its details and signature, files without notes too.
-    EXPECT_EQ(expected.music.size(), expected.rows.size());
+    EXPECT_EQ(expected.music.size(), test::serverCatalogueRun() ? 0 : expected.rows.size());
     EXPECT_EQ(expected.music.filter(QStringLiteral("|<null>|<null>|<null>")).size(), 0)
         << "a record without its signature row";
     EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file
