@@ -57,6 +57,17 @@ function(_sdx_test_program name sources support testmain)
     FIXTURES_REQUIRED sdx_pgserver)
 endfunction()
 
+# The suites the server catalogue shares with the file run a second time, prefixed
+# "server.", with their catalogues on the throw-away test server (SDX_TEST_CATALOGUE,
+# see tests/support/TempCatalogue.h).
+function(sdx_server_run name)
+  if(TARGET ${name})
+    gtest_discover_tests(${name} TEST_PREFIX "server." DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "SDX_TEST_CATALOGUE=set:server"
+      FIXTURES_REQUIRED sdx_pgserver)
+  endif()
+endfunction()
+
 function(sdx_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS;GUI_DEPS" ${ARGN})
   file(GLOB _logic CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)

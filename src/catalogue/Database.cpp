@@ -527,6 +527,18 @@ QStringList Database::indexFields(const QString& table) const
     // The key of a lookup table is its primary key, which SQLite keeps without an index.
     addField(keyColumn(*def));
     QSqlDatabase db = connection();
+    if (&backend() != &sqliteBackend()) {
+        // The server names an index's columns in its catalogue, not through PRAGMAs.
+        QSqlQuery columns(db);
+        prepare(columns,
+            QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+                           "a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(quote_ident(?))"));
+        columns.bindValue(0, def->name);
+        exec(columns);
+        while (columns.next())
+            addField(columns.value(0).toString());
+        return fields;
+    }
     QSqlQuery indexes(db);
     if (!indexes.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(def->name)))
         throw storeError(indexes.lastError());

@@ -296,7 +296,7 @@ void Recordset::cancelUpdate()
         emit repositioned();
 }
 
-void Recordset::deleteCurrent()
+bool Recordset::deleteCurrent()
 {
     d->ensureOpen();
     d->db->requireWritable();
@@ -305,7 +305,7 @@ void Recordset::deleteCurrent()
     const qint64 k = d->currentKey();
     leaveRecord(vbDataActionDelete);
     if (d->at != Impl::At::Record || d->keys[static_cast<size_t>(d->pos)] != k)
-        return; // a validate handler moved elsewhere: nothing to delete here
+        return false; // a validate handler moved elsewhere: nothing to delete here
     if (!d->deleteQuery) {
         QSqlQuery query(d->db->connection());
         Database::prepare(
@@ -314,6 +314,7 @@ void Recordset::deleteCurrent()
     }
     d->deleteQuery->bindValue(0, k);
     Database::exec(*d->deleteQuery);
+    const bool deleted = d->deleteQuery->numRowsAffected() > 0;
     d->deleteQuery->finish();
     d->ahead.erase(k);
     d->keys.erase(d->keys.begin() + d->pos);
@@ -322,6 +323,7 @@ void Recordset::deleteCurrent()
     // No record is current until the next move; the next one is the record that followed.
     d->at = Impl::At::Deleted;
     d->invalidate();
+    return deleted;
 }
 
 void Recordset::moveFirst()

@@ -136,7 +136,9 @@ public:
     // Records of this set's table that were inserted around the set, in this order (a
     // batch of a scan): they join the set as if each had been added through it.
     void joinStored(const std::vector<Bookmark>& keys);
-    void deleteCurrent(); // deletes the current record; no record is current afterwards
+    // Deletes the current record; no record is current afterwards. False when the store
+    // had no such row to delete (another program deleted it meanwhile).
+    bool deleteCurrent();
 
     void moveFirst();
     void moveLast();

@@ -1,6 +1,7 @@
 #include "maintenance/UpdateRun.h"
 
 #include "catalogue/BatchCommit.h"
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
@@ -14,6 +15,7 @@
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
 
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -98,6 +100,60 @@ const catalogue::KeptStatement& rewriteStatement(const catalogue::TableDef& tabl
     return statements.emplace(std::pair { &table, fields }, catalogue::KeptStatement(sql)).first->second;
 }
 
+// The same rewrite on a server catalogue, which has no SQLite handle: through Qt SQL,
+// its places in order and the key last. False when the record is gone.
+bool rewriteOnServer(
+    const catalogue::Database& db, const catalogue::StoredRecord& record, quint64 fields, catalogue::Bookmark key)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<const catalogue::TableDef*, quint64>, catalogue::KeptStatement> statements;
+    const catalogue::TableDef& table = record.source();
+    const catalogue::KeptStatement* kept = nullptr;
+    {
+        const std::lock_guard lock(mutex);
+        auto found = statements.find({ &table, fields });
+        if (found == statements.end()) {
+            QStringList assignments;
+            for (int i = 0; i < table.fields.size(); ++i) {
+                if (fields & (quint64 { 1 } << i))
+                    assignments << QStringLiteral("\"%1\" = ?").arg(table.fields[i].name);
+            }
+            const QString sql
+                = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
+                      .arg(table.name, assignments.join(QStringLiteral(", ")), catalogue::keyColumn(table));
+            found = statements.emplace(std::pair { &table, fields }, catalogue::KeptStatement(sql)).first;
+        }
+        kept = &found->second;
+    }
+    QSqlQuery& query = db.preparedQuery(*kept);
+    int place = 0;
+    for (int i = 0; i < table.fields.size(); ++i) {
+        if (!(fields & (quint64 { 1 } << i)))
+            continue;
+        const catalogue::StoredRecord::Value& value = record.value(i);
+        QVariant bound;
+        switch (value.kind) {
+        case catalogue::StoredRecord::Value::Kind::Integer:
+            bound = QVariant::fromValue(value.integer);
+            break;
+        case catalogue::StoredRecord::Value::Kind::Real:
+            bound = QVariant(value.real);
+            break;
+        case catalogue::StoredRecord::Value::Kind::Text:
+            bound = QString::fromUtf8(value.text);
+            break;
+        case catalogue::StoredRecord::Value::Kind::Null:
+            break;
+        }
+        query.bindValue(place++, bound);
+    }
+    query.bindValue(place, QVariant::fromValue(key));
+    catalogue::Database::exec(query);
+    const bool changed = query.numRowsAffected() > 0;
+    query.finish();
+    return changed;
+}
+
 // Writes the rewritten fields of the record in their stored form straight to the
 // current record of the set (its values as the worker converted them, bound as they
 // are: no conversion on this thread), then its fingerprints. The run's own set reads
@@ -109,16 +165,21 @@ UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& 
     db->requireWritable();
     const quint64 fields = rewrittenFields(record);
     const catalogue::Bookmark key = foundSet.bookmark();
-    sqlite3_stmt* statement = db->preparedStatement(rewriteStatement(record.source(), fields));
-    sqlite3_bind_int64(statement, 1, key);
-    int place = 1;
-    for (int i = 0; i < record.source().fields.size(); ++i) {
-        if (fields & (quint64 { 1 } << i))
-            catalogue::bindStoredValue(statement, ++place, record.value(i));
+    if (&db->backend() != &catalogue::sqliteBackend()) {
+        if (!rewriteOnServer(*db, record, fields, key))
+            return UpdateOutcome::Deleted;
+    } else {
+        sqlite3_stmt* statement = db->preparedStatement(rewriteStatement(record.source(), fields));
+        sqlite3_bind_int64(statement, 1, key);
+        int place = 1;
+        for (int i = 0; i < record.source().fields.size(); ++i) {
+            if (fields & (quint64 { 1 } << i))
+                catalogue::bindStoredValue(statement, ++place, record.value(i));
+        }
+        catalogue::Database::runPrepared(statement);
+        if (sqlite3_changes(sqlite3_db_handle(statement)) == 0)
+            return UpdateOutcome::Deleted;
     }
-    catalogue::Database::runPrepared(statement);
-    if (sqlite3_changes(sqlite3_db_handle(statement)) == 0)
-        return UpdateOutcome::Deleted;
     if (analysed.fingerprints) {
         try {
             catalogue::storeFingerprint(*db, key, *analysed.fingerprints, &record);

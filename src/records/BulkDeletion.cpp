@@ -2,13 +2,10 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
-#include "catalogue/SqliteHandle.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Toolkit.h"
-
-#include <sqlite3.h>
 
 namespace sdx::records {
 namespace {
@@ -61,12 +58,8 @@ void BulkDeletion::deleteCurrent()
     bool counted = false;
     try {
         // A record of the set that another program deleted meanwhile is passed over by
-        // the store's delete: the connection's change counter does not move then. (A
-        // record deleted with triggers moves it by more than one, never by none.)
-        sqlite3* connection = catalogue::sqliteHandle(m_work->database()->connection());
-        const sqlite3_int64 before = sqlite3_total_changes64(connection);
-        m_work->deleteCurrent();
-        counted = sqlite3_total_changes64(connection) > before;
+        // the store's delete, which then deletes no row; on either kind of catalogue.
+        counted = m_work->deleteCurrent();
     } catch (const AppError&) {
         // What was deleted before is stored before the box shows (and waits).
         commitBatch();

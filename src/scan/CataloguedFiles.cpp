@@ -1,9 +1,12 @@
 #include "scan/CataloguedFiles.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/KeptStatement.h"
 #include "platform/AppError.h"
 #include "platform/MountTable.h"
+
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -32,6 +35,8 @@ std::optional<bool> CataloguedFiles::hasRow(
 {
     if (!m_database || !m_database->isOpen())
         return std::nullopt;
+    if (&m_database->backend() != &catalogue::sqliteBackend())
+        return hasRowOnServer(query, texts);
     sqlite3_stmt* statement = nullptr;
     try {
         statement = m_database->preparedStatement(query);
@@ -51,6 +56,26 @@ std::optional<bool> CataloguedFiles::hasRow(
     return std::nullopt;
 }
 
+std::optional<bool> CataloguedFiles::hasRowOnServer(
+    const catalogue::KeptStatement& query, std::initializer_list<QByteArray> texts) const
+{
+    // The server has no SQLite handle: the same look-up through Qt SQL, kept by the
+    // connection as well. A lost connection is "cannot be asked", as in the file.
+    try {
+        QSqlQuery& statement = m_database->preparedQuery(query);
+        int place = 0;
+        for (const QByteArray& text : texts)
+            statement.bindValue(
+                place++, text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString::fromUtf8(text)));
+        catalogue::Database::exec(statement);
+        const bool found = statement.next();
+        statement.finish();
+        return found;
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
+
 bool CataloguedFiles::noneBelow(const QString& folderPrefix, const QString& diskVolume)
 {
     // A folder on a share is named by its path below the share, as the records are.
@@ -61,10 +86,16 @@ bool CataloguedFiles::noneBelow(const QString& folderPrefix, const QString& disk
     // order of the index's comparison ("0" follows "/").
     static const catalogue::KeptStatement kNoneBelow(
         QStringLiteral("SELECT 1 FROM tabData WHERE LongName >= ? AND LongName < ? AND DiskVolume = ? LIMIT 1"));
+    // The server compares texts in the catalogue's text order unless told otherwise.
+    static const catalogue::KeptStatement kNoneBelowOnServer(
+        QStringLiteral("SELECT 1 FROM \"tabData\" WHERE %1 AND %2 AND \"DiskVolume\" = ? LIMIT 1")
+            .arg(catalogue::postgresBackend().textComparison(QStringLiteral("\"LongName\""), QStringLiteral(">=")),
+                catalogue::postgresBackend().textComparison(QStringLiteral("\"LongName\""), QStringLiteral("<"))));
     const QByteArray from = prefix.toUtf8();
     QByteArray to = from;
     to.back() = '0';
-    return hasRow(kNoneBelow, { from, to, diskVolume.toUtf8() }) == false;
+    const bool onServer = m_database && &m_database->backend() != &catalogue::sqliteBackend();
+    return hasRow(onServer ? kNoneBelowOnServer : kNoneBelow, { from, to, diskVolume.toUtf8() }) == false;
 }
 
 bool CataloguedFiles::contains(const QString& path, const QString& diskVolume)
@@ -73,7 +104,12 @@ bool CataloguedFiles::contains(const QString& path, const QString& diskVolume)
     // The fields and comparison of the unique index idxFile (LongName, DiskVolume).
     static const catalogue::KeptStatement kContains(
         QStringLiteral("SELECT 1 FROM tabData WHERE LongName = ? AND DiskVolume = ? LIMIT 1"));
-    return hasRow(kContains, { storedFileName(path, diskVolume).toUtf8(), diskVolume.toUtf8() }) == true;
+    static const catalogue::KeptStatement kContainsOnServer(
+        QStringLiteral("SELECT 1 FROM \"tabData\" WHERE \"LongName\" = ? AND \"DiskVolume\" = ? LIMIT 1"));
+    const bool onServer = m_database && &m_database->backend() != &catalogue::sqliteBackend();
+    return hasRow(onServer ? kContainsOnServer : kContains,
+               { storedFileName(path, diskVolume).toUtf8(), diskVolume.toUtf8() })
+        == true;
 }
 
 } // namespace sdx::scan

@@ -38,6 +38,8 @@ private:
     // Whether the look-up, its places bound with the texts in order, finds a row;
     // nothing when it cannot be asked.
     std::optional<bool> hasRow(const catalogue::KeptStatement& query, std::initializer_list<QByteArray> texts) const;
+    std::optional<bool> hasRowOnServer(
+        const catalogue::KeptStatement& query, std::initializer_list<QByteArray> texts) const;
 
     std::shared_ptr<catalogue::Database> m_database;
 };

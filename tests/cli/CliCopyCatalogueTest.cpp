@@ -89,9 +89,10 @@ TEST_F(CopyCatalogueTest, ARoundTripFileToFileToFileKeepsEveryRowAndKey)
 
     // The copy is a catalogue like any other: a record added gets a key of its own.
     const std::shared_ptr<Database> copied = Database::open(file("last.mdb"));
-    runSql(*copied, QStringLiteral("INSERT INTO tabData (LongName, DiskVolume) VALUES ('/midi/new.mid', 'MIDI 1')"));
+    runSql(*copied,
+        QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\") VALUES ('/midi/new.mid', 'MIDI 1')"));
     QSqlQuery keys(copied->connection());
-    ASSERT_TRUE(keys.exec(QStringLiteral("SELECT COUNT(DISTINCT RecordKey), COUNT(*) FROM tabData")));
+    ASSERT_TRUE(keys.exec(QStringLiteral("SELECT COUNT(DISTINCT \"RecordKey\"), COUNT(*) FROM \"tabData\"")));
     ASSERT_TRUE(keys.next());
     EXPECT_EQ(keys.value(0).toInt(), keys.value(1).toInt());
 }
@@ -110,7 +111,7 @@ TEST_F(CopyCatalogueTest, AnUnsuitableTargetIsRefusedAndLeftAsItWas)
 {
     fillCatalogue(file("full.mdb"));
     ASSERT_EQ(runCli({ QStringLiteral("create-catalogue"), file("styled.mdb") }, home.path()).exitCode, 0);
-    runSql(*Database::open(file("styled.mdb")), QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('Rock')"));
+    runSql(*Database::open(file("styled.mdb")), QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('Rock')"));
     writeFile(file("notes.txt"), "not a catalogue\n");
 
     const struct
@@ -178,8 +179,9 @@ TEST_F(CopyCatalogueTest, ACopyThatDoesNotReadBackAsWrittenIsNotCommitted)
     // the copy finds it, and the transaction leaves the target empty.
     ASSERT_EQ(runCli({ QStringLiteral("create-catalogue"), file("odd.mdb") }, home.path()).exitCode, 0);
     runSql(*Database::open(file("odd.mdb")),
-        QStringLiteral("CREATE TRIGGER trgOdd AFTER INSERT ON tabData BEGIN UPDATE tabData SET Title = 'changed' "
-                       "WHERE RecordKey = NEW.RecordKey; END"));
+        QStringLiteral(
+            "CREATE TRIGGER trgOdd AFTER INSERT ON \"tabData\" BEGIN UPDATE \"tabData\" SET \"Title\" = 'changed' "
+            "WHERE \"RecordKey\" = NEW.\"RecordKey\"; END"));
 
     try {
         catalogue::copyCatalogue(from, file("odd.mdb"));

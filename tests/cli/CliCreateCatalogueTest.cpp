@@ -53,7 +53,7 @@ TEST_F(CliCreateCatalogueTest, AnExistingCatalogueIsLeftAsItIs)
     {
         auto database = catalogue::Database::open(file);
         QSqlQuery query(database->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('Pop')")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('Pop')")));
         database->close();
     }
     const QByteArray before = readFile(file);

@@ -94,7 +94,7 @@ TEST_F(CliDuplicatesTest, RecordsWhoseFilesAreNotThereAreCountedAsLeftOut)
 {
     {
         const auto db = catalogue::Database::open(m_catalogue);
-        db->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+        db->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
         db->close();
     }
     QFile::remove(m_music + QStringLiteral("/b.mid"));
@@ -105,7 +105,7 @@ TEST_F(CliDuplicatesTest, RecordsWhoseFilesAreNotThereAreCountedAsLeftOut)
     EXPECT_EQ(r.err, QStringLiteral("left out: 6 records whose files are not present\n"));
     const auto db = catalogue::Database::open(m_catalogue);
     QSqlQuery query(db->connection());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabData")) && query.next());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM \"tabData\"")) && query.next());
     EXPECT_EQ(query.value(0).toInt(), 6);
 }
 
@@ -130,7 +130,8 @@ TEST_F(CliDuplicatesTest, FileChangedSinceItWasReadIsNoStaleTwin)
     writeFile(m_music + QStringLiteral("/b.mid"), toByteArray(tune(1)) + QByteArray("junk"));
     {
         const auto db = catalogue::Database::open(m_catalogue);
-        db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1, LastDate = LastDate - 400 WHERE LongName = '%1'")
+        db->execute(QStringLiteral(
+            "UPDATE \"tabData\" SET \"FileSize\" = 1, \"LastDate\" = \"LastDate\" - 400 WHERE \"LongName\" = '%1'")
                         .arg(m_music + QStringLiteral("/sub/a copy.mid")));
         db->close();
     }
@@ -331,8 +332,9 @@ TEST_F(CliSimilarDuplicatesTest, RecordsWithoutSignaturesWhoseFilesAreNotReadAre
 {
     QFile::remove(m_music + QStringLiteral("/b slower.mid"));
     const auto db = catalogue::Database::open(m_catalogue);
-    db->execute(QStringLiteral("DELETE FROM tabSimilarity WHERE RecordKey = (SELECT RecordKey FROM tabData WHERE "
-                               "LongName LIKE '%b slower.mid')"));
+    db->execute(QStringLiteral(
+        "DELETE FROM \"tabSimilarity\" WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM \"tabData\" WHERE "
+        "LongName LIKE '%b slower.mid')"));
     db->close();
     const CliResult r = duplicates({});
     EXPECT_EQ(r.exitCode, 0);

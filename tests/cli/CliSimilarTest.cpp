@@ -76,7 +76,7 @@ protected:
     {
         const auto db = catalogue::Database::open(m_catalogue);
         QSqlQuery query(db->connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE LongName = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"LongName\" = ?"));
         query.addBindValue(m_music + QLatin1Char('/') + name);
         EXPECT_TRUE(query.exec() && query.next()) << name.toStdString();
         const qint64 key = query.value(0).toLongLong();
@@ -162,17 +162,18 @@ TEST_F(CliSimilarTest, DeletedAndChangedRecordsAreNotListed)
 {
     {
         const auto db = catalogue::Database::open(m_catalogue);
-        db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%/cut.mid'"));
+        db->execute(QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" LIKE '%/cut.mid'"));
         QSqlQuery query(db->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM tabSimilarity), (SELECT COUNT(*) FROM "
-                                              "tabSimilarity WHERE RecordKey NOT IN (SELECT RecordKey FROM tabData))"))
+        ASSERT_TRUE(query.exec(QStringLiteral(
+                        "SELECT (SELECT COUNT(*) FROM \"tabSimilarity\"), (SELECT COUNT(*) FROM "
+                        "\"tabSimilarity\" WHERE \"RecordKey\" NOT IN (SELECT \"RecordKey\" FROM \"tabData\"))"))
             && query.next());
         EXPECT_EQ(query.value(0).toInt(), 5);
         EXPECT_EQ(query.value(1).toInt(), 0);
         query.finish();
         // The record of transposed.mid changed since its file was read.
-        db->execute(
-            QStringLiteral("UPDATE tabData SET FileSize = FileSize + 1 WHERE LongName LIKE '%/transposed.mid'"));
+        db->execute(QStringLiteral(
+            "UPDATE \"tabData\" SET \"FileSize\" = \"FileSize\" + 1 WHERE \"LongName\" LIKE '%/transposed.mid'"));
         db->close();
     }
     const CliResult r = similar({ m_outside });
@@ -186,7 +187,7 @@ TEST_F(CliSimilarTest, OlderCataloguesGetTheTablesAndSignaturesOfPresentFilesOnl
 {
     {
         const auto db = catalogue::Database::open(m_catalogue);
-        db->execute(QStringLiteral("DROP TABLE tabSimilarity"));
+        db->execute(QStringLiteral("DROP TABLE \"tabSimilarity\""));
         db->close();
     }
     // The files' volume has no label here: none can be read, none is listed.

@@ -172,7 +172,7 @@ TEST_F(CliUpdateCompareTest, UpdateWithAnyNumberOfWorkersRewritesTheSameWay)
         {
             const auto db = m_catalogue.open();
             QSqlQuery stale(db->connection());
-            ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE tabData SET Length = 1")));
+            ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE \"tabData\" SET \"Length\" = 1")));
         }
         const CliResult r = cli(withCatalogue({ QStringLiteral("update"), QStringLiteral("--workers"), workers }));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -258,7 +258,7 @@ TEST_F(CliUpdateCompareTest, ARecordThatCannotBeHandledExitsWithOneAndNamesItsFi
     // steps, names that record's file.
     const std::shared_ptr<catalogue::Database> db = m_catalogue.open();
     QSqlQuery remove(db->connection());
-    ASSERT_TRUE(remove.prepare(QStringLiteral("DELETE FROM tabData WHERE LongName = ?")));
+    ASSERT_TRUE(remove.prepare(QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" = ?")));
     remove.addBindValue(gone);
     ASSERT_TRUE(remove.exec());
     const CliResult stopsLater = cli(withCatalogue({ QStringLiteral("compare") }));

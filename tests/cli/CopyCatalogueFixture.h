@@ -31,14 +31,14 @@ inline void fillCatalogue(const QString& path, int extraRecords = 0)
     const std::shared_ptr<catalogue::Database> db = catalogue::Database::open(path);
     runSql(*db, QStringLiteral("BEGIN"));
     for (const char* style : { "Jazz", "Pop", "Polka" })
-        runSql(*db, QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES (?)"), { QString::fromUtf8(style) });
-    runSql(*db, QStringLiteral("DELETE FROM tabStyle WHERE STYLE = 'Pop'"));
+        runSql(*db, QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES (?)"), { QString::fromUtf8(style) });
+    runSql(*db, QStringLiteral("DELETE FROM \"tabStyle\" WHERE \"STYLE\" = 'Pop'"));
     for (const char* kind : { "Piano", "Big band" })
-        runSql(*db, QStringLiteral("INSERT INTO tabClass (CLASS) VALUES (?)"), { QString::fromUtf8(kind) });
-    const QString insert
-        = QStringLiteral("INSERT INTO tabData (Title, Lyrics, Author, StyleID, ClassID, Style, Comments, "
-                         "LongName, FileSize, LastDate, Tempo, DiskVolume) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        runSql(*db, QStringLiteral("INSERT INTO \"tabClass\" (\"CLASS\") VALUES (?)"), { QString::fromUtf8(kind) });
+    const QString insert = QStringLiteral("INSERT INTO \"tabData\" (\"Title\", \"Lyrics\", \"Author\", \"StyleID\", "
+                                          "\"ClassID\", \"Style\", \"Comments\", "
+                                          "LongName, FileSize, LastDate, Tempo, DiskVolume) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     runSql(*db, insert,
         { QStringLiteral("Stra\u00dfe \u266b"), true, QString(""), 1, 2, QStringLiteral("Jazz"),
             QStringLiteral("line one\nline two\t\"quoted\"").repeated(50), QStringLiteral("/midi/a.mid"), 1234, 45123.5,
@@ -52,22 +52,27 @@ inline void fillCatalogue(const QString& path, int extraRecords = 0)
     runSql(*db, insert,
         { QStringLiteral("On a share"), false, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
             QStringLiteral("Jazz/x.mid"), 5, 2.0, 100, QStringLiteral("nas:/export/midi") });
-    runSql(*db, QStringLiteral("DELETE FROM tabData WHERE LongName = '/midi/gone.mid'"));
+    runSql(*db, QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" = '/midi/gone.mid'"));
     for (int i = 0; i < extraRecords; ++i)
-        runSql(*db, QStringLiteral("INSERT INTO tabData (Title, LongName, DiskVolume, FileSize) VALUES (?, ?, ?, ?)"),
+        runSql(*db,
+            QStringLiteral(
+                "INSERT INTO \"tabData\" (\"Title\", \"LongName\", \"DiskVolume\", \"FileSize\") VALUES (?, ?, ?, ?)"),
             { QStringLiteral("Song %1").arg(i), QStringLiteral("/midi/extra/%1.mid").arg(i), QStringLiteral("MIDI 2"),
                 i });
     runSql(*db,
-        QStringLiteral(
-            "INSERT INTO tabFingerprint (RecordKey, ContentHash, MusicHash, MusicNotes, FileSize, LastDate) "
-            "SELECT RecordKey, 'c0ffee', NULL, 0, FileSize, LastDate FROM tabData WHERE Title = 'On a share'"));
+        QStringLiteral("INSERT INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+                       "\"FileSize\", \"LastDate\") "
+                       "SELECT \"RecordKey\", 'c0ffee', NULL, 0, \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE "
+                       "\"Title\" = 'On a share'"));
     runSql(*db,
-        QStringLiteral("INSERT INTO tabFingerprint (RecordKey, ContentHash, MusicHash, MusicNotes, FileSize, LastDate) "
-                       "SELECT RecordKey, '0123456789abcdef0123456789abcdef', -9007199254740993, 12, FileSize, "
-                       "LastDate FROM tabData WHERE LongName = '/midi/a.mid'"));
+        QStringLiteral("INSERT INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+                       "\"FileSize\", \"LastDate\") "
+                       "SELECT \"RecordKey\", '0123456789abcdef0123456789abcdef', -9007199254740993, 12, \"FileSize\", "
+                       "\"LastDate\" FROM \"tabData\" WHERE \"LongName\" = '/midi/a.mid'"));
     runSql(*db,
-        QStringLiteral("INSERT INTO tabSimilarity (RecordKey, Signature, FileSize, LastDate) SELECT RecordKey, ?, "
-                       "FileSize, LastDate FROM tabData WHERE LongName = '/midi/a.mid'"),
+        QStringLiteral("INSERT INTO \"tabSimilarity\" (\"RecordKey\", Signature, \"FileSize\", \"LastDate\") SELECT "
+                       "\"RecordKey\", ?, "
+                       "\"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"LongName\" = '/midi/a.mid'"),
         { QByteArray("sig\0\x01\xff", 6) });
     runSql(*db, QStringLiteral("COMMIT"));
 }

@@ -94,7 +94,7 @@ protected:
     QMap<QString, int> titles() const
     {
         QSqlQuery query(m_db->connection());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, DuplicateTitle FROM tabData")));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT \"LongName\", \"DuplicateTitle\" FROM \"tabData\"")));
         QMap<QString, int> out;
         while (query.next())
             out[query.value(0).toString().mid(m_catalogue.folder().size() + 1)] = query.value(1).toInt();
@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
     }
-    void forgetFingerprints() const { m_db->execute(QStringLiteral("DELETE FROM tabFingerprint")); }
+    void forgetFingerprints() const { m_db->execute(QStringLiteral("DELETE FROM \"tabFingerprint\"")); }
 
     test::TempCatalogue m_catalogue;
     test::ScriptedToolkit m_toolkit;
@@ -117,6 +117,8 @@ protected:
 
 TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/b/copy.mid"), tune(1));
     add(QStringLiteral("disk/a/song.mid"), tune(1));
     add(QStringLiteral("other/SONG.MID"), tune(1)); // another name on another volume
@@ -124,7 +126,7 @@ TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
     add(QStringLiteral("disk/changed.mid"), tune(1, 65));
     add(QStringLiteral("disk/text.mid"), test::text("no MIDI file"));
     add(QStringLiteral("disk/text2.mid"), test::text("no MIDI file either"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 7) << "every added file is printed";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 7) << "every added file is printed";
 
     EXPECT_EQ(groups(DuplicateKind::SameBytes),
         (QList<QStringList> { { "disk/a/song.mid", "disk/b/copy.mid", "other/SONG.MID" } }));
@@ -149,6 +151,8 @@ TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
 
 TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesThatArePresent)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
@@ -156,10 +160,10 @@ TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesTh
     QFile::remove(gone);
     // A catalogue of an older program: no fingerprint table at all.
     m_rs.reset();
-    m_db->execute(QStringLiteral("DROP TABLE tabFingerprint"));
+    m_db->execute(QStringLiteral("DROP TABLE \"tabFingerprint\""));
     m_db.reset();
     m_db = m_catalogue.open();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 0) << "added on opening";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 0) << "added on opening";
     EXPECT_TRUE(groups(DuplicateKind::SameBytes).isEmpty());
 
     // The other disk is not mounted: its path is now on an unlabelled volume.
@@ -176,17 +180,19 @@ TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesTh
         read += reader.read(r) ? 1 : 0;
     EXPECT_EQ(read, 2);
     EXPECT_EQ(recordsWithoutFingerprints(*m_db).size(), 2u) << "the absent and the foreign file are left out";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData")), 4) << "every record kept";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\"")), 4) << "every record kept";
     EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
 }
 
 TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsks)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     // As when another program held the catalogue locked while it was opened: the
     // connection is open and the table is not there.
-    m_db->execute(QStringLiteral("DROP TABLE tabFingerprint"));
+    m_db->execute(QStringLiteral("DROP TABLE \"tabFingerprint\""));
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tabFingerprint'")), 0);
 
     const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
@@ -197,8 +203,8 @@ TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsk
         EXPECT_TRUE(reader.read(r));
     EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
     // Deleting a record takes its row again (the table came with its trigger).
-    m_db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%/a.mid'"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1);
+    m_db->execute(QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" LIKE '%/a.mid'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 1);
 }
 
 // Fingerprints belong to the size and time of the file they were read from: a file
@@ -206,6 +212,8 @@ TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsk
 // whose FileSize or LastDate say otherwise still has its file's fingerprints.
 TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Bytes song = tune(1);
     Bytes grown = song;
     grown.insert(grown.end(), { 'j', 'u', 'n', 'k' }); // other bytes, the same music
@@ -229,23 +237,23 @@ TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
     for (const Case& c : cases) {
         const QString path = add(QString::fromLatin1(c.name), song);
         const QDateTime read = QFileInfo(path).lastModified();
-        const QString record = QStringLiteral("WHERE LongName = '%1'").arg(path);
+        const QString record = QStringLiteral("WHERE \"LongName\" = '%1'").arg(path);
         switch (c.change) {
         case Change::GrownSameTime:
         case Change::GrownAndRecordEdited:
             write(QString::fromLatin1(c.name), grown);
             setModified(path, read);
             if (c.change == Change::GrownAndRecordEdited)
-                m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = %1 ").arg(grown.size()) + record);
+                m_db->execute(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = %1 ").arg(grown.size()) + record);
             break;
         case Change::Touched:
             setModified(path, read.addSecs(3600));
             break;
         case Change::RecordSizeEdited:
-            m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 ") + record);
+            m_db->execute(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = 1 ") + record);
             break;
         case Change::RecordDateEdited:
-            m_db->execute(QStringLiteral("UPDATE tabData SET LastDate = LastDate - 400 ") + record);
+            m_db->execute(QStringLiteral("UPDATE \"tabData\" SET \"LastDate\" = \"LastDate\" - 400 ") + record);
             break;
         }
     }
@@ -291,31 +299,35 @@ TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
     expectTrueSizes();
     EXPECT_EQ(groups(DuplicateKind::SameMusic).value(0).size(), std::size(cases) + 1) << "the junk is no music";
     // Only the fingerprint table was written: the records keep what they said.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE FileSize = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"FileSize\" = 1")), 1);
 }
 
 // Without the file to look at, the record's FileSize and LastDate are all that is known.
 TEST_F(DuplicateFinderTest, ChangedRecordOfAnAbsentFileIsLeftOutAndDeletedRecordTakesItsRow)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
     QFile::remove(gone);
     EXPECT_TRUE(recordsWithoutFingerprints(*m_db).empty());
     EXPECT_EQ(groups(DuplicateKind::SameBytes).value(0).size(), 3);
-    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 1 WHERE LongName LIKE '%gone.mid'"));
+    m_db->execute(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = 1 WHERE \"LongName\" LIKE '%gone.mid'"));
     const std::vector<UnprintedRecord> unprinted = recordsWithoutFingerprints(*m_db);
     ASSERT_EQ(unprinted.size(), 1u);
     EXPECT_FALSE(unprinted.front().changed);
     EXPECT_FALSE(FingerprintReader(*m_db).read(unprinted.front()));
     EXPECT_EQ(groups(DuplicateKind::SameBytes), (QList<QStringList> { { "disk/a.mid", "disk/b.mid" } }));
 
-    m_db->execute(QStringLiteral("DELETE FROM tabData WHERE LongName LIKE '%b.mid'"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 2);
+    m_db->execute(QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" LIKE '%b.mid'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 2);
 }
 
 TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSameGroups)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/b.mid"), tune(1));
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/format0.mid"), tune(0, 64, 96));
@@ -324,11 +336,13 @@ TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSa
     add(QStringLiteral("disk/stale.mid"), tune(1, 65));
     add(QStringLiteral("disk/text.mid"), test::text("no MIDI file"));
     // A stale row does not count; the same hash with another size is not the same bytes.
-    m_db->execute(QStringLiteral("UPDATE tabFingerprint SET FileSize = 1 WHERE RecordKey = (SELECT RecordKey FROM "
-                                 "tabData WHERE LongName LIKE '%stale.mid')"));
-    m_db->execute(QStringLiteral("UPDATE tabFingerprint SET ContentHash = (SELECT f.ContentHash FROM tabFingerprint f "
-                                 "JOIN tabData d ON d.RecordKey = f.RecordKey WHERE d.LongName LIKE '%a.mid') "
-                                 "WHERE RecordKey = (SELECT RecordKey FROM tabData WHERE LongName LIKE '%text.mid')"));
+    m_db->execute(QStringLiteral(
+        "UPDATE \"tabFingerprint\" SET \"FileSize\" = 1 WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM "
+        "\"tabData\" WHERE \"LongName\" LIKE '%stale.mid')"));
+    m_db->execute(QStringLiteral(
+        "UPDATE \"tabFingerprint\" SET \"ContentHash\" = (SELECT f.\"ContentHash\" FROM \"tabFingerprint\" f "
+        "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE d.\"LongName\" LIKE '%a.mid') "
+        "WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM \"tabData\" WHERE \"LongName\" LIKE '%text.mid')"));
     const QList<QStringList> sameBytes { { "disk/a.mid", "disk/b.mid" }, { "disk/c.mid", "disk/changed.mid" } };
     const QList<QStringList> sameMusic { { "disk/a.mid", "disk/b.mid", "disk/format0.mid" },
         { "disk/c.mid", "disk/changed.mid" } };
@@ -340,13 +354,13 @@ TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSa
 
     // The hash indexes a catalogue of an earlier version has.
     m_rs.reset();
-    m_db->execute(QStringLiteral("CREATE INDEX idxFingerprintContent ON tabFingerprint (ContentHash)"));
-    m_db->execute(QStringLiteral("CREATE INDEX idxFingerprintMusic ON tabFingerprint (MusicHash)"));
+    m_db->execute(QStringLiteral("CREATE INDEX idxFingerprintContent ON \"tabFingerprint\" (\"ContentHash\")"));
+    m_db->execute(QStringLiteral("CREATE INDEX idxFingerprintMusic ON \"tabFingerprint\" (\"MusicHash\")"));
     ASSERT_EQ(count(indexes), 2);
     m_db.reset();
     m_db = m_catalogue.open();
     EXPECT_EQ(count(indexes), 0) << "dropped on opening";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 7) << "every row kept";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 7) << "every row kept";
     EXPECT_EQ(groups(DuplicateKind::SameBytes), sameBytes);
     EXPECT_EQ(groups(DuplicateKind::SameMusic), sameMusic);
 }

@@ -168,7 +168,7 @@ protected:
     {
         const std::shared_ptr<catalogue::Database> other = m_catalogue.open();
         QSqlQuery query(other->connection());
-        ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM tabData WHERE LongName = ?")));
+        ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" = ?")));
         query.addBindValue(path);
         ASSERT_TRUE(query.exec());
         ASSERT_EQ(query.numRowsAffected(), 1);

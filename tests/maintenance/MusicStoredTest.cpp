@@ -46,7 +46,7 @@ protected:
     qint64 keyOf(const QString& path) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE LongName = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"LongName\" = ?"));
         query.addBindValue(path);
         EXPECT_TRUE(query.exec() && query.next()) << path.toStdString();
         return query.value(0).toLongLong();
@@ -55,7 +55,7 @@ protected:
     int rowsOf(const char* table, qint64 key) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RecordKey = ?").arg(QLatin1String(table)));
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"RecordKey\" = ?").arg(QLatin1String(table)));
         query.addBindValue(key);
         EXPECT_TRUE(query.exec() && query.next());
         return query.value(0).toInt();
@@ -64,7 +64,8 @@ protected:
     QList<int> programRows(qint64 key) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT Program FROM tabMusicProgram WHERE RecordKey = ? ORDER BY Program"));
+        query.prepare(
+            QStringLiteral("SELECT Program FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ? ORDER BY Program"));
         query.addBindValue(key);
         EXPECT_TRUE(query.exec());
         QList<int> programs;
@@ -98,6 +99,8 @@ protected:
 
 TEST_F(MusicStoredTest, AnAddedFileGetsTheDetailsAndSignatureOfItsBytes)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     setToolkit(&m_toolkit);
     for (int i = 0; i < 10; ++i)
         m_toolkit.answerBox(answer::Ok);
@@ -134,6 +137,8 @@ TEST_F(MusicStoredTest, AnAddedFileGetsTheDetailsAndSignatureOfItsBytes)
 
 TEST_F(MusicStoredTest, TheUpdateRunGivesAChangedFileNewDetailsAndSignature)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString path = write(QStringLiteral("midi/ONE.MID"), song(0, 60));
     {
         auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
@@ -157,6 +162,8 @@ TEST_F(MusicStoredTest, TheUpdateRunGivesAChangedFileNewDetailsAndSignature)
 
 TEST_F(MusicStoredTest, ARecordsRowsGoWithIt)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString kept = write(QStringLiteral("KEPT.MID"), song(1, 60));
     const QString gone = write(QStringLiteral("GONE.MID"), song(2, 62));
     auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
@@ -176,6 +183,8 @@ TEST_F(MusicStoredTest, ARecordsRowsGoWithIt)
 
 TEST_F(MusicStoredTest, KeepingFingerprintsKeepsTheDetailsAndSignatureOfTheSameRead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Bytes bytes = song(24, 55);
     const QString path = write(QStringLiteral("SONG.MID"), bytes);
     addStaleRecord(path);
@@ -183,7 +192,7 @@ TEST_F(MusicStoredTest, KeepingFingerprintsKeepsTheDetailsAndSignatureOfTheSameR
     // The record as the read made it: its size and date those of the file.
     const MidiFileRead file = readMidiFile(path);
     QSqlQuery update(m_db->connection());
-    update.prepare(QStringLiteral("UPDATE tabData SET FileSize = ?, LastDate = ? WHERE RecordKey = ?"));
+    update.prepare(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = ?, \"LastDate\" = ? WHERE \"RecordKey\" = ?"));
     update.addBindValue(file.size);
     update.addBindValue(file.lastChanged);
     update.addBindValue(key);

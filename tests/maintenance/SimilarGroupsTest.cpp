@@ -45,6 +45,8 @@ class SimilarGroupsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SDX_SKIP_ON_SERVER(
+            "the music details, similarity and fingerprint tables on the server are built in another branch");
         m_db = m_catalogue.open();
         recordsWithoutSignatures(*m_db); // makes the tables
     }
@@ -52,8 +54,8 @@ protected:
     qint64 add(const QString& name, const Signature& signature)
     {
         QSqlQuery insert(m_db->connection());
-        insert.prepare(QStringLiteral(
-            "INSERT INTO tabData (LongName, DiskVolume, FileSize, LastDate) VALUES (?, 'DISK', ?, 40000.5)"));
+        insert.prepare(QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\", \"FileSize\", "
+                                      "\"LastDate\") VALUES (?, 'DISK', ?, 40000.5)"));
         insert.addBindValue(name);
         insert.addBindValue(static_cast<qint64>(1000 + m_names.size()));
         EXPECT_TRUE(insert.exec());
@@ -89,6 +91,8 @@ protected:
 // a and b share 60 of 128 bins, b and c another 56, a and c none: b links both.
 TEST_F(SimilarGroupsTest, AChainGroupsItsEndsAtTheThresholdAndCopiesAtAnyThreshold)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Signature a = ownSignature(1);
     const Signature c = ownSignature(3);
     const Signature b = sharing(sharing(ownSignature(2), a, 0, 60), c, 60, 116);
@@ -130,6 +134,8 @@ TEST_F(SimilarGroupsTest, AChainGroupsItsEndsAtTheThresholdAndCopiesAtAnyThresho
 
 TEST_F(SimilarGroupsTest, OnlyRecordsWithFreshSignaturesAreGrouped)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Signature tune = ownSignature(7);
     add(QStringLiteral("one"), tune);
     add(QStringLiteral("two"), tune);
@@ -137,8 +143,9 @@ TEST_F(SimilarGroupsTest, OnlyRecordsWithFreshSignaturesAreGrouped)
     const qint64 missing = add(QStringLiteral("never read"), tune);
     add(QStringLiteral("no melody"), Signature {});
     add(QStringLiteral("no melody either"), Signature {});
-    m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = FileSize + 1 WHERE RecordKey = %1").arg(changed));
-    m_db->execute(QStringLiteral("DELETE FROM tabSimilarity WHERE RecordKey = %1").arg(missing));
+    m_db->execute(
+        QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = \"FileSize\" + 1 WHERE \"RecordKey\" = %1").arg(changed));
+    m_db->execute(QStringLiteral("DELETE FROM \"tabSimilarity\" WHERE \"RecordKey\" = %1").arg(missing));
 
     EXPECT_EQ(shown(grouped(60)), QStringLiteral("one=100 two=100"));
     EXPECT_EQ(shown(findDuplicateGroups(*m_db, DuplicateKind::SimilarMusic)), QStringLiteral("one=100 two=100"));
@@ -152,6 +159,8 @@ TEST_F(SimilarGroupsTest, OnlyRecordsWithFreshSignaturesAreGrouped)
 
 TEST_F(SimilarGroupsTest, CancelGivesNothingAndLeavesNothingBehind)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (int i = 0; i < 6; ++i)
         add(QStringLiteral("copy %1").arg(i), ownSignature(9));
     const auto countTables = [&] {
@@ -190,8 +199,10 @@ TEST_F(SimilarGroupsTest, CancelGivesNothingAndLeavesNothingBehind)
 
 TEST_F(SimilarGroupsTest, EmptyCatalogueAndOneWithoutTheTableHaveNoGroups)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     EXPECT_TRUE(grouped(60).empty());
-    m_db->execute(QStringLiteral("DROP TABLE tabSimilarity"));
+    m_db->execute(QStringLiteral("DROP TABLE \"tabSimilarity\""));
     EXPECT_TRUE(grouped(60).empty());
 }
 
@@ -218,6 +229,8 @@ TEST(SimilarGroupsFigureTest, FigureFromTheBinsIsTheSignaturesFigure)
 // must compare nearly every pair at or above the threshold.
 TEST_F(SimilarGroupsTest, GroupsAreThoseOfAllPairsOnTheGeneratedSet)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     using namespace sdx::test::tunes;
     std::vector<std::pair<qint64, Signature>> records;
     for (unsigned t = 0; t < 9; ++t) {

@@ -79,8 +79,8 @@ protected:
         }
         // Each run starts from these rows.
         QSqlQuery query(m_db->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE keptData AS SELECT * FROM tabData")));
-        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE keptFingerprint AS SELECT * FROM tabFingerprint")));
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE keptData AS SELECT * FROM \"tabData\"")));
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE keptFingerprint AS SELECT * FROM \"tabFingerprint\"")));
         m_toolkit.clear();
         QFile::remove(logFilePath());
     }
@@ -90,8 +90,8 @@ protected:
     UpdateResult update(int workers, int cancelAfter = 0)
     {
         QSqlQuery query(m_db->connection());
-        for (const char* statement : { "DELETE FROM tabData", "INSERT INTO tabData SELECT * FROM keptData",
-                 "DELETE FROM tabFingerprint", "INSERT INTO tabFingerprint SELECT * FROM keptFingerprint" })
+        for (const char* statement : { "DELETE FROM \"tabData\"", "INSERT INTO \"tabData\" SELECT * FROM keptData",
+                 "DELETE FROM \"tabFingerprint\"", "INSERT INTO \"tabFingerprint\" SELECT * FROM keptFingerprint" })
             EXPECT_TRUE(query.exec(QString::fromLatin1(statement))) << statement;
         QFile::remove(logFilePath());
         m_toolkit.clear();
@@ -107,8 +107,8 @@ protected:
         run.UpdateMidi_Init();
 
         UpdateResult result;
-        result.rows = rows(QStringLiteral("SELECT * FROM tabData ORDER BY rowid"));
-        result.fingerprints = rows(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey"));
+        result.rows = rows(QStringLiteral("SELECT * FROM \"tabData\" ORDER BY \"RecordKey\""));
+        result.fingerprints = rows(QStringLiteral("SELECT * FROM \"tabFingerprint\" ORDER BY \"RecordKey\""));
         for (const test::ScriptedToolkit::Box& box : m_toolkit.boxes())
             result.boxes << QStringLiteral("%1|%2|%3").arg(box.text).arg(box.code).arg(box.title);
         result.log = logLines();
@@ -146,6 +146,8 @@ void expectSameRun(const UpdateResult& expected, const UpdateResult& actual)
 
 TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogAsOne)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     hostileCatalogue();
     const UpdateResult expected = update(1);
 
@@ -172,6 +174,8 @@ TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogA
 
 TEST_F(UpdateLookAheadTest, CancelWithEightOrAllWorkersRewritesAPrefixOfTheRunOrderOnly)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     hostileCatalogue();
     const UpdateResult full = update(1);
     const QStringList kept = rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid"));

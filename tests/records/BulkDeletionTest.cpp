@@ -54,9 +54,10 @@ protected:
     void refuseDeleting(const QString& title)
     {
         QSqlQuery query(db->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tabData WHEN old.Title = '%1' "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                                   .arg(title)));
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"tabData\" WHEN old.\"Title\" = '%1' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                           .arg(title)));
     }
 
     test::ScriptedToolkit toolkit;
@@ -93,7 +94,7 @@ TEST_F(BulkDeletionTest, StoresInBatchesNotOneCommitPerRecord)
     int yields = 0;
     toolkit.onDoEvents = [&] {
         ++yields;
-        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM tabData")) && count.next());
+        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM \"tabData\"")) && count.next());
         const int stored = count.value(0).toInt();
         count.finish();
         seen.insert(stored);
@@ -107,6 +108,7 @@ TEST_F(BulkDeletionTest, StoresInBatchesNotOneCommitPerRecord)
 
 TEST_F(BulkDeletionTest, AbortKeepsTheRecordsDeletedBeforeTheFailure)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") });
     refuseDeleting(QStringLiteral("C"));
     auto set = found(QString());
@@ -122,6 +124,7 @@ TEST_F(BulkDeletionTest, AbortKeepsTheRecordsDeletedBeforeTheFailure)
 
 TEST_F(BulkDeletionTest, IgnoreLeavesTheFailingRecordAndGoesOn)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") });
     refuseDeleting(QStringLiteral("B"));
     auto set = found(QString());
@@ -141,8 +144,8 @@ TEST_F(BulkDeletionTest, DeletesTheRecordsOfTheSetNotWhatItsConditionMatchesNow)
     {
         auto other = catalogue::Database::open(catalogue.path());
         QSqlQuery query(other->connection());
-        ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM tabData WHERE Title = 'a2'")));
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tabData (Title, LongName, DiskVolume) "
+        ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM \"tabData\" WHERE \"Title\" = 'a2'")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO \"tabData\" (\"Title\", \"LongName\", \"DiskVolume\") "
                                               "VALUES ('a4', '/midi/a4.mid', 'MIDI')")));
     }
     BulkDeletion deletion(*set);
@@ -177,6 +180,7 @@ namespace {
 // committed, the first ones of the set.
 TEST_F(BulkDeletionTest, AKillMidwayLeavesEveryRecordThereOrGone)
 {
+    SDX_SKIP_ON_SERVER("kills a process writing the catalogue file and checks the file's integrity");
     QStringList titles;
     for (int i = 0; i < 5000; ++i)
         titles << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));

@@ -59,6 +59,8 @@ class MusicExamplesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SDX_SKIP_ON_SERVER(
+            "the music details, similarity and fingerprint tables on the server are built in another branch");
         for (const char* title : { "Organ Solo", "Organ Band", "Piano Song", "Kit Only", "No Details", "Stale" })
             m_catalogue.addRecord({ { QStringLiteral("Title"), QString::fromLatin1(title) },
                 { QStringLiteral("FileSize"), 1000 }, { QStringLiteral("LastDate"), 40000.5 } });
@@ -71,14 +73,19 @@ protected:
         store("Kit Only", details(500, { channel(10, { 19 }, 500) }, Standard::GM, 0));
         store("Stale", details(300, { channel(1, { 19 }, 300) }, Standard::GS, 4));
         QSqlQuery changed(m_db->connection());
-        ASSERT_TRUE(changed.exec(QStringLiteral("UPDATE tabData SET FileSize = 2000 WHERE Title = 'Stale'")));
+        ASSERT_TRUE(
+            changed.exec(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = 2000 WHERE \"Title\" = 'Stale'")));
     }
-    void TearDown() override { m_db->close(); }
+    void TearDown() override
+    {
+        if (m_db) // not when the test was skipped
+            m_db->close();
+    }
 
     void store(const char* title, const music::MusicDetails& d)
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT RecordKey FROM tabData WHERE Title = ?"));
+        query.prepare(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"Title\" = ?"));
         query.addBindValue(QString::fromLatin1(title));
         ASSERT_TRUE(query.exec() && query.next());
         catalogue::storeMusic(*m_db, query.value(0).toLongLong(), d);
@@ -114,6 +121,8 @@ struct FindCase
 
 TEST_F(MusicExamplesTest, EachKindOfExampleFindsTheRecordsWhoseMusicHoldsIt)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QList<FindCase> cases {
         { { "Instrument=*Organ*" }, { "Organ Band", "Organ Solo" } },
         { { "instrument=church" }, { "Organ Solo" } }, // from the beginning, any letter case
@@ -159,6 +168,8 @@ TEST_F(MusicExamplesTest, EachKindOfExampleFindsTheRecordsWhoseMusicHoldsIt)
 
 TEST_F(MusicExamplesTest, ValuesReachTheStoreBoundNeverSpliced)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString condition = commandLineCondition(
         { QStringLiteral("Standard=GS"), QStringLiteral("Notes=1..5") },
         [](const QString&) { return QList<records::FindExample::LookupRow>(); }, QLocale::c());
@@ -176,6 +187,8 @@ struct RefusalCase
 
 TEST_F(MusicExamplesTest, AnExampleTheFieldCannotTakeIsRefusedNamingTheField)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const RefusalCase cases[] = {
         { "Instrument=Kazoo", "Instrument takes a General MIDI program name" },
         { "Instrument=Organ", "Instrument takes a General MIDI program name" },
@@ -210,6 +223,8 @@ TEST_F(MusicExamplesTest, AnExampleTheFieldCannotTakeIsRefusedNamingTheField)
 
 TEST_F(MusicExamplesTest, RecordsWithoutFreshDetailsAreCounted)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     EXPECT_EQ(records::recordsWithoutMusicDetails(*m_db), 2); // "No Details" and "Stale"
     EXPECT_EQ(records::missingMusicDetailsNote(2),
         QStringLiteral("2 records have no music details yet; the music examples could not find them."));

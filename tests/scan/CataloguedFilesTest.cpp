@@ -14,7 +14,7 @@ TEST(CataloguedFilesTest, NothingBelowAFolderIsToldOnlyWhenNoRecordUnderTheVolum
     const QString path = dir.filePath(QStringLiteral("Sonduvex.mdb"));
     catalogue::Database::createEmpty(path);
     auto database = catalogue::Database::open(path);
-    database->execute(QStringLiteral("INSERT INTO tabData (LongName, DiskVolume) VALUES "
+    database->execute(QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\") VALUES "
                                      "('/m/A/x.mid', 'VOL'), ('/m/B0/y.mid', 'VOL'), ('/m/B.mid', 'VOL'), "
                                      "('/m/C/z.mid', 'OTHER'), ('/m/Ä/ü.mid', 'VOL'), ('/m/E/', 'VOL')"));
     CataloguedFiles catalogued(database);

@@ -43,7 +43,7 @@ QSet<QString> storedRecords(const QString& cataloguePath)
 {
     auto database = catalogue::Database::open(cataloguePath);
     QSqlQuery query(database->connection());
-    EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, DiskVolume FROM tabData")));
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT \"LongName\", \"DiskVolume\" FROM \"tabData\"")));
     QSet<QString> rows;
     while (query.next())
         rows.insert(query.value(0).toString() + QLatin1Char('|') + query.value(1).toString());
@@ -308,7 +308,7 @@ TEST_F(CliScanTest, ACatalogueLockedByAnotherProgramStopsTheRunWithOneMessage)
     catalogue::Database::createEmpty(cataloguePath());
     auto holder = catalogue::Database::open(cataloguePath());
     holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
-    holder->execute(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('held')"));
+    holder->execute(QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('held')"));
 
     const CliResult locked = runCli({ tree.root(), "--catalogue", cataloguePath(), "--assume-volume-label", "L" });
 

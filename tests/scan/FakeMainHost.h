@@ -44,7 +44,7 @@ public:
     QStringList records()
     {
         QSqlQuery query(m_source.database()->connection());
-        query.exec(QStringLiteral("SELECT LongName, DiskVolume FROM tabData ORDER BY rowid"));
+        query.exec(QStringLiteral("SELECT \"LongName\", \"DiskVolume\" FROM \"tabData\" ORDER BY \"RecordKey\""));
         QStringList rows;
         while (query.next())
             rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();

@@ -48,7 +48,8 @@ protected:
     QList<Stored> stored()
     {
         QSqlQuery query(host.dattabData().database()->connection());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT LongName, FileSize, Lyrics FROM tabData ORDER BY rowid")));
+        EXPECT_TRUE(query.exec(
+            QStringLiteral("SELECT \"LongName\", \"FileSize\", \"Lyrics\" FROM \"tabData\" ORDER BY \"RecordKey\"")));
         QList<Stored> rows;
         while (query.next())
             rows.append({ query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toBool() });

@@ -104,9 +104,10 @@ TEST_F(ScanCatalogueTest, TheSameTreeUnderAnotherLabelIsAnotherDisk)
 // the walk stops with one box naming the catalogue, not one box per file.
 TEST_F(ScanCatalogueTest, ALockedCatalogueStopsTheWalkWithOneBox)
 {
+    SDX_SKIP_ON_SERVER("locks the catalogue file with an SQLite transaction");
     auto holder = catalogue.open();
     holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
-    holder->execute(QStringLiteral("INSERT INTO tabStyle (STYLE) VALUES ('held')"));
+    holder->execute(QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('held')"));
 
     ScanRun run(observer, ScanRun::addingTo(*host.dattabData().recordset()));
     ASSERT_TRUE(run.prepare(tree.root()));
@@ -133,6 +134,7 @@ TEST_F(ScanCatalogueTest, ALockedCatalogueStopsTheWalkWithOneBox)
 // to SQLite: it is reported and never opened as a file.
 TEST_F(ScanCatalogueTest, TheOpenCatalogueFoundInTheTreeIsNotOpenedAsAFile)
 {
+    SDX_SKIP_ON_SERVER("a server catalogue is no file in the tree");
     const QString alias = tree.path("A/catalogue.mid");
     ASSERT_EQ(::link(QFile::encodeName(catalogue.path()).constData(), QFile::encodeName(alias).constData()), 0);
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/Schema.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/AnalysedFile.h"
 #include "maintenance/WorkerThreads.h"
@@ -173,7 +174,7 @@ protected:
             if (outcome == maintenance::AddOutcome::Added) {
                 // Handed on as added only once another connection can see it.
                 QSqlQuery query(reader->connection());
-                query.prepare(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE LongName = ?"));
+                query.prepare(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"LongName\" = ?"));
                 query.addBindValue(path);
                 EXPECT_TRUE(query.exec() && query.next());
                 EXPECT_EQ(query.value(0).toInt(), 1) << path.toStdString();
@@ -191,44 +192,52 @@ protected:
 
         result.rows = allRows(*reader);
         QSqlQuery fingerprints(reader->connection());
-        EXPECT_TRUE(fingerprints.exec(QStringLiteral("SELECT * FROM tabFingerprint ORDER BY RecordKey")));
+        EXPECT_TRUE(fingerprints.exec(QStringLiteral("SELECT * FROM \"tabFingerprint\" ORDER BY \"RecordKey\"")));
         while (fingerprints.next()) {
             QStringList values;
             for (int i = 0; i < fingerprints.record().count(); ++i)
                 values << fingerprints.value(i).toString();
             result.fingerprints << values.join(QLatin1Char('|'));
         }
-        QSqlQuery music(reader->connection());
-        EXPECT_TRUE(music.exec(QStringLiteral(
-            "SELECT m.RecordKey, m.Notes, m.Drums, m.Polyphony, m.Standard, m.Lyrics, m.Channels, hex(m.Details), "
-            "m.FileSize, m.LastDate, (SELECT group_concat(Program) FROM tabMusicProgram p WHERE p.RecordKey = "
-            "m.RecordKey), hex(s.Signature), s.FileSize, s.LastDate FROM tabMusic m LEFT JOIN tabSimilarity s ON "
-            "s.RecordKey = m.RecordKey ORDER BY m.RecordKey")));
-        result.music = test::rowsOf(music);
-        // The values are those of the file's own bytes.
-        QSqlQuery song(reader->connection());
-        song.prepare(QStringLiteral("SELECT m.Notes, m.Drums, s.Signature FROM tabData d JOIN tabMusic m ON "
-                                    "m.RecordKey = d.RecordKey JOIN tabSimilarity s ON s.RecordKey = d.RecordKey "
-                                    "WHERE d.LongName = ?"));
-        song.addBindValue(tree.path(QStringLiteral("F1/song03.mid")));
-        if (cancelAt.isEmpty() && song.exec() && song.next()) {
-            QFile file(tree.path(QStringLiteral("F1/song03.mid")));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray bytes = file.readAll();
-            const std::span<const std::uint8_t> span(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-            const music::MusicDetails details = music::collectMusicDetails(span);
-            EXPECT_GT(details.notes, 0u);
-            EXPECT_EQ(song.value(0).toULongLong(), details.notes);
-            EXPECT_EQ(song.value(1).toBool(), details.drums);
-            // One note makes no melodic line: a row without a signature.
-            EXPECT_TRUE(similarity::signatureOf(span).empty());
-            EXPECT_TRUE(song.isNull(2));
-        } else {
-            EXPECT_FALSE(cancelAt.isEmpty()) << "the song has no details";
+        // The music tables are compared in the file run; the server's are built in
+        // another branch.
+        if (!test::serverCatalogueRun()) {
+            QSqlQuery music(reader->connection());
+            EXPECT_TRUE(
+                music.exec(QStringLiteral("SELECT m.\"RecordKey\", m.Notes, m.Drums, m.Polyphony, m.Standard, "
+                                          "m.\"Lyrics\", m.Channels, hex(m.Details), "
+                                          "m.\"FileSize\", m.\"LastDate\", (SELECT group_concat(Program) FROM "
+                                          "\"tabMusicProgram\" p WHERE p.\"RecordKey\" = "
+                                          "m.\"RecordKey\"), hex(s.Signature), s.\"FileSize\", s.\"LastDate\" FROM "
+                                          "\"tabMusic\" m LEFT JOIN \"tabSimilarity\" s ON "
+                                          "s.RecordKey = m.RecordKey ORDER BY m.RecordKey")));
+            result.music = test::rowsOf(music);
+            // The values are those of the file's own bytes.
+            QSqlQuery song(reader->connection());
+            song.prepare(QStringLiteral(
+                "SELECT m.Notes, m.Drums, s.Signature FROM \"tabData\" d JOIN \"tabMusic\" m ON "
+                "m.\"RecordKey\" = d.\"RecordKey\" JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\" "
+                "WHERE d.\"LongName\" = ?"));
+            song.addBindValue(tree.path(QStringLiteral("F1/song03.mid")));
+            if (cancelAt.isEmpty() && song.exec() && song.next()) {
+                QFile file(tree.path(QStringLiteral("F1/song03.mid")));
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                const QByteArray bytes = file.readAll();
+                const std::span<const std::uint8_t> span(
+                    reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+                const music::MusicDetails details = music::collectMusicDetails(span);
+                EXPECT_GT(details.notes, 0u);
+                EXPECT_EQ(song.value(0).toULongLong(), details.notes);
+                EXPECT_EQ(song.value(1).toBool(), details.drums);
+                // One note makes no melodic line: a row without a signature.
+                EXPECT_TRUE(similarity::signatureOf(span).empty());
+                EXPECT_TRUE(song.isNull(2));
+            } else {
+                EXPECT_FALSE(cancelAt.isEmpty()) << "the song has no details";
+            }
         }
         QSqlQuery lyrics(reader->connection());
-        EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT LongName, Lyrics FROM tabData")));
+        EXPECT_TRUE(lyrics.exec(QStringLiteral("SELECT \"LongName\", \"Lyrics\" FROM \"tabData\"")));
         while (lyrics.next())
             result.lyrics[observer.relative(lyrics.value(0).toString())] = lyrics.value(1).toInt() != 0;
         result.boxes = toolkit.boxTexts();
@@ -263,14 +272,20 @@ protected:
     // a null from an empty text.
     static QStringList allRows(catalogue::Database& database)
     {
-        QSqlQuery columns(database.connection());
-        EXPECT_TRUE(columns.exec(QStringLiteral("PRAGMA table_info(tabData)")));
         QStringList quoted;
-        while (columns.next())
-            quoted << QStringLiteral("quote(\"%1\")").arg(columns.value(1).toString());
+        if (test::serverCatalogueRun()) {
+            // The server has no quote(): a null apart from every text, the columns typed.
+            for (const catalogue::FieldDef& field : catalogue::tabData().fields)
+                quoted << QStringLiteral("coalesce('=' || \"%1\"::text, 'NULL')").arg(field.name);
+        } else {
+            QSqlQuery columns(database.connection());
+            EXPECT_TRUE(columns.exec(QStringLiteral("PRAGMA table_info(tabData)")));
+            while (columns.next())
+                quoted << QStringLiteral("quote(\"%1\")").arg(columns.value(1).toString());
+        }
         QSqlQuery query(database.connection());
-        EXPECT_TRUE(query.exec(
-            QStringLiteral("SELECT LongName, %1 FROM tabData ORDER BY rowid").arg(quoted.join(QLatin1Char(',')))));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT \"LongName\", %1 FROM \"tabData\" ORDER BY \"RecordKey\"")
+                                   .arg(quoted.join(QLatin1Char(',')))));
         return test::rowsOf(query);
     }
 
@@ -310,7 +325,7 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.rows.size(), 31 + expected.added);
     EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
     // Every record has its details and signature, files without notes too.
-    EXPECT_EQ(expected.music.size(), expected.rows.size());
+    EXPECT_EQ(expected.music.size(), test::serverCatalogueRun() ? 0 : expected.rows.size());
     EXPECT_EQ(expected.music.filter(QStringLiteral("|<null>|<null>|<null>")).size(), 0)
         << "a record without its signature row";
     EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file

@@ -81,7 +81,7 @@ protected:
     QStringList filesFound()
     {
         QSqlQuery query(host.dattabData().recordset()->database()->connection());
-        query.exec(QStringLiteral("SELECT LongName, DiskVolume FROM tabData ORDER BY LongName"));
+        query.exec(QStringLiteral("SELECT \"LongName\", \"DiskVolume\" FROM \"tabData\" ORDER BY \"LongName\""));
         QStringList found;
         while (query.next()) {
             const QString path = recordFilePath(query.value(0).toString(), query.value(1).toString());
@@ -110,7 +110,7 @@ TEST_F(ShareVolumeTest, EachWorkstationFindsTheSameRecordsWhereverItMountsTheSha
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.share.toStdString());
-        host.dattabData().recordset()->database()->execute(QStringLiteral("DELETE FROM tabData"));
+        host.dattabData().recordset()->database()->execute(QStringLiteral("DELETE FROM \"tabData\""));
 
         mountTable(c.typeAndSourceA, QStringLiteral("A"));
         EXPECT_EQ(scan(tree.path(QStringLiteral("A/Jazz"))).added, 2);

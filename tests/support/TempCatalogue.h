@@ -19,6 +19,14 @@ class TempServerDatabase;
 // SDX_TEST_CATALOGUE=server: their catalogues are then made on the test server.
 bool serverCatalogueRun();
 
+// Skips a test of the shared suites in their server run, saying why (what only a file
+// has, or what is not built on the server yet).
+#define SDX_SKIP_ON_SERVER(why)                                                                                        \
+    do {                                                                                                               \
+        if (::sdx::test::serverCatalogueRun())                                                                         \
+            GTEST_SKIP() << (why);                                                                                     \
+    } while (false)
+
 // A new empty catalogue "Sonduvex.mdb" in a temporary folder that is also the program
 // folder for the test's lifetime; in the server run a new catalogue on the test server
 // (path() is then its location), the folder still the program folder.

@@ -68,6 +68,8 @@ protected:
 
 TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(0)); // same notes, format 0, other resolution
@@ -92,7 +94,7 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
     toolkit.answerChoice(kSameBytes);
     ASSERT_TRUE(clickMenuItem(216));
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle <> 0")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" <> 0")), 2);
 
     // Leaving find mode shows the whole catalogue again.
     ASSERT_TRUE(clickMenuItem(215));
@@ -104,6 +106,8 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
 // on the twins as on the records of any find; the files stay where they are.
 TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     test::FakeLauncher launcher;
     const QString a = add(QStringLiteral("a.mid"), tune(1));
     const QString b = add(QStringLiteral("b.mid"), tune(1));
@@ -157,8 +161,8 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
     ASSERT_TRUE(clickMenuItem(214));
     EXPECT_EQ(toolkit.boxes().value(0).text, QStringLiteral("Delete all selected 3 records, are You sure?"));
     EXPECT_EQ(toolkit.boxes().value(1).text, QStringLiteral("3 records deleted"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 1) << "their fingerprints went too";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\"")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 1) << "their fingerprints went too";
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(b));
     EXPECT_FALSE(gbFindMode);
@@ -167,11 +171,13 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
 
 TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprints)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     const QString gone = add(QStringLiteral("gone.mid"), tune(1));
     QFile::remove(gone);
-    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
     openMainWindow();
 
     toolkit.answerChoice(kSameBytes);
@@ -192,6 +198,8 @@ TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprin
 // is (busy, with progress), and is then no twin of its old bytes.
 TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCanBeATwin)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     const QString grown = add(QStringLiteral("c.mid"), tune(1));
@@ -219,17 +227,20 @@ TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCa
     EXPECT_TRUE(busy);
     EXPECT_TRUE(progressOpen);
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1" }));
-    EXPECT_EQ(count(QStringLiteral("SELECT FileSize FROM tabFingerprint WHERE RecordKey = (SELECT RecordKey FROM "
-                                   "tabData WHERE LongName LIKE '%c.mid')")),
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT \"FileSize\" FROM \"tabFingerprint\" WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM "
+                  "\"tabData\" WHERE \"LongName\" LIKE '%c.mid')")),
         static_cast<int>(tune(1).size()) + 4);
 }
 
 TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(1));
-    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
     openMainWindow();
 
     // Cancel before the third file, as the progress window's button does.
@@ -258,9 +269,11 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
 
 TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefused)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (const char* name : { "a.mid", "b.mid", "c.mid" })
         add(QString::fromLatin1(name), tune(1));
-    catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
+    catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
     shell::frmtabData& w = openMainWindow();
 
     bool busy = false;
@@ -292,19 +305,21 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
     EXPECT_FALSE(gbBusy);
     EXPECT_FALSE(gbRunning);
     EXPECT_TRUE(test::waitUntil([&] { return !w.isMinimized(); }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 3) << "the reading went on";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 3) << "the reading went on";
     EXPECT_EQ(shown(), (QStringList { "a.mid=1", "b.mid=1", "c.mid=1" }));
 }
 
 TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsNothingMore)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
         SCOPED_TRACE(reason);
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabData"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabData\""));
         for (const char* name : { "a.mid", "b.mid", "c.mid", "d.mid", "e.mid" })
             add(QString::fromLatin1(name), tune(1));
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabFingerprint"));
-        catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
+        catalogue.open()->execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 7"));
         toolkit.clear();
         shell::frmtabData& w = openMainWindow();
         const int endsBefore = endProgramCalls();
@@ -326,13 +341,15 @@ TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndSho
         EXPECT_FALSE(gbBusy);
         EXPECT_FALSE(gbRunning);
         // What was read before the end is stored; nothing was numbered afterwards.
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabFingerprint")), 2);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 5);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" = 7")), 5);
     }
 }
 
 TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1, 70));
     openMainWindow();
@@ -352,6 +369,8 @@ TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
 // The dialog names each kind with what it means; its first choice finds exact copies.
 TEST_F(FindDuplicatesCommandTest, TheDialogNamesEachKindWithWhatItMeans)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(0)); // the same notes, other bytes
     openMainWindow();
@@ -384,6 +403,8 @@ TEST_F(FindDuplicatesCommandTest, TheDialogNamesEachKindWithWhatItMeans)
 // shows neither.
 TEST_F(FindDuplicatesCommandTest, TheGroupOfTheTwinsIsShownWhileTheyAre)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("x.mid"), tune(1, 65));
@@ -448,7 +469,7 @@ protected:
         add(QStringLiteral("a transposed.mid"), write(transposed(first, 3)));
         add(QStringLiteral("b slower.mid"), write(retimed(second, 192, 700000)));
         add(QStringLiteral("a changed.mid"), write(withNotesChanged(first, 0.1, 7)));
-        catalogue.open()->execute(QStringLiteral("DELETE FROM tabSimilarity"));
+        catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabSimilarity\""));
     }
     // Calls step once, at the first yield while the grouping's progress window is up.
     void whileGrouping(std::function<void(QWidget* progress)> step)
@@ -468,6 +489,8 @@ protected:
 
 TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesAreRead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addVersions();
     shell::frmtabData& w = openMainWindow();
     bool busy = false;
@@ -488,7 +511,7 @@ TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesA
     EXPECT_FALSE(commandOffered) << "the Edit menu is disabled while the music is compared";
     EXPECT_FALSE(gbBusy);
     EXPECT_TRUE(gbFindMode);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 6);
     EXPECT_EQ(shown(),
         (QStringList { "a changed.mid=1", "a transposed.mid=1", "a tune.mid=1", "b other.mid=2", "b slower.mid=2" }));
     EXPECT_EQ(
@@ -512,8 +535,10 @@ TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesA
 // numbers of the last run and shows nothing more; the signatures read stay stored.
 TEST_F(FindSimilarMusicTest, StoppingTheGroupingKeepsTheNumbersOfTheLastRun)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addVersions();
-    catalogue.open()->execute(QStringLiteral("UPDATE tabData SET DuplicateTitle = 7"));
+    catalogue.open()->execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 7"));
     for (const int reason : { 0, shell::closeReason::TaskManager }) {
         SCOPED_TRACE(reason);
         toolkit.clear();
@@ -535,8 +560,8 @@ TEST_F(FindSimilarMusicTest, StoppingTheGroupingKeepsTheNumbersOfTheLastRun)
         EXPECT_EQ(endProgramCalls() - endsBefore, reason == 0 ? 0 : 1);
         EXPECT_FALSE(gbBusy);
         EXPECT_FALSE(gbFindMode);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabData WHERE DuplicateTitle = 7")), 6);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabSimilarity")), 6);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabData\" WHERE \"DuplicateTitle\" = 7")), 6);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabSimilarity\"")), 6);
     }
 }
 

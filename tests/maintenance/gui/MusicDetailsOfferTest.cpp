@@ -57,6 +57,8 @@ protected:
 
 TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeepsWhatWasRead)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     olderRecords();
     openMainWindow();
     // Cancelled while the second file is read: the first one's values stay.
@@ -88,7 +90,7 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 3) << table;
     const std::shared_ptr<catalogue::Database> db = catalogue.open();
     QSqlQuery keys(db->connection());
-    ASSERT_TRUE(keys.exec(QStringLiteral("SELECT RecordKey FROM tabData ORDER BY RecordKey")));
+    ASSERT_TRUE(keys.exec(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" ORDER BY \"RecordKey\"")));
     for (std::size_t i = 0; i < 3 && keys.next(); ++i) {
         const std::optional<catalogue::StoredMusic> stored = catalogue::storedMusic(*db, keys.value(0).toLongLong());
         ASSERT_TRUE(stored);
@@ -107,6 +109,8 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
 
 TEST_F(MusicDetailsOfferTest, AFindWithAMusicExampleReadsTheMissingDetailsFirstWhenTheUserAgrees)
 {
+    SDX_SKIP_ON_SERVER(
+        "the music details, similarity and fingerprint tables on the server are built in another branch");
     olderRecords(); // programs 0, 10, 20 present; the file of program 30 gone
     openMainWindow();
     showAndActivate();
@@ -126,7 +130,7 @@ TEST_F(MusicDetailsOfferTest, AFindWithAMusicExampleReadsTheMissingDetailsFirstW
     EXPECT_TRUE(toolkit.allAnswersUsed());
     EXPECT_FALSE(gbBusy);
     EXPECT_EQ(shown(), QStringList({ QStringLiteral("song1.mid=") }));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tabMusic")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabMusic\"")), 3);
 }
 
 } // namespace

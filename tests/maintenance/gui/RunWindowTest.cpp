@@ -451,7 +451,7 @@ TEST_F(RunWindowTest, ARecordDeletedDuringTheRunIsPassedOverAndCounted)
             return;
         const std::shared_ptr<catalogue::Database> other = catalogue.open();
         QSqlQuery query(other->connection());
-        ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM tabData WHERE LongName = ?")));
+        ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM \"tabData\" WHERE \"LongName\" = ?")));
         query.addBindValue(paths[2]);
         ASSERT_TRUE(query.exec());
     };

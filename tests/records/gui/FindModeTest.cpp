@@ -272,6 +272,7 @@ TEST_F(FindModeTest, UnsavedChangesAreOfferedBeforeTheInputsAreEmptied)
 
 TEST_F(FindModeTest, ASaveThatFailsKeepsTheRecordInEditMode)
 {
+    SDX_SKIP_ON_SERVER("takes the table away through a second SQLite connection to the file");
     openPage();
     click(RecordCommand::Edit);
     type(page->txtFields(2), QStringLiteral("Bob"));
@@ -303,6 +304,7 @@ TEST_F(FindModeTest, ASaveThatFailsKeepsTheRecordInEditMode)
 
 TEST_F(FindModeTest, LeavingAfterASaveThatFailsKeepsTheEditAndFindMode)
 {
+    SDX_SKIP_ON_SERVER("takes the table away through a second SQLite connection to the file");
     openPage();
     click(RecordCommand::SearchEnter);
     type(page->txtFields(0), QStringLiteral("lo"));
@@ -405,6 +407,7 @@ TEST_F(FindModeTest, LeavingWhileEditingAFoundRecordAsks)
 
 TEST_F(FindModeTest, AConditionTheStoreRejectsShowsFehlerBeimSuchen)
 {
+    SDX_SKIP_ON_SERVER("takes the table away through a second SQLite connection to the file");
     openPage();
     click(RecordCommand::SearchEnter);
     type(page->txtFields(0), QStringLiteral("lo"));

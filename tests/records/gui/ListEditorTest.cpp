@@ -236,13 +236,14 @@ TEST_F(ListEditorTest, ClassEditorOffersNoFindAndAPlainPositionText)
 
 TEST_F(ListEditorTest, ASaveTheStoreRefusesIsReportedAndClosingKeepsTheName)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     catalogue.addStyle(QStringLiteral("Pop"));
     catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("Song") } });
     {
         auto db = catalogue.open();
         QSqlQuery refuse(db->connection());
         ASSERT_TRUE(refuse.exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON tabStyle BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            "CREATE TRIGGER refuse BEFORE UPDATE ON \"tabStyle\" BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     }
     openMainWindow();
     ListEditor& editor = openEditor(true);

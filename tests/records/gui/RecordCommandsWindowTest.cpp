@@ -140,6 +140,7 @@ TEST_F(RecordCommandsWindowTest, BulkDeleteOfAFoundSetIncludingTheCurrentRecord)
 // are left, not what the condition would match now.
 TEST_F(RecordCommandsWindowTest, AbortedBulkDeleteShowsTheFoundRecordsThatAreLeft)
 {
+    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles(
         { QStringLiteral("lo one"), QStringLiteral("keep"), QStringLiteral("lo two"), QStringLiteral("lo three") });
     openMainWindow();
@@ -149,8 +150,9 @@ TEST_F(RecordCommandsWindowTest, AbortedBulkDeleteShowsTheFoundRecordsThatAreLef
         catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("lo four") } });
         auto other = catalogue.open();
         QSqlQuery trigger(other->connection());
-        ASSERT_TRUE(trigger.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tabData WHEN old.Title = "
-                                                "'lo two' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(
+            trigger.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"tabData\" WHEN old.\"Title\" = "
+                                        "'lo two' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     }
     toolkit.clear();
     toolkit.answerBox(answer::Yes);
@@ -211,10 +213,11 @@ protected:
             break;
         }
         case Meanwhile::EditedElsewhere:
-            elsewhere(QStringLiteral("UPDATE tabData SET Title = 'renamed' WHERE Title = ?"), QStringLiteral("lo two"));
+            elsewhere(QStringLiteral("UPDATE \"tabData\" SET \"Title\" = 'renamed' WHERE \"Title\" = ?"),
+                QStringLiteral("lo two"));
             break;
         case Meanwhile::DeletedElsewhere:
-            elsewhere(QStringLiteral("DELETE FROM tabData WHERE Title = ?"), QStringLiteral("lo two"));
+            elsewhere(QStringLiteral("DELETE FROM \"tabData\" WHERE \"Title\" = ?"), QStringLiteral("lo two"));
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include "catalogue/Recordset.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
+#include "platform/Settings.h"
 #include "records/ui/NavigationBar.h"
 #include "records/ui/RecordCommands.h"
 #include "records/ui/RecordPage.h"
@@ -82,6 +83,9 @@ protected:
     {
         resetGlobals();
         clearLastError();
+        // A server catalogue is found by the setting (the program folder's default is a file).
+        if (sdx::test::serverCatalogueRun())
+            settings.setValue(key::DatabaseName, catalogue.path());
     }
     void TearDown() override
     {

@@ -13,6 +13,7 @@ using RecordPageRefreshTest = RecordPageFixture;
 
 TEST_F(RecordPageRefreshTest, OpensTheCatalogueOfTheProgramFolderWithItsFullCount)
 {
+    SDX_SKIP_ON_SERVER("the default catalogue is the file in the program folder");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
     openPage();
     EXPECT_EQ(page->dattabData().databaseName(), catalogue.path());
