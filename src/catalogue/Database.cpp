@@ -619,6 +619,8 @@ bool execOnServer(QSqlQuery& query)
 void Database::exec(QSqlQuery& query)
 {
     const QSqlDriver* driver = query.driver();
+    if (isServer(driver))
+        query.setForwardOnly(false); // see prepare(): taken whole, never lost
     if (isServer(driver)) {
         try {
             ensureServerConnection(driver);
@@ -646,8 +648,14 @@ void Database::exec(QSqlQuery& query)
 
 void Database::prepare(QSqlQuery& query, const QString& sql)
 {
-    if (isServer(query.driver()))
+    if (isServer(query.driver())) {
         ensureServerConnection(query.driver());
+        // The server's driver reads a forward-only result row by row while later
+        // statements wait; the savepoint released after it inside a transaction (or any
+        // other statement on the connection) would discard the rows not read yet. A
+        // result taken whole at once cannot be lost.
+        query.setForwardOnly(false);
+    }
     if (!query.prepare(sql))
         throw storeError(query);
 }

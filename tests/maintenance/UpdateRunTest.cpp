@@ -368,8 +368,6 @@ TEST_F(BlockedLogTest, LogOnADeviceThatIsNotReadyShowsDriveNotReady)
 // the user put it (untouched: on its first record, as every run ends).
 TEST_F(UpdateRunTest, TheUsersMovesDuringTheYieldsNeitherSkipNorRepeatRecords)
 {
-    SDX_SKIP_ON_SERVER("on the server the page's moves during the yields lose the run's place (Qt's PostgreSQL driver: "
-                       "query results lost on one connection); not fixed yet");
     struct Case
     {
         const char* name;
