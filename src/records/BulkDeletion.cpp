@@ -31,11 +31,20 @@ bool BulkDeletion::running()
 
 void BulkDeletion::commitBatch()
 {
-    if (m_batch) {
-        std::unique_ptr<catalogue::Transaction> batch = std::move(m_batch);
-        batch->commit();
-    }
+    std::vector<catalogue::Bookmark> deleted = std::move(m_batchDeleted);
+    m_batchDeleted.clear();
     m_batchRecords = 0;
+    if (!m_batch)
+        return;
+    std::unique_ptr<catalogue::Transaction> batch = std::move(m_batch);
+    try {
+        batch->commit();
+    } catch (const AppError&) {
+        // Nothing of the batch is stored: its records are still there.
+        m_result.deleted -= static_cast<int>(deleted.size());
+        m_work->joinStored(deleted);
+        throw;
+    }
 }
 
 void BulkDeletion::endBatchIfDue()
@@ -56,6 +65,7 @@ void BulkDeletion::deleteCurrent()
         m_batchClock.start();
     }
     bool counted = false;
+    const catalogue::Bookmark key = m_work->bookmark();
     try {
         // A record of the set that another program deleted meanwhile is passed over by
         // the store's delete, which then deletes no row; on either kind of catalogue.
@@ -66,8 +76,10 @@ void BulkDeletion::deleteCurrent()
         throw;
     }
     ++m_batchRecords;
-    if (counted)
+    if (counted) {
         ++m_result.deleted;
+        m_batchDeleted.push_back(key);
+    }
 }
 
 BulkDeletion::Result BulkDeletion::run()

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <vector>
 
 namespace sdx::catalogue {
 class Recordset;
@@ -23,9 +24,12 @@ namespace sdx::records {
 // records or kBatchMilliseconds: a killed process leaves every record either there or
 // gone, and 50,000 records take some fifty commits, not 50,000. Before a failure is
 // shown the batch so far is committed, so the records deleted before it stay deleted
-// whatever the answer. A failure goes to fErrorBox ("Error on delete",
-// "p_DeleteMoreRecords"): Retry deletes the record again, Ignore leaves it and goes
-// on with the next, Abort ends the run.
+// whatever the answer. A batch whose commit fails (the connection to a catalogue
+// server lost, which drops the transaction) is not counted, and its records go back
+// into the set, at its end, to be deleted again later in the run or by the next one.
+// A failure goes to fErrorBox ("Error on delete", "p_DeleteMoreRecords"): Retry
+// deletes the record again, Ignore leaves it and goes on with the next, Abort ends
+// the run.
 class BulkDeletion
 {
 public:
@@ -60,6 +64,8 @@ private:
     std::unique_ptr<catalogue::Transaction> m_batch;
     QElapsedTimer m_batchClock;
     int m_batchRecords = 0;
+    // The records this batch deleted (and counted), to take back if it is not stored.
+    std::vector<qint64> m_batchDeleted;
     Result m_result;
 };
 
