@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +22,7 @@ struct StoredState
 {
     int stale = 0;
     int rewritten = 0;
+    QSet<QString> rewrittenNames;
     QStringList halfWritten;
 };
 
@@ -35,9 +37,10 @@ StoredState storedState(const QString& location)
         const bool staleLength = query.value(2).toInt() == kStaleLength;
         if (staleTempo && staleLength)
             ++state.stale;
-        else if (!staleTempo && !staleLength)
+        else if (!staleTempo && !staleLength) {
             ++state.rewritten;
-        else
+            state.rewrittenNames.insert(query.value(0).toString());
+        } else
             state.halfWritten << query.value(0).toString();
     }
     return state;
@@ -55,8 +58,7 @@ int summaryCount(const QString& out, const QString& label)
 // of stale records: the update says that the connection was lost and fails, every
 // record it counted as rewritten is stored rewritten and none half, and once the
 // server is back the next update of the stale records rewrites exactly the rest.
-// Every tenth file is missing: its "missing" line, printed once the records before it
-// were committed, tells the test how far the run got.
+// Every tenth file is missing: its "missing" line tells the test how far the run got.
 TEST(UpdateConnectionLoss, EveryReportedRecordIsStoredAndTheNextUpdateRewritesTheRest)
 {
     if (sdx::test::serverCatalogueRun())
@@ -81,6 +83,7 @@ TEST(UpdateConnectionLoss, EveryReportedRecordIsStoredAndTheNextUpdateRewritesTh
     const QByteArray song = toByteArray(sdx::test::smf(0, 480, { track }));
     const int records = 3000;
     int missing = 0;
+    QStringList paths;
     {
         auto database = catalogue::Database::open(server.location());
         QSqlDatabase connection = database->connection();
@@ -90,6 +93,7 @@ TEST(UpdateConnectionLoss, EveryReportedRecordIsStoredAndTheNextUpdateRewritesTh
             QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"Tempo\", \"Length\") VALUES (?, ?, ?)")));
         for (int i = 0; i < records; ++i) {
             const QString path = folder.filePath(QStringLiteral("midi/song%1.mid").arg(i, 4, 10, QLatin1Char('0')));
+            paths << path;
             if (i % 10 == 9)
                 ++missing;
             else
@@ -128,14 +132,30 @@ TEST(UpdateConnectionLoss, EveryReportedRecordIsStoredAndTheNextUpdateRewritesTh
     EXPECT_TRUE(err.contains(QStringLiteral("The connection to the catalogue server was lost: "))) << err.toStdString();
     const int reported = summaryCount(summary, QStringLiteral("rewritten"));
     ASSERT_GE(reported, 0) << summary.right(400).toStdString();
-    const int reportedMissing = static_cast<int>(out.count("missing\t"));
-    // Each missing line came after the commit of the records before it: nine of ten.
-    EXPECT_GE(reported, (reportedMissing - 1) * 9) << summary.right(400).toStdString();
+    // The records are walked in the order they were added, and a line is printed only
+    // once the records before it were committed: every record before the last line
+    // that was not itself reported failed is stored rewritten.
+    QSet<QString> failed;
+    QString lastShown;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("failed\t"))
+            failed.insert(QString::fromUtf8(line.mid(7)));
+        if (line.startsWith("missing\t") || line.startsWith("failed\t"))
+            lastShown = QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
+    }
+    ASSERT_FALSE(lastShown.isEmpty()) << summary.toStdString();
 
     ASSERT_TRUE(server.resume());
     const StoredState after = storedState(server.location());
     EXPECT_TRUE(after.halfWritten.isEmpty()) << after.halfWritten.join(QLatin1Char(' ')).toStdString();
     EXPECT_GE(after.rewritten, reported) << "a record counted as rewritten is not stored";
+    for (const QString& path : paths) {
+        if (path == lastShown)
+            break;
+        if (QFile::exists(path) && !failed.contains(path)) {
+            EXPECT_TRUE(after.rewrittenNames.contains(path)) << "not stored: " << path.toStdString();
+        }
+    }
     ASSERT_LT(after.rewritten, records - missing) << "the update rewrote everything before the server stopped";
 
     QProcess again;
