@@ -21,27 +21,12 @@ constexpr int kInvalidArgument = 3001;
 // PostgreSQL takes at most 65535 bound values in one statement.
 constexpr qsizetype kMaxValues = 60000;
 
-QVariant serverValue(const StoredRecord::Value& value)
-{
-    switch (value.kind) {
-    case StoredRecord::Value::Kind::Integer:
-        return QVariant::fromValue(value.integer);
-    case StoredRecord::Value::Kind::Real:
-        return QVariant(value.real);
-    case StoredRecord::Value::Kind::Text:
-        return QString::fromUtf8(value.text);
-    case StoredRecord::Value::Kind::Null:
-        break;
-    }
-    return QVariant();
-}
-
 // The file key as the unique index compares it: a null apart from every text.
 QString fileKeyPart(const StoredRecord::Value& value)
 {
     if (value.kind == StoredRecord::Value::Kind::Null)
         return QStringLiteral("N");
-    return QLatin1Char('T') + serverValue(value).toString();
+    return QLatin1Char('T') + storedVariant(value).toString();
 }
 
 QString fileKeyPart(const QVariant& value)
@@ -80,7 +65,7 @@ void insertRun(const Database& db, std::span<const StoredRecord* const> records,
     int place = 0;
     for (std::size_t r = from; r < to; ++r) {
         for (const int field : fields)
-            query.bindValue(place++, serverValue(records[r]->value(field)));
+            query.bindValue(place++, storedVariant(records[r]->value(field)));
     }
     Database::exec(query);
     // The rows stored, by file key; a refused one comes not back.
@@ -149,9 +134,9 @@ void insertServerFingerprints(const Database& db, std::span<const KeyedFingerpri
             query.bindValue(
                 place++, row.fingerprint->musicHash ? QString::number(*row.fingerprint->musicHash) : QVariant());
             query.bindValue(place++, QString::number(row.fingerprint->musicNotes));
-            const QVariant size = serverValue(row.asStored->value(fileSize));
+            const QVariant size = storedVariant(row.asStored->value(fileSize));
             query.bindValue(place++, size.isNull() ? QVariant() : QVariant(size.toString()));
-            const QVariant date = serverValue(row.asStored->value(lastDate));
+            const QVariant date = storedVariant(row.asStored->value(lastDate));
             query.bindValue(place++, date.isNull() ? QVariant() : QVariant(QString::number(date.toDouble(), 'g', 17)));
         }
         Database::exec(query);

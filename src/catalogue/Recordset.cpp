@@ -5,21 +5,6 @@
 namespace sdx::catalogue {
 namespace {
 
-QVariant storedVariant(const StoredRecord::Value& value)
-{
-    switch (value.kind) {
-    case StoredRecord::Value::Kind::Integer:
-        return QVariant::fromValue(value.integer);
-    case StoredRecord::Value::Kind::Real:
-        return QVariant(value.real);
-    case StoredRecord::Value::Kind::Text:
-        return QString::fromUtf8(value.text);
-    case StoredRecord::Value::Kind::Null:
-        break;
-    }
-    return QVariant();
-}
-
 // readEachStoredRow on a server catalogue: the rows through Qt SQL, each value as the
 // file would give it.
 void readEachServerRow(const QSqlDatabase& connection, const QString& sql, const QVariantList& bindings,

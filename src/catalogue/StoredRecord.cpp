@@ -98,4 +98,19 @@ void bindStoredValue(sqlite3_stmt* statement, int place, const StoredRecord::Val
     }
 }
 
+QVariant storedVariant(const StoredRecord::Value& value)
+{
+    switch (value.kind) {
+    case StoredRecord::Value::Kind::Integer:
+        return QVariant::fromValue(value.integer);
+    case StoredRecord::Value::Kind::Real:
+        return QVariant(value.real);
+    case StoredRecord::Value::Kind::Text:
+        return QString::fromUtf8(value.text);
+    case StoredRecord::Value::Kind::Null:
+        break;
+    }
+    return QVariant();
+}
+
 } // namespace sdx::catalogue

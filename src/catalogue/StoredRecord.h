@@ -52,5 +52,7 @@ private:
 // Binds a value of a stored record to parameter `place` of a statement; a text is
 // bound as it is held (SQLITE_STATIC), so the record must outlive the statement's run.
 void bindStoredValue(sqlite3_stmt* statement, int place, const StoredRecord::Value& value);
+// The value as Qt SQL binds it (the server's statements): null, number or text.
+QVariant storedVariant(const StoredRecord::Value& value);
 
 } // namespace sdx::catalogue
