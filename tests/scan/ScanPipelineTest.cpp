@@ -16,6 +16,7 @@
 #include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
 #include "similarity/Signature.h"
+#include "support/FileClock.h"
 #include "support/QueryRows.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
@@ -144,7 +145,7 @@ protected:
                 // Every folder listed ahead counts as settled once the file clock has
                 // moved past the tree's making; a folder changed during the walk not.
                 run.setListAhead(workers > 1, std::chrono::milliseconds(0));
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                test::waitForTheFileClockToPassNow();
             }
         };
         {
