@@ -466,6 +466,7 @@ std::shared_ptr<Database> Database::openServer(const QString& location)
     try {
         checkServerCatalogue(db, location);
     } catch (const AppError&) {
+        forgetServerConnection(db.driver());
         db = QSqlDatabase();
         dropConnection(database->m_connectionName);
         database->m_connectionName.clear();

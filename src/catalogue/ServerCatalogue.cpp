@@ -149,8 +149,10 @@ void dropConnection(const QString& name)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isValid())
+        if (db.isValid()) {
+            forgetServerConnection(db.driver());
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(name);
 }
