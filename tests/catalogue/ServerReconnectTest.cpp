@@ -1,6 +1,7 @@
 // Statements on a server catalogue after its server was stopped and started again: a
 // statement prepared before works again, inside a transaction too, and a transaction
-// the lost connection took with it stores nothing and says so, up to its commit.
+// the lost connection took with it stores nothing and says so, up to its commit; and
+// what the program tells apart as the beginning and end of a transaction.
 
 #include "catalogue/Database.h"
 #include "catalogue/KeptStatement.h"
@@ -246,6 +247,26 @@ TEST_F(ServerReconnect, TheNewConnectionHasTheSessionSettingsOfTheFirst)
     ASSERT_TRUE(server.resume());
     EXPECT_TRUE(failureOf(settings).has_value());
     EXPECT_EQ(settings().toStdString(), before.toStdString());
+}
+
+// A rollback to a savepoint of the caller's own leaves the transaction open: a record
+// the file key refuses after it costs only itself, as before it.
+TEST_F(ServerReconnect, ARollbackToASavepointKeepsTheTransaction)
+{
+    Transaction transaction(db);
+    add(QStringLiteral("first"));
+    db->execute(QStringLiteral("SAVEPOINT \"sdxRead\""));
+    add(QStringLiteral("taken back"));
+    db->execute(QStringLiteral("ROLLBACK TO \"sdxRead\""));
+    db->execute(QStringLiteral("RELEASE \"sdxRead\""));
+    const std::optional<QString> refused = failureOf([&] { add(QStringLiteral("first")); });
+    EXPECT_TRUE(refused.has_value()) << "the file key took a second record of the same file";
+    const std::optional<QString> failure = failureOf([&] {
+        add(QStringLiteral("second"));
+        transaction.commit();
+    });
+    EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
+    EXPECT_EQ(storedTitles().toStdString(), "first,second");
 }
 
 } // namespace
