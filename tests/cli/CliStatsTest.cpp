@@ -43,8 +43,6 @@ protected:
 
 TEST_F(CliStatsTest, JsonCountsEveryBreakdown)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({ QStringLiteral("--format"), QStringLiteral("json") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QJsonParseError error;
@@ -68,8 +66,6 @@ TEST_F(CliStatsTest, JsonCountsEveryBreakdown)
 
 TEST_F(CliStatsTest, TableIsReadable)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("records:         3\nwith lyrics:     1\n"
@@ -81,8 +77,6 @@ TEST_F(CliStatsTest, TableIsReadable)
 
 TEST_F(CliStatsTest, BadUsageAndAMissingCatalogue)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     EXPECT_EQ(stats({ QStringLiteral("--format"), QStringLiteral("xml") }).exitCode, 2);
     EXPECT_EQ(stats({ QStringLiteral("--bogus") }).exitCode, 2);
     const CliResult missing
@@ -142,8 +136,6 @@ protected:
 
 TEST_F(CliStatsMusicTest, JsonCountsFilesPerInstrumentAndTheSharesWithDrumsAndKaraoke)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({ QStringLiteral("--format"), QStringLiteral("json") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject object = QJsonDocument::fromJson(r.out.toUtf8()).object();
@@ -170,8 +162,6 @@ TEST_F(CliStatsMusicTest, JsonCountsFilesPerInstrumentAndTheSharesWithDrumsAndKa
 
 TEST_F(CliStatsMusicTest, TableShowsTheSameFigures)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("music details:   3 (without: 1)\nwith drums:      2 (66.7 %)\n"
@@ -185,8 +175,6 @@ TEST_F(CliStatsMusicTest, TableShowsTheSameFigures)
 
 TEST_F(CliStatsMusicTest, OlderRecordsWhoseDiskIsAbsentAreCountedWithoutDetails)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     // As a catalogue from before: the scanned files' details are gone. Their disk's label
     // is DISK1 only by the scan's word, so the run finds them on another disk.
     {
