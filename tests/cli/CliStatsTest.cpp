@@ -86,6 +86,29 @@ TEST_F(CliStatsTest, BadUsageAndAMissingCatalogue)
     EXPECT_TRUE(missing.err.contains(QStringLiteral("none.mdb"))) << missing.err.toStdString();
 }
 
+// Groups of one size come in one order on either kind of catalogue: the records
+// without a value first, then the values in order.
+TEST(CliStatsOrder, GroupsOfOneSizeStartWithTheRecordsWithoutAValue)
+{
+    sdx::test::TempCatalogue catalogue;
+    for (const char* key :
+        std::initializer_list<const char*> { "C major", nullptr, "A minor", nullptr, "C major", "A minor" })
+        catalogue.addRecord({ { "KeySign", key ? QVariant(QString::fromLatin1(key)) : QVariant() } });
+    QTemporaryDir home;
+    const CliResult r = runCli({ QStringLiteral("stats"), QStringLiteral("--catalogue"), catalogue.path(),
+                                   QStringLiteral("--format"), QStringLiteral("json") },
+        home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray keys = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("keys")).toArray();
+    QStringList shown;
+    for (const QJsonValue& group : keys) {
+        const QJsonValue value = group.toObject().value(QStringLiteral("value"));
+        shown << (value.isNull() ? QStringLiteral("null") : value.toString())
+                + QStringLiteral(":%1").arg(group.toObject().value(QStringLiteral("count")).toInt());
+    }
+    EXPECT_EQ(shown, (QStringList { "null:2", "A minor:2", "C major:2" }));
+}
+
 // A melody in a program on a channel, and optionally a drum kit on channel 10 and a
 // lyric.
 sdx::test::TrackBuilder& melody(sdx::test::TrackBuilder& track, std::uint8_t program, int channel)
