@@ -41,15 +41,4 @@ inline void refuseChanges(
     db->close();
 }
 
-// Takes the trigger of refuseChanges away again.
-inline void allowChanges(const TempCatalogue& catalogue, const QString& table)
-{
-    auto db = catalogue.open();
-    QSqlQuery query(db->connection());
-    EXPECT_TRUE(query.exec(serverCatalogueRun() ? QStringLiteral("DROP TRIGGER refuse ON \"%1\"").arg(table)
-                                                : QStringLiteral("DROP TRIGGER refuse")))
-        << query.lastError().text().toStdString();
-    db->close();
-}
-
 } // namespace sdx::test
