@@ -472,6 +472,9 @@ std::shared_ptr<Database> Database::openServer(const QString& location)
         database->m_connectionName.clear();
         throw;
     }
+    // As on a file: file commands this machine's killed processes left are finished
+    // before anyone reads the records.
+    settleFileOperations(db);
     registerOpen(database.get());
     return database;
 }

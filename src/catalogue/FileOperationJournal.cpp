@@ -1,6 +1,8 @@
 #include "catalogue/FileOperationJournal.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
+#include "catalogue/FingerprintTable.h"
 #include "catalogue/LeftoverCopies.h"
 #include "catalogue/OwnerProcess.h"
 #include "platform/AppError.h"
@@ -122,7 +124,36 @@ struct Row
     qint64 inode = 0;
     QString hash;
     OwnerProcess owner;
+    QString machine; // of the owner, on a server catalogue; empty when not known
 };
+
+// On a server catalogue the owner's boot is written with its machine in front
+// ("machine:boot"): only that machine can tell whether the process still runs, and the
+// paths written down are its own mount points. A catalogue file keeps the boot alone,
+// as older versions of the program read it.
+QString ownerBootValue(const QSqlDatabase& db, const OwnerProcess& owner)
+{
+    if (isFileConnection(db))
+        return owner.bootId;
+    return currentMachineId() + QLatin1Char(':') + owner.bootId;
+}
+
+// Whether this program may settle the row: on a server catalogue only the rows of this
+// machine's processes (a row without its machine only when it is of this boot, which
+// only this machine has).
+bool ownedByThisMachine(const QSqlDatabase& db, const Row& row)
+{
+    if (isFileConnection(db))
+        return true;
+    if (!row.machine.isEmpty())
+        return !currentMachineId().isEmpty() && row.machine == currentMachineId();
+    return !row.owner.bootId.isEmpty() && row.owner.bootId == currentBootId();
+}
+
+const CatalogueBackend& backendOf(const QSqlDatabase& db)
+{
+    return isFileConnection(db) ? sqliteBackend() : postgresBackend();
+}
 
 std::optional<FileOperationKind> kindFromName(const QString& name)
 {
@@ -183,6 +214,13 @@ std::vector<Row> readRows(QSqlDatabase& db)
         row.inode = query.value(8).toLongLong();
         row.hash = query.value(9).toString();
         row.owner = { query.value(10).toLongLong(), query.value(11).toLongLong(), query.value(12).toString() };
+        if (!isFileConnection(db)) {
+            const qsizetype colon = row.owner.bootId.indexOf(QLatin1Char(':'));
+            if (colon >= 0) {
+                row.machine = row.owner.bootId.left(colon);
+                row.owner.bootId = row.owner.bootId.mid(colon + 1);
+            }
+        }
         // A kind this version does not know is left to the version that wrote it.
         if (kind)
             rows.push_back(row);
@@ -262,7 +300,7 @@ void settle(QSqlDatabase& db, const Row& row)
     if (!decided)
         return;
     Outcome outcome = *decided;
-    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    run(db, backendOf(db).beginWrite());
     try {
         QSqlQuery claim(db);
         claim.prepare(QStringLiteral("DELETE FROM \"tabFileOperation\" WHERE \"OperationKey\" = ?"));
@@ -280,7 +318,7 @@ void settle(QSqlDatabase& db, const Row& row)
             // it stays as it is, as when the store fails right after a move.
             outcome = Outcome::KeepRecord;
             run(db, QStringLiteral("ROLLBACK"));
-            run(db, QStringLiteral("BEGIN IMMEDIATE"));
+            run(db, backendOf(db).beginWrite());
             run(claim);
         }
         run(db, QStringLiteral("COMMIT"));
@@ -315,6 +353,8 @@ QStringList fileOperationTableStatements()
 
 void ensureFileOperationTable(QSqlDatabase& db)
 {
+    if (!isFileConnection(db))
+        return; // a server catalogue has it from its making
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = "
                                    "'tabFileOperation'")))
@@ -354,7 +394,7 @@ qint64 beginFileOperation(const Database& database, const FileOperation& operati
     query.addBindValue(hash);
     query.addBindValue(self.pid);
     query.addBindValue(self.startTicks);
-    query.addBindValue(self.bootId);
+    query.addBindValue(ownerBootValue(db, self));
     run(query);
     return query.lastInsertId().toLongLong();
 }
@@ -372,7 +412,7 @@ void settleFileOperations(QSqlDatabase& db)
     try {
         ensureFileOperationTable(db);
         for (const Row& row : readRows(db)) {
-            if (row.owner.stillRuns())
+            if (!ownedByThisMachine(db, row) || row.owner.stillRuns())
                 continue;
             try {
                 settle(db, row);

@@ -56,8 +56,10 @@ void endFileOperation(const Database& db, qint64 key);
 // size, and its identity or the hash of its bytes, are those written down. A row whose
 // file is whole at neither place, or a delete whose folder is not there on the file's
 // own file system (a disk not plugged in), waits for a later opening; so do the rows
-// of running processes. A catalogue that cannot be written is left as it is; this
-// never throws, and a catalogue opened only for reading skips it.
+// of running processes. On a server catalogue only the rows of this machine's processes
+// are settled (each machine sees only its own processes and mount points). A catalogue
+// that cannot be written is left as it is; this never throws, and a catalogue opened
+// only for reading skips it.
 void settleFileOperations(QSqlDatabase& db);
 
 } // namespace sdx::catalogue

@@ -65,6 +65,22 @@ QString currentBootId()
     return id;
 }
 
+QString currentMachineId()
+{
+    static const QString id = [] {
+        for (const char* path : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
+            QFile file(QString::fromLatin1(path));
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString read = QString::fromLatin1(file.readAll().trimmed());
+                if (!read.isEmpty())
+                    return read;
+            }
+        }
+        return QString();
+    }();
+    return id;
+}
+
 OwnerProcess OwnerProcess::self()
 {
     const qint64 pid = ::getpid();

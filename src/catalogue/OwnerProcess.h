@@ -27,4 +27,8 @@ qint64 processStartTicks(qint64 pid);
 // The present boot's id, empty when the system does not tell it.
 QString currentBootId();
 
+// This machine's id (/etc/machine-id), empty when the system has none. A catalogue on
+// a server is shared by several machines, whose processes only they can see.
+QString currentMachineId();
+
 } // namespace sdx::catalogue

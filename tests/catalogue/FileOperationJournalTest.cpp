@@ -69,7 +69,7 @@ protected:
 
     // The row's process as one that has ended: this process id, started at another time
     // (the id was reused).
-    void ownerEnded() { sql("UPDATE tabFileOperation SET OwnerStart = OwnerStart + 1"); }
+    void ownerEnded() { sql("UPDATE \"tabFileOperation\" SET \"OwnerStart\" = \"OwnerStart\" + 1"); }
 
     // Closes and opens the catalogue as every program does; gives "LongName|DiskVolume|Title"
     // of the records and the number of operations still written down.
@@ -78,12 +78,12 @@ protected:
         m_db->close();
         m_db = Database::open(m_path);
         QSqlQuery query(m_db->connection());
-        query.exec("SELECT LongName, DiskVolume, Title FROM tabData");
+        query.exec("SELECT \"LongName\", \"DiskVolume\", \"Title\" FROM \"tabData\"");
         QStringList rows;
         while (query.next())
             rows << query.value(0).toString() + "|" + query.value(1).toString() + "|" + query.value(2).toString();
         QSqlQuery journal(m_db->connection());
-        journal.exec("SELECT COUNT(*) FROM tabFileOperation");
+        journal.exec("SELECT COUNT(*) FROM \"tabFileOperation\"");
         if (pending)
             *pending = journal.next() ? journal.value(0).toInt() : -1;
         return rows;
@@ -210,6 +210,50 @@ TEST_F(FileOperationJournal, ARunningProgramsOperationIsNotSettled)
     EXPECT_TRUE(QFileInfo::exists(m_new));
 }
 
+// A server catalogue is shared by several machines: only the machine whose process
+// wrote a row can tell whether that process still runs, and the row's paths are its
+// own mount points. Another machine's rows, and rows of another boot that name no
+// machine, wait for their own machine; this machine's rows of an earlier boot are
+// settled.
+TEST_F(FileOperationJournal, OnAServerOnlyThisMachinesOperationsAreSettled)
+{
+    if (!sdx::test::serverCatalogueRun())
+        GTEST_SKIP() << "a catalogue file is settled by whichever machine opens it";
+    const QString machine = currentMachineId();
+    ASSERT_FALSE(machine.isEmpty());
+    const struct
+    {
+        const char* name;
+        QString ownerBoot;
+        bool settled;
+    } cases[] = {
+        { "another machine", QStringLiteral("0123456789abcdef0123456789abcdef:") + currentBootId(), false },
+        { "no machine, another boot", QStringLiteral("an-earlier-boot"), false },
+        { "no machine, this boot", currentBootId(), true },
+        { "this machine, an earlier boot", machine + QStringLiteral(":an-earlier-boot"), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString from = m_old;
+        begin(FileOperationKind::Rename, m_new);
+        renameFile(m_old, m_new);
+        ownerEnded();
+        QSqlQuery query(m_db->connection());
+        query.prepare(QStringLiteral("UPDATE \"tabFileOperation\" SET \"OwnerBoot\" = ?"));
+        query.addBindValue(c.ownerBoot);
+        ASSERT_TRUE(query.exec());
+
+        int pending = -1;
+        EXPECT_EQ(reopen(&pending), QStringList { (c.settled ? m_new : m_old) + "|OLDVOL|Kept" });
+        EXPECT_EQ(pending, c.settled ? 0 : 1);
+        // Back to where the next case begins.
+        sql(QStringLiteral("DELETE FROM \"tabFileOperation\""));
+        if (c.settled)
+            sql(QStringLiteral("UPDATE \"tabData\" SET \"LongName\" = '%1'").arg(from));
+        renameFile(m_new, m_old);
+    }
+}
+
 // A record that another program changed after the kill is no longer the one the
 // operation was about, and stays as it is.
 TEST_F(FileOperationJournal, ARecordChangedMeanwhileIsLeftAsItIs)
@@ -217,7 +261,7 @@ TEST_F(FileOperationJournal, ARecordChangedMeanwhileIsLeftAsItIs)
     begin(FileOperationKind::Move, m_new);
     renameFile(m_old, m_new);
     ownerEnded();
-    sql(QStringLiteral("UPDATE tabData SET LongName = '%1/Elsewhere.mid'").arg(m_folder));
+    sql(QStringLiteral("UPDATE \"tabData\" SET \"LongName\" = '%1/Elsewhere.mid'").arg(m_folder));
 
     int pending = -1;
     EXPECT_EQ(reopen(&pending), QStringList { m_folder + "/Elsewhere.mid|OLDVOL|Kept" });
@@ -247,6 +291,7 @@ TEST_F(FileOperationJournal, ANewPlaceTheCatalogueNamesAlreadyKeepsTheRecord)
 
 TEST_F(FileOperationJournal, ACatalogueWithoutTheTableGetsItOnOpening)
 {
+    SDX_SKIP_ON_SERVER("a server catalogue has the table from its making");
     sql("DROP TABLE tabFileOperation");
     int pending = -1;
     reopen(&pending);
