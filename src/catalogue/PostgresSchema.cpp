@@ -67,6 +67,10 @@ QStringList serverSchemaStatements()
         // second index holds it (FileKeyRule.h).
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"idxFile\" ON \"tabData\" (\"LongName\", \"DiskVolume\") "
                        "NULLS NOT DISTINCT"),
+        // A scan asks whether anything on a volume is catalogued below a folder: a range
+        // of paths in code point order, as the file compares them (textComparison).
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxFileFolder\" ON \"tabData\" (\"DiskVolume\", \"LongName\" "
+                       "COLLATE \"C\")"),
         QStringLiteral("CREATE OR REPLACE FUNCTION sdx_next_row_version() RETURNS trigger LANGUAGE plpgsql AS $$ "
                        "BEGIN NEW.\"%1\" := OLD.\"%1\" + 1; RETURN NEW; END $$")
             .arg(kRowVersionColumn),
