@@ -7,6 +7,7 @@
 #include "catalogue/Recordset.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/Toolkit.h"
 #include "records/ui/RecordListView.h"
 
 #include <QAction>
@@ -44,9 +45,10 @@ void RecordPage::showChangesElsewhere()
     }
     // Nothing changes under the user's hands: an edit keeps what it shows (a save of a
     // record changed meanwhile is refused by its row version), typed examples stay,
-    // and a dialog or a run window finds the page as it left it.
+    // and a dialog, a run window or a command under way (the hourglass; compaction
+    // lets events through) finds the page as it left it.
     if (gbBusy || bfEdit(rs) || !inputsBound() || m_displayHolds > 0 || m_bRebinding
-        || QApplication::activeModalWidget()) {
+        || toolkit().mousePointer() == MousePointer::Hourglass || QApplication::activeModalWidget()) {
         m_elsewhereRetry->start();
         return;
     }
