@@ -97,9 +97,15 @@ TEST_F(RecordPageChangesTest, WhileTheRecordIsEditedItsTypedTextStaysAndTheChang
     EXPECT_TRUE(page->editInProgress());
     EXPECT_EQ(host.caption, QStringLiteral("Sonduvex32 EditMode"));
 
+    elsewhere({ QStringLiteral("add"), QStringLiteral("B"), QStringLiteral("1") });
+    ASSERT_TRUE(waitUntil([&] { return told == 2; }, kPatienceMs));
+    EXPECT_EQ(title(), QStringLiteral("mine"));
+    EXPECT_EQ(caption(), QStringLiteral(" Record: 1 of 1"));
+
     click(RecordCommand::Ignore);
-    EXPECT_TRUE(waitUntil([&] { return title() == QStringLiteral("theirs"); }, kPatienceMs)) << title().toStdString();
-    EXPECT_EQ(stored(QStringLiteral("theirs"), QStringLiteral("Title")).toString(), QStringLiteral("theirs"));
+    EXPECT_TRUE(waitUntil([&] { return caption() == QStringLiteral(" Record: 1 of 2"); }, kPatienceMs))
+        << caption().toStdString();
+    EXPECT_EQ(title(), QStringLiteral("theirs"));
 }
 
 // Examples being typed in find mode stay; the find then finds what is stored now.
