@@ -7,13 +7,14 @@
 
 namespace sdx::catalogue {
 
-void Recordset::requery(bool keepRecords)
+bool Recordset::requery(bool keepRecords)
 {
     d->ensureOpen();
     if (d->editMode != dbEditNone)
         throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
     const Impl::At wasAt = d->at;
     const qsizetype wasPos = d->pos;
+    const qint64 wasKey = wasAt == Impl::At::Record ? d->keys[static_cast<size_t>(wasPos)] : 0;
     // Read before anything changes: a failed read leaves the set as it was.
     std::vector<qint64> now;
     if (keepRecords) {
@@ -58,7 +59,11 @@ void Recordset::requery(bool keepRecords)
         d->setPosition(wasAt);
     }
     d->reached = static_cast<qsizetype>(d->keys.size());
+    const qint64 nowKey = d->at == Impl::At::Record ? d->keys[static_cast<size_t>(d->pos)] : 0;
+    if (nowKey == wasKey && d->at == wasAt)
+        return false;
     emit repositioned();
+    return true;
 }
 
 } // namespace sdx::catalogue

@@ -56,7 +56,8 @@ void RecordPage::showChangesElsewhere()
     const bool hadRecords = rs->recordCount() > 0;
     try {
         // A found set keeps its records (Leave find mode is available while it shows).
-        rs->requery(action(RecordCommand::SearchExit)->isEnabled());
+        if (!rs->requery(action(RecordCommand::SearchExit)->isEnabled()))
+            dattabData_Reposition(); // the same record, its values and place afresh
     } catch (const AppError&) {
         // Not reported: the user asked for nothing. A lost connection is reported by the
         // next command, and the notices tell again once they are back.
