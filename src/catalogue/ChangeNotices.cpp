@@ -102,23 +102,25 @@ private:
     {
         dropConnection();
         m_connectionName = QStringLiteral("sdx-notices-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        bool listening = false;
         try {
             QSqlDatabase db = openServerConnection(m_location, m_connectionName);
             addNoticeTrigger(db);
             PGconn* connection = libpqHandle(db);
-            if (!connection || !QSqlQuery(db).exec(QStringLiteral("LISTEN ") + kRecordsChannel)
-                || PQsocket(connection) < 0) {
-                lose();
-                return;
+            listening = connection && QSqlQuery(db).exec(QStringLiteral("LISTEN ") + kRecordsChannel)
+                && PQsocket(connection) >= 0;
+            if (listening) {
+                m_connection = connection;
+                // Read here alone, not through Qt SQL's notifications: a connection the
+                // server drops is then seen at once, and made again.
+                m_socket = std::make_unique<QSocketNotifier>(PQsocket(connection), QSocketNotifier::Read);
+                connect(m_socket.get(), &QSocketNotifier::activated, this, [this] { readNotices(); });
             }
-            m_connection = connection;
-            // Read here alone, not through Qt SQL's notifications: a connection the
-            // server drops is then seen at once, and made again.
-            m_socket = std::make_unique<QSocketNotifier>(PQsocket(connection), QSocketNotifier::Read);
-            connect(m_socket.get(), &QSocketNotifier::activated, this, [this] { readNotices(); });
         } catch (const AppError&) {
             m_connectionName.clear(); // openServerConnection removed it again
-            lose();
+        }
+        if (!listening) {
+            lose(); // with no handle of the connection left
             return;
         }
         tell([](ChangeNotices& owner) { owner.setListening(true); });
