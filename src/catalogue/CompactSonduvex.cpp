@@ -1,10 +1,14 @@
 #include "catalogue/CompactSonduvex.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
+#include "catalogue/PostgresSchema.h"
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/RecordSource.h"
+#include "catalogue/Schema.h"
 #include "catalogue/ServerLocation.h"
+#include "catalogue/Transaction.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
@@ -12,6 +16,8 @@
 #include "platform/Toolkit.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace sdx::catalogue {
 
@@ -32,21 +38,160 @@ QString statusOfStep(CompactionStep step)
     }
 }
 
+const QStringList kServerTables = { QStringLiteral("tabData"), QStringLiteral("tabStyle"), QStringLiteral("tabClass"),
+    QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity"), QStringLiteral("tabMusic"),
+    QStringLiteral("tabMusicProgram"), QStringLiteral("tabFileOperation") };
+// The tables whose rows belong to a record of tabData.
+const QStringList kCompanionTables = { QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity"),
+    QStringLiteral("tabMusic"), QStringLiteral("tabMusicProgram") };
+
+AppError damaged(const QString& location, const QString& problem)
+{
+    return AppError(err::GenericStore, QStringLiteral("The catalogue '%1' is damaged: %2").arg(location, problem));
+}
+
+// The first column of every row of a query.
+QStringList rows(const Database& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db.connection());
+    Database::prepare(query, sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    Database::exec(query);
+    QStringList result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+// The tables of the records, styles and classes with their columns as this version
+// makes them: without them there is no catalogue to mend, and nothing is changed.
+void requireRecordTables(const Database& db, const QString& location)
+{
+    for (const TableDef* table : { &tabData(), &tabStyle(), &tabClass() }) {
+        QStringList expected;
+        const QString key = keyColumn(*table);
+        if (!table->field(key))
+            expected << key + QStringLiteral(" bigint");
+        for (const FieldDef& f : table->fields)
+            expected << f.name + QLatin1Char(' ')
+                    + (f.autoNumber ? QStringLiteral("bigint") : serverColumnType(f.type).toLower());
+        if (table == &tabData())
+            expected << kRowVersionColumn + QStringLiteral(" bigint");
+        const QStringList actual = rows(db,
+            QStringLiteral(
+                "SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = "
+                "current_schema() AND table_name = ? ORDER BY ordinal_position"),
+            { table->name });
+        if (actual.isEmpty())
+            throw damaged(location, QStringLiteral("the table \"%1\" is missing.").arg(table->name));
+        for (const QString& column : expected) {
+            if (!actual.contains(column)) {
+                throw damaged(location,
+                    QStringLiteral("the column \"%1\" of the table \"%2\" is missing or of another type.")
+                        .arg(column.section(QLatin1Char(' '), 0, 0), table->name));
+            }
+        }
+    }
+}
+
+// True when the database has the object a statement of the schema makes. Only what is
+// missing is made again: a client that does not own the schema's objects may not
+// replace them, and may lack the right to create anything.
+bool schemaHas(const Database& db, const QString& statement)
+{
+    static const QRegularExpression made(QStringLiteral(
+        R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
+    const QRegularExpressionMatch match = made.match(statement);
+    if (!match.hasMatch())
+        return false;
+    const QString kind = match.captured(1);
+    const QString name = match.captured(2);
+    QString sql;
+    if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
+        sql = QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL");
+    else if (kind == QLatin1String("COLLATION"))
+        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = ? AND collnamespace = "
+                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
+    else if (kind == QLatin1String("FUNCTION"))
+        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = ? AND pronamespace = "
+                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
+    else
+        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_trigger WHERE tgname = ? AND tgrelid = "
+                             "to_regclass('\"tabData\"')");
+    return !rows(db, sql, { name }).isEmpty();
+}
+
+// What a server catalogue's repair can check and mend as any of its users, without the
+// server's superuser: the tables of the records (a catalogue without them is reported
+// damaged and left as it is); then, in one transaction, the rest of the schema made
+// again where it is missing (the tables beside tabData, the file key's index, the row
+// version's trigger and functions, the collation) and the rows of the tables beside
+// tabData whose record is gone removed; indexes the server holds invalid rebuilt; and
+// the indexes checked by amcheck where the database has it and the user may run it.
+// The server's recovery keeps the tables themselves whole.
+void repairServerCatalogue(const std::shared_ptr<Database>& db, const QString& location)
+{
+    requireRecordTables(*db, location);
+    {
+        Transaction transaction(db);
+        for (const QString& statement : db->backend().schemaStatements()) {
+            if (!schemaHas(*db, statement))
+                db->execute(statement);
+        }
+        for (const QString& table : kCompanionTables) {
+            db->execute(QStringLiteral("DELETE FROM \"%1\" c WHERE NOT EXISTS (SELECT 1 FROM \"tabData\" d WHERE "
+                                       "d.\"RecordKey\" = c.\"RecordKey\")")
+                            .arg(table));
+        }
+        transaction.commit();
+    }
+    const QString ours = QStringLiteral("t.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = "
+                                        "current_schema()) AND t.relname IN ('%1')")
+                             .arg(kServerTables.join(QStringLiteral("', '")));
+    for (const QString& index : rows(*db,
+             QStringLiteral("SELECT quote_ident(c.relname) FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON "
+                            "c.oid = i.indexrelid JOIN pg_catalog.pg_class t ON t.oid = i.indrelid WHERE NOT "
+                            "i.indisvalid AND ")
+                 + ours))
+        db->execute(QStringLiteral("REINDEX INDEX ") + index);
+
+    const QStringList amcheck = rows(*db,
+        QStringLiteral("SELECT quote_ident(n.nspname) FROM pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace n ON "
+                       "n.oid = e.extnamespace WHERE e.extname = 'amcheck' AND has_function_privilege(to_regprocedure("
+                       "quote_ident(n.nspname) || '.bt_index_check(regclass)'), 'EXECUTE')"));
+    if (amcheck.isEmpty())
+        return;
+    const QStringList indexes = rows(*db,
+        QStringLiteral("SELECT i.indexrelid::bigint FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = "
+                       "i.indexrelid JOIN pg_catalog.pg_am a ON a.oid = c.relam JOIN pg_catalog.pg_class t ON t.oid = "
+                       "i.indrelid WHERE a.amname = 'btree' AND ")
+            + ours);
+    for (const QString& index : indexes) {
+        try {
+            rows(*db, QStringLiteral("SELECT %1.bt_index_check(?::bigint::oid::regclass)").arg(amcheck.first()),
+                { index.toLongLong() });
+        } catch (const AppError& error) {
+            throw damaged(location, error.description());
+        }
+    }
+}
+
 // A server catalogue is the server's to keep: its own maintenance, while other clients
 // go on working (plain VACUUM takes no lock that stops them), and the record sources
-// stay open. There is nothing to repair (the server's recovery keeps its tables whole):
-// that step brings the planner's statistics up to date.
+// stay open. The repair step checks and mends what a client can (see above) and
+// brings the planner's statistics up to date.
 void compactServerCatalogue(const QString& location, const CompactionProbe& steps)
 {
     const std::shared_ptr<Database> db = Database::open(location);
     db->requireWritable();
     if (steps.beforeStep)
         steps.beforeStep(CompactionStep::Repair);
+    repairServerCatalogue(db, location);
     db->execute(QStringLiteral("ANALYZE"));
     if (steps.beforeStep)
         steps.beforeStep(CompactionStep::Compact);
-    for (const QString& table : { QStringLiteral("tabData"), QStringLiteral("tabStyle"), QStringLiteral("tabClass"),
-             QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity") }) {
+    for (const QString& table : kServerTables) {
         if (db->hasTable(table))
             db->execute(QStringLiteral("VACUUM (ANALYZE) \"%1\"").arg(table));
     }

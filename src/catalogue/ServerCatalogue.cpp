@@ -11,11 +11,17 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUuid>
 
 #include <libpq-fe.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace sdx::catalogue {
 namespace {
@@ -112,12 +118,42 @@ AppError refusal(const Found& found, const QString& location)
     return AppError(err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(location));
 }
 
+// The settings each connection's opening gave its session (Qt SQL's encoding, date
+// style and the rest, our lock timeout), given again to the session a reset makes.
+using SessionSettings = std::vector<std::pair<QByteArray, QByteArray>>;
+std::mutex g_sessionMutex;
+std::map<const QSqlDriver*, SessionSettings> g_sessions;
+std::atomic<int> g_reconnections { 0 };
+
+void keepSessionSettings(QSqlDatabase& db)
+{
+    QSqlQuery query
+        = run(db, QStringLiteral("SELECT name, setting FROM pg_catalog.pg_settings WHERE source = 'session'"));
+    SessionSettings settings;
+    while (query.next())
+        settings.emplace_back(query.value(0).toString().toUtf8(), query.value(1).toString().toUtf8());
+    const std::lock_guard lock(g_sessionMutex);
+    g_sessions[db.driver()] = std::move(settings);
+}
+
+PGconn* connectionOf(const QSqlDriver* driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    // Qt SQL names the type by its struct (pg_conn*) or by libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 void dropConnection(const QString& name)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isValid())
+        if (db.isValid()) {
+            forgetServerConnection(db.driver());
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -176,6 +212,7 @@ QSqlDatabase openServerConnection(const QString& location, const QString& name)
     // Every change is committed when it returns; a statement is never left waiting for
     // a lock of another client for longer than a file's busy timeout.
     run(db, QStringLiteral("SET lock_timeout = '5s'"));
+    keepSessionSettings(db);
     return db;
 }
 
@@ -225,22 +262,44 @@ bool createServerCatalogue(const QString& location)
 
 void ensureServerConnection(const QSqlDriver* driver)
 {
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    // Qt SQL names the type by its struct (pg_conn*) or by libpq's typedef.
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return;
-    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* connection = connectionOf(driver);
     if (!connection || PQstatus(connection) == CONNECTION_OK)
         return;
     // The same parameters as before; Qt SQL keeps its handle.
     PQreset(connection);
-    if (PQstatus(connection) != CONNECTION_OK) {
-        throw AppError(err::GenericStore,
-            QStringLiteral("The connection to the catalogue server was lost: ")
-                + QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+    ++g_reconnections;
+    if (PQstatus(connection) != CONNECTION_OK)
+        throw lostConnection(QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+    SessionSettings settings;
+    {
+        const std::lock_guard lock(g_sessionMutex);
+        if (const auto kept = g_sessions.find(driver); kept != g_sessions.end())
+            settings = kept->second;
+        else
+            settings = { { "lock_timeout", "5s" } };
     }
-    PQclear(PQexec(connection, "SET lock_timeout = '5s'"));
+    for (const auto& [name, value] : settings) {
+        const char* values[] = { name.constData(), value.constData() };
+        PQclear(PQexecParams(
+            connection, "SELECT pg_catalog.set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+    }
+}
+
+bool serverConnectionBroken(const QSqlDriver* driver)
+{
+    const PGconn* connection = connectionOf(driver);
+    return connection && PQstatus(connection) != CONNECTION_OK;
+}
+
+int serverReconnections()
+{
+    return g_reconnections;
+}
+
+void forgetServerConnection(const QSqlDriver* driver)
+{
+    const std::lock_guard lock(g_sessionMutex);
+    g_sessions.erase(driver);
 }
 
 bool preparedBeforeReconnect(const QSqlError& error)
@@ -268,8 +327,37 @@ AppError serverStoreError(const QSqlError& error)
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
         || words.contains(QLatin1String("server closed the connection"))
         || words.contains(QLatin1String("no connection to the server")))
-        return AppError(err::GenericStore, QStringLiteral("The connection to the catalogue server was lost: ") + words);
+        return lostConnection(words);
     return AppError(err::GenericStore, words);
+}
+
+AppError serverFailure(const QSqlDriver* driver, const QSqlError& error)
+{
+    AppError failure = serverStoreError(error);
+    if (serverConnectionBroken(driver) && !failure.description().startsWith(lostConnection(QString()).description()))
+        return lostConnection(serverWords(error));
+    return failure;
+}
+
+AppError lostConnection(const QString& words)
+{
+    return AppError(err::GenericStore, QStringLiteral("The connection to the catalogue server was lost: ") + words);
+}
+
+AppError lostConnection(const QSqlDriver* driver)
+{
+    const PGconn* connection = connectionOf(driver);
+    return lostConnection(connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QString());
+}
+
+bool serverRolledBack(const QSqlQuery& commit)
+{
+    const QVariant handle = commit.result() ? commit.result()->handle() : QVariant();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0))
+        return false;
+    const PGresult* result = *static_cast<PGresult* const*>(handle.constData());
+    return result && qstrcmp(PQcmdStatus(const_cast<PGresult*>(result)), "ROLLBACK") == 0;
 }
 
 } // namespace sdx::catalogue

@@ -5,6 +5,7 @@
 
 class QSqlDriver;
 class QSqlError;
+class QSqlQuery;
 
 namespace sdx {
 class AppError;
@@ -30,9 +31,20 @@ void checkServerCatalogue(QSqlDatabase& db, const QString& location);
 bool createServerCatalogue(const QString& location);
 
 // Before a statement runs on a server connection: a connection the server dropped (it
-// was stopped or restarted, the network went away) is made again. Throws AppError
-// with the server's words when it cannot be.
+// was stopped or restarted, the network went away) is made again, with the session's
+// settings of its opening. Throws AppError with the server's words when it cannot be.
+// Statements prepared on the connection before are gone with it.
 void ensureServerConnection(const QSqlDriver* driver);
+
+// True when the connection is known to be gone (a statement found the server away):
+// whatever ran on it since the last statement that succeeded did not happen.
+bool serverConnectionBroken(const QSqlDriver* driver);
+
+// How often a server connection of this process was made again so far.
+int serverReconnections();
+
+// A connection closes: what was kept for making it again goes.
+void forgetServerConnection(const QSqlDriver* driver);
 
 // True when a statement failed only because the connection it was prepared on was made
 // again meanwhile: it is to be prepared afresh and run once more.
@@ -41,5 +53,16 @@ bool preparedBeforeReconnect(const QSqlError& error);
 // A failure of a statement on the server as the program reports it: a unique index
 // refusing a row is err::DuplicateKey as in the file; a lost connection says so.
 AppError serverStoreError(const QSqlError& error);
+// The same for a statement of the driver's connection: when the connection is gone the
+// failure is the lost connection's, whatever the driver made of it.
+AppError serverFailure(const QSqlDriver* driver, const QSqlError& error);
+// The failure of a statement that found the connection gone: with the server's words,
+// or libpq's about the driver's connection.
+AppError lostConnection(const QString& words);
+AppError lostConnection(const QSqlDriver* driver);
+
+// True when a COMMIT that succeeded was the server's rollback instead: a statement of
+// the transaction had failed outside its savepoint.
+bool serverRolledBack(const QSqlQuery& commit);
 
 } // namespace sdx::catalogue

@@ -1,5 +1,6 @@
 #include "maintenance/DuplicateFinder.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/DateNumber.h"
 #include "catalogue/FingerprintTable.h"
@@ -234,7 +235,7 @@ public:
     explicit Transaction(const catalogue::Database& db)
         : m_db(db)
     {
-        m_db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        m_db.execute(m_db.backend().beginWrite());
     }
     ~Transaction()
     {

@@ -1,5 +1,6 @@
 #include "maintenance/FingerprintRun.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/MusicTable.h"
@@ -46,22 +47,28 @@ FileRead readAt(const FileToRead& job)
 }
 
 // One record's parts in one transaction: one commit instead of one per row, and never
-// details without their program rows.
+// details without their program rows. The server takes a savepoint only inside a
+// transaction: there the record's own transaction is begun.
 unsigned storeTogether(const catalogue::Database& db, qint64 recordKey, const FileAnalysis& read)
 {
+    const bool onFile = &db.backend() == &catalogue::sqliteBackend();
     try {
-        db.execute(QStringLiteral("SAVEPOINT \"sdxRead\""));
+        db.execute(onFile ? QStringLiteral("SAVEPOINT \"sdxRead\"") : db.backend().beginWrite());
     } catch (const AppError&) {
         return 0;
     }
     const unsigned stored = storeReadAnalysis(db, recordKey, read);
     try {
-        db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+        db.execute(onFile ? QStringLiteral("RELEASE \"sdxRead\"") : QStringLiteral("COMMIT"));
         return stored;
     } catch (const AppError&) {
         try {
-            db.execute(QStringLiteral("ROLLBACK TO \"sdxRead\""));
-            db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+            if (onFile) {
+                db.execute(QStringLiteral("ROLLBACK TO \"sdxRead\""));
+                db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+            } else {
+                db.execute(QStringLiteral("ROLLBACK"));
+            }
         } catch (const AppError&) {
         }
         return 0;

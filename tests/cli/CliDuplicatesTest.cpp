@@ -42,7 +42,8 @@ protected:
     {
         m_music = m_home.path() + QStringLiteral("/music");
         QDir().mkpath(m_music + QStringLiteral("/sub"));
-        m_catalogue = m_home.path() + QStringLiteral("/Sonduvex.mdb");
+        m_store = std::make_unique<CommandCatalogue>(m_home.path() + QStringLiteral("/Sonduvex.mdb"));
+        m_catalogue = m_store->path();
         for (const QString& name :
             { QStringLiteral("a.mid"), QStringLiteral("sub/a copy.mid"), QStringLiteral("b.mid") })
             writeFile(m_music + QLatin1Char('/') + name, toByteArray(tune(1)));
@@ -61,6 +62,7 @@ protected:
     }
 
     QTemporaryDir m_home;
+    std::unique_ptr<CommandCatalogue> m_store;
     QString m_music;
     QString m_catalogue;
 };
@@ -121,7 +123,8 @@ TEST_F(CliDuplicatesTest, FileChangedSinceItWasReadIsNoStaleTwin)
     } catch (const AppError&) {
     }
     if (!label.isEmpty()) {
-        m_catalogue = m_home.path() + QStringLiteral("/Labelled.mdb");
+        m_store = std::make_unique<CommandCatalogue>(m_home.path() + QStringLiteral("/Labelled.mdb"));
+        m_catalogue = m_store->path();
         const CliResult scan = runCli({ QStringLiteral("scan"), m_music, QStringLiteral("--catalogue"), m_catalogue,
                                           QStringLiteral("--assume-volume-label"), label },
             m_home.path());
@@ -180,7 +183,8 @@ protected:
         using namespace sdx::test::tunes;
         m_music = m_home.path() + QStringLiteral("/music");
         QDir().mkpath(m_music);
-        m_catalogue = m_home.path() + QStringLiteral("/Sonduvex.mdb");
+        m_store = std::make_unique<CommandCatalogue>(m_home.path() + QStringLiteral("/Sonduvex.mdb"));
+        m_catalogue = m_store->path();
         const Tune a = makeTune(styles()[0], 21);
         const Tune b = makeTune(styles()[0], 22);
         put(QStringLiteral("a.mid"), write(a));
@@ -223,6 +227,7 @@ protected:
     }
 
     QTemporaryDir m_home;
+    std::unique_ptr<CommandCatalogue> m_store;
     QString m_music;
     QString m_catalogue;
     std::map<QString, sdx::test::Bytes> m_bytes;
@@ -334,7 +339,7 @@ TEST_F(CliSimilarDuplicatesTest, RecordsWithoutSignaturesWhoseFilesAreNotReadAre
     const auto db = catalogue::Database::open(m_catalogue);
     db->execute(QStringLiteral(
         "DELETE FROM \"tabSimilarity\" WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM \"tabData\" WHERE "
-        "LongName LIKE '%b slower.mid')"));
+        "\"LongName\" LIKE '%b slower.mid')"));
     db->close();
     const CliResult r = duplicates({});
     EXPECT_EQ(r.exitCode, 0);

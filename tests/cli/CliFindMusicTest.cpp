@@ -41,8 +41,6 @@ class CliFindMusicTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SDX_SKIP_ON_SERVER(
-            "the music details, similarity and fingerprint tables on the server are built in another branch");
         for (const char* title : { "Church", "Organ Rock", "Piano Karaoke", "Drum Kit", "Unread" })
             catalogue.addRecord({ { QStringLiteral("Title"), QString::fromLatin1(title) },
                 { QStringLiteral("LongName"), QStringLiteral("/m/%1.mid").arg(QString::fromLatin1(title)) },
@@ -84,8 +82,6 @@ const QString kUnreadNote
 
 TEST_F(CliFindMusicTest, MusicExamplesSelectWithTheOtherExamplesAndOptions)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const struct
     {
         QStringList arguments;
@@ -120,8 +116,6 @@ TEST_F(CliFindMusicTest, MusicExamplesSelectWithTheOtherExamplesAndOptions)
 
 TEST_F(CliFindMusicTest, JsonOfAMusicFindIsTheRecordsAloneAndTheRecordFieldsAloneSayNothing)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult music = find({ QStringLiteral("Karaoke=yes") });
     EXPECT_EQ(music.exitCode, 0);
     EXPECT_EQ(music.out.count(u'\n'), 1);
@@ -137,8 +131,6 @@ TEST_F(CliFindMusicTest, JsonOfAMusicFindIsTheRecordsAloneAndTheRecordFieldsAlon
 
 TEST_F(CliFindMusicTest, AMusicExampleTheFieldCannotTakeIsAUsageError)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const struct
     {
         const char* example;
@@ -164,8 +156,6 @@ TEST_F(CliFindMusicTest, AMusicExampleTheFieldCannotTakeIsAUsageError)
 
 TEST_F(CliFindMusicTest, HelpNamesTheMusicExamples)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = runCli({ QStringLiteral("find"), QStringLiteral("--help") }, home.path());
     EXPECT_EQ(r.exitCode, 0);
     for (const char* example :

@@ -82,7 +82,8 @@ protected:
     {
         m_music = QFile::encodeName(m_dir.path()) + "/music";
         QDir().mkpath(m_dir.path() + QStringLiteral("/music"));
-        m_catalogue = m_dir.path() + QStringLiteral("/c.mdb");
+        m_store = std::make_unique<CommandCatalogue>(m_dir.path() + QStringLiteral("/c.mdb"));
+        m_catalogue = m_store->path();
         m_cli = m_dir.path() + QStringLiteral("/sonduvex-cli");
         ASSERT_TRUE(QFile::copy(QStringLiteral(SDX_CLI_PATH), m_cli));
         QFile::setPermissions(m_cli, QFile::permissions(QStringLiteral(SDX_CLI_PATH)));
@@ -159,6 +160,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<CommandCatalogue> m_store;
     QByteArray m_music;
     QString m_catalogue;
     QString m_cli;
@@ -180,7 +182,10 @@ TEST_F(CliNamesTest, ScanReportsEveryAddedNameOnOneLineEscapedOrEndedWithNul)
     EXPECT_TRUE(text.out.contains("added\t" + m_music + "/back\\\\slash.mid\n"));
     EXPECT_TRUE(text.out.contains("added\t" + m_music + "/M\xe4rsche.mid\n")); // the name's own byte
 
+    // A new catalogue, to which the scan adds every file again.
     QFile::remove(m_catalogue);
+    m_store = std::make_unique<CommandCatalogue>(m_dir.path() + QStringLiteral("/c.mdb"));
+    m_catalogue = m_store->path();
     const RawResult nul = scan({ QStringLiteral("--report-added"), QStringLiteral("-0") });
     ASSERT_EQ(nul.exitCode, 0) << nul.err.toStdString();
     ASSERT_TRUE(nul.out.endsWith('\0'));

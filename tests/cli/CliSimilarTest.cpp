@@ -26,7 +26,8 @@ protected:
     {
         m_music = m_home.path() + QStringLiteral("/music");
         QDir().mkpath(m_music);
-        m_catalogue = m_home.path() + QStringLiteral("/Sonduvex.mdb");
+        m_store = std::make_unique<CommandCatalogue>(m_home.path() + QStringLiteral("/Sonduvex.mdb"));
+        m_catalogue = m_store->path();
         const Tune base = makeTune(styles()[0], 11);
         const Tune sameStyle = makeTune(styles()[0], 12);
         put(QStringLiteral("base.mid"), base);
@@ -108,6 +109,7 @@ protected:
     }
 
     QTemporaryDir m_home;
+    std::unique_ptr<CommandCatalogue> m_store;
     QString m_music;
     QString m_catalogue;
     QString m_outside;
@@ -185,6 +187,7 @@ TEST_F(CliSimilarTest, DeletedAndChangedRecordsAreNotListed)
 
 TEST_F(CliSimilarTest, OlderCataloguesGetTheTablesAndSignaturesOfPresentFilesOnly)
 {
+    SDX_SKIP_ON_SERVER("a catalogue from before the similarity table is a file; a server's has it from its making");
     {
         const auto db = catalogue::Database::open(m_catalogue);
         db->execute(QStringLiteral("DROP TABLE \"tabSimilarity\""));

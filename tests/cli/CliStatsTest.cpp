@@ -43,8 +43,6 @@ protected:
 
 TEST_F(CliStatsTest, JsonCountsEveryBreakdown)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({ QStringLiteral("--format"), QStringLiteral("json") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QJsonParseError error;
@@ -68,8 +66,6 @@ TEST_F(CliStatsTest, JsonCountsEveryBreakdown)
 
 TEST_F(CliStatsTest, TableIsReadable)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("records:         3\nwith lyrics:     1\n"
@@ -81,8 +77,6 @@ TEST_F(CliStatsTest, TableIsReadable)
 
 TEST_F(CliStatsTest, BadUsageAndAMissingCatalogue)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     EXPECT_EQ(stats({ QStringLiteral("--format"), QStringLiteral("xml") }).exitCode, 2);
     EXPECT_EQ(stats({ QStringLiteral("--bogus") }).exitCode, 2);
     const CliResult missing
@@ -90,6 +84,29 @@ TEST_F(CliStatsTest, BadUsageAndAMissingCatalogue)
             home.path());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("none.mdb"))) << missing.err.toStdString();
+}
+
+// Groups of one size come in one order on either kind of catalogue: the records
+// without a value first, then the values in order.
+TEST(CliStatsOrder, GroupsOfOneSizeStartWithTheRecordsWithoutAValue)
+{
+    sdx::test::TempCatalogue catalogue;
+    for (const char* key :
+        std::initializer_list<const char*> { "C major", nullptr, "A minor", nullptr, "C major", "A minor" })
+        catalogue.addRecord({ { "KeySign", key ? QVariant(QString::fromLatin1(key)) : QVariant() } });
+    QTemporaryDir home;
+    const CliResult r = runCli({ QStringLiteral("stats"), QStringLiteral("--catalogue"), catalogue.path(),
+                                   QStringLiteral("--format"), QStringLiteral("json") },
+        home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray keys = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("keys")).toArray();
+    QStringList shown;
+    for (const QJsonValue& group : keys) {
+        const QJsonValue value = group.toObject().value(QStringLiteral("value"));
+        shown << (value.isNull() ? QStringLiteral("null") : value.toString())
+                + QStringLiteral(":%1").arg(group.toObject().value(QStringLiteral("count")).toInt());
+    }
+    EXPECT_EQ(shown, (QStringList { "null:2", "A minor:2", "C major:2" }));
 }
 
 // A melody in a program on a channel, and optionally a drum kit on channel 10 and a
@@ -142,8 +159,6 @@ protected:
 
 TEST_F(CliStatsMusicTest, JsonCountsFilesPerInstrumentAndTheSharesWithDrumsAndKaraoke)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({ QStringLiteral("--format"), QStringLiteral("json") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject object = QJsonDocument::fromJson(r.out.toUtf8()).object();
@@ -170,8 +185,6 @@ TEST_F(CliStatsMusicTest, JsonCountsFilesPerInstrumentAndTheSharesWithDrumsAndKa
 
 TEST_F(CliStatsMusicTest, TableShowsTheSameFigures)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const CliResult r = stats({});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("music details:   3 (without: 1)\nwith drums:      2 (66.7 %)\n"
@@ -185,8 +198,6 @@ TEST_F(CliStatsMusicTest, TableShowsTheSameFigures)
 
 TEST_F(CliStatsMusicTest, OlderRecordsWhoseDiskIsAbsentAreCountedWithoutDetails)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     // As a catalogue from before: the scanned files' details are gone. Their disk's label
     // is DISK1 only by the scan's word, so the run finds them on another disk.
     {

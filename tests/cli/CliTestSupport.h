@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/SmfBuilder.h"
+#include "support/TempCatalogue.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 // Readable Qt strings in failure messages.
@@ -69,5 +71,24 @@ inline QByteArray readFile(const QString& path)
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
+
+// The catalogue a test's commands fill: the file at `file`, which the first scan makes,
+// or in the server run a new empty catalogue on the test server, so that the commands
+// are tried on both kinds.
+class CommandCatalogue
+{
+public:
+    explicit CommandCatalogue(const QString& file)
+        : m_file(file)
+    {
+        if (sdx::test::serverCatalogueRun())
+            m_server = std::make_unique<sdx::test::TempCatalogue>();
+    }
+    QString path() const { return m_server ? m_server->path() : m_file; }
+
+private:
+    QString m_file;
+    std::unique_ptr<sdx::test::TempCatalogue> m_server;
+};
 
 } // namespace sdx::cli::test

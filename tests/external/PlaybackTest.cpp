@@ -11,6 +11,7 @@
 #include "support/ScriptedToolkit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,26 @@ protected:
             QThread::msleep(5);
         }
         return true;
+    }
+
+    // Until the file output holds the given seconds of sound: it renders in real time,
+    // so the music has played that long.
+    bool renderedFor(double seconds) const
+    {
+        constexpr double kBytesPerSecond = 44100.0 * 2 * 2; // the driver's 16-bit stereo
+        return test::waitUntil([&] { return QFileInfo(m_wav).size() > 44 + seconds * kBytesPerSecond; }, 20000);
+    }
+
+    // Whether anything of this process still has the WAV output open.
+    bool outputStillOpen() const
+    {
+        const QString target = QFileInfo(m_wav).canonicalFilePath();
+        QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (fd.symLinkTarget() == target)
+                return true;
+        }
+        return false;
     }
 
     static bool waitWhileLoading(PlayMode& mode)
@@ -172,7 +193,7 @@ TEST_F(PlaybackTest, RaisingTheButtonStopsAtOnce)
     PlayMode mode(host);
     host.press(mode);
     ASSERT_EQ(mode.MMControl1().mode(), mci::ModePlay);
-    QThread::msleep(300);
+    ASSERT_TRUE(renderedFor(0.25));
     host.bMode = false; // the user raised the button
     bool off = false;
     mode.EnablePlayMid(off);
@@ -190,11 +211,10 @@ TEST_F(PlaybackTest, ClosingWhilePlayingLeavesNothingSounding)
         PlayMode mode(host);
         host.press(mode);
         ASSERT_TRUE(waitWhileLoading(mode));
-        QThread::msleep(300);
+        ASSERT_TRUE(renderedFor(0.25));
+        ASSERT_TRUE(outputStillOpen());
     } // the window goes while the file plays
-    const qint64 size = QFileInfo(m_wav).size();
-    QThread::msleep(200);
-    EXPECT_EQ(QFileInfo(m_wav).size(), size); // the output is gone
+    EXPECT_FALSE(outputStillOpen()); // the output is gone
     const test::WavAudio audio = test::readWav(m_wav);
     EXPECT_GT(audio.peak(), 1000); // a finished file that held sound
     EXPECT_LT(audio.audibleSeconds(), 5.0);

@@ -209,6 +209,7 @@ namespace {
 // would replace it.
 TEST(FileTransferCatalogueTest, TheOpenCatalogueIsNeitherReadNorReplaced)
 {
+    SDX_SKIP_ON_SERVER("a server catalogue is no file in the tree");
     test::TempCatalogue catalogue;
     const std::shared_ptr<catalogue::Database> open = catalogue.open();
     const QString linked = catalogue.folder() + QStringLiteral("/song.mid");

@@ -106,6 +106,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
     }
+    void addHashCases();
     void forgetFingerprints() const { m_db->execute(QStringLiteral("DELETE FROM \"tabFingerprint\"")); }
 
     test::TempCatalogue m_catalogue;
@@ -117,8 +118,6 @@ protected:
 
 TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/b/copy.mid"), tune(1));
     add(QStringLiteral("disk/a/song.mid"), tune(1));
     add(QStringLiteral("other/SONG.MID"), tune(1)); // another name on another volume
@@ -151,16 +150,16 @@ TEST_F(DuplicateFinderTest, TwinsByBytesAndByMusic)
 
 TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesThatArePresent)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
     const QString unmounted = add(QStringLiteral("other/c.mid"), tune(1));
     QFile::remove(gone);
-    // A catalogue of an older program: no fingerprint table at all.
+    // A catalogue of an older program: no fingerprint table at all. A server catalogue
+    // has the table from its making: there the rows are all that can be missing.
     m_rs.reset();
-    m_db->execute(QStringLiteral("DROP TABLE \"tabFingerprint\""));
+    m_db->execute(test::serverCatalogueRun() ? QStringLiteral("DELETE FROM \"tabFingerprint\"")
+                                             : QStringLiteral("DROP TABLE \"tabFingerprint\""));
     m_db.reset();
     m_db = m_catalogue.open();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 0) << "added on opening";
@@ -186,8 +185,8 @@ TEST_F(DuplicateFinderTest, CatalogueFromBeforeGetsItsFingerprintsFromTheFilesTh
 
 TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsks)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
+    SDX_SKIP_ON_SERVER("a server catalogue has the table from its making; only a file opened while another program "
+                       "held it locked can lack it");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     // As when another program held the catalogue locked while it was opened: the
@@ -212,8 +211,6 @@ TEST_F(DuplicateFinderTest, CatalogueOpenedWithoutTheTableGetsItWhenTheSearchAsk
 // whose FileSize or LastDate say otherwise still has its file's fingerprints.
 TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Bytes song = tune(1);
     Bytes grown = song;
     grown.insert(grown.end(), { 'j', 'u', 'n', 'k' }); // other bytes, the same music
@@ -305,8 +302,6 @@ TEST_F(DuplicateFinderTest, FingerprintsBelongToTheFileAsItIsNow)
 // Without the file to look at, the record's FileSize and LastDate are all that is known.
 TEST_F(DuplicateFinderTest, ChangedRecordOfAnAbsentFileIsLeftOutAndDeletedRecordTakesItsRow)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/b.mid"), tune(1));
     const QString gone = add(QStringLiteral("disk/gone.mid"), tune(1));
@@ -324,10 +319,10 @@ TEST_F(DuplicateFinderTest, ChangedRecordOfAnAbsentFileIsLeftOutAndDeletedRecord
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 2);
 }
 
-TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSameGroups)
+// Records of every kind the byte and music groups tell apart: a stale row, the same
+// hash with another size, no music at all.
+void DuplicateFinderTest::addHashCases()
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("disk/b.mid"), tune(1));
     add(QStringLiteral("disk/a.mid"), tune(1));
     add(QStringLiteral("disk/format0.mid"), tune(0, 64, 96));
@@ -343,11 +338,31 @@ TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSa
         "UPDATE \"tabFingerprint\" SET \"ContentHash\" = (SELECT f.\"ContentHash\" FROM \"tabFingerprint\" f "
         "JOIN \"tabData\" d ON d.\"RecordKey\" = f.\"RecordKey\" WHERE d.\"LongName\" LIKE '%a.mid') "
         "WHERE \"RecordKey\" = (SELECT \"RecordKey\" FROM \"tabData\" WHERE \"LongName\" LIKE '%text.mid')"));
-    const QList<QStringList> sameBytes { { "disk/a.mid", "disk/b.mid" }, { "disk/c.mid", "disk/changed.mid" } };
-    const QList<QStringList> sameMusic { { "disk/a.mid", "disk/b.mid", "disk/format0.mid" },
-        { "disk/c.mid", "disk/changed.mid" } };
-    ASSERT_EQ(groups(DuplicateKind::SameBytes), sameBytes);
-    ASSERT_EQ(groups(DuplicateKind::SameMusic), sameMusic);
+}
+
+// The groups of addHashCases().
+QList<QStringList> hashCasesSameBytes()
+{
+    return { { "disk/a.mid", "disk/b.mid" }, { "disk/c.mid", "disk/changed.mid" } };
+}
+QList<QStringList> hashCasesSameMusic()
+{
+    return { { "disk/a.mid", "disk/b.mid", "disk/format0.mid" }, { "disk/c.mid", "disk/changed.mid" } };
+}
+
+TEST_F(DuplicateFinderTest, StaleRowsAndTheSameHashOfAnotherSizeAreNoTwins)
+{
+    addHashCases();
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), hashCasesSameBytes());
+    EXPECT_EQ(groups(DuplicateKind::SameMusic), hashCasesSameMusic());
+}
+
+TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSameGroups)
+{
+    SDX_SKIP_ON_SERVER("only catalogue files of an earlier version have the hash indexes");
+    addHashCases();
+    ASSERT_EQ(groups(DuplicateKind::SameBytes), hashCasesSameBytes());
+    ASSERT_EQ(groups(DuplicateKind::SameMusic), hashCasesSameMusic());
     const QString indexes = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                                            "('idxFingerprintContent', 'idxFingerprintMusic')");
     EXPECT_EQ(count(indexes), 0) << "a new catalogue has none";
@@ -361,8 +376,8 @@ TEST_F(DuplicateFinderTest, CatalogueWithTheOldHashIndexesLosesThemAndFindsTheSa
     m_db = m_catalogue.open();
     EXPECT_EQ(count(indexes), 0) << "dropped on opening";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"tabFingerprint\"")), 7) << "every row kept";
-    EXPECT_EQ(groups(DuplicateKind::SameBytes), sameBytes);
-    EXPECT_EQ(groups(DuplicateKind::SameMusic), sameMusic);
+    EXPECT_EQ(groups(DuplicateKind::SameBytes), hashCasesSameBytes());
+    EXPECT_EQ(groups(DuplicateKind::SameMusic), hashCasesSameMusic());
 }
 
 } // namespace

@@ -86,13 +86,21 @@ protected:
             else if (i % 13 == 7)
                 QFile::resize(path, 3); // no MIDI any more: read all the same
         }
-        // The open catalogue under a MIDI name on the disk: refused, never opened.
-        const QString alias = folder("disk") + QStringLiteral("/zz catalogue.mid");
-        ASSERT_EQ(::link(QFile::encodeName(m_catalogue.path()).constData(), QFile::encodeName(alias).constData()), 0);
-        QSqlQuery insert(m_db->connection());
-        insert.prepare(QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\") VALUES (?, 'MIDIDISK')"));
-        insert.addBindValue(alias);
-        ASSERT_TRUE(insert.exec());
+        m_records = 90;
+        // The open catalogue under a MIDI name on the disk: refused, never opened (a
+        // server catalogue has no file to meet).
+        if (!test::serverCatalogueRun()) {
+            const QString alias = folder("disk") + QStringLiteral("/zz catalogue.mid");
+            ASSERT_EQ(
+                ::link(QFile::encodeName(m_catalogue.path()).constData(), QFile::encodeName(alias).constData()), 0);
+            QSqlQuery insert(m_db->connection());
+            insert.prepare(
+                QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\") VALUES (?, 'MIDIDISK')"));
+            insert.addBindValue(alias);
+            ASSERT_TRUE(insert.exec());
+            m_catalogueAliases = 1;
+            ++m_records;
+        }
         // The other disk is not mounted: its folder now lies on another disk.
         m_labels.addVolume(folder("other"), QStringLiteral("SOMEDISK"));
     }
@@ -137,19 +145,21 @@ protected:
     test::FakeVolumeLabels m_labels;
     std::shared_ptr<catalogue::Database> m_db;
     std::unique_ptr<catalogue::Recordset> m_rs;
+    // What collection() made: its records, and of them the catalogue under a MIDI name.
+    int m_records = 0;
+    int m_catalogueAliases = 0;
 };
 
 TEST_F(FingerprintRunTest, AnyNumberOfWorkersStoresShowsAndAsksAsOneFileAtATime)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     collection();
     const RunSeen one = run(1);
     // The run meets what it is meant to: gone files, another disk, the catalogue.
-    EXPECT_EQ(one.result.read + one.result.leftOut, 91);
-    EXPECT_EQ(one.result.leftOut, 8 + 10 - 1 + 1) << "gone, on the other disk (one of them gone), the catalogue";
+    EXPECT_EQ(one.result.read + one.result.leftOut, m_records);
+    EXPECT_EQ(one.result.leftOut, 8 + 10 - 1 + m_catalogueAliases)
+        << "gone, on the other disk (one of them gone), the catalogue";
     EXPECT_EQ(one.rows.size(), one.result.read);
-    EXPECT_EQ(one.progress.size(), 91);
+    EXPECT_EQ(one.progress.size(), m_records);
 
     for (const int workers : { 2, 8, defaultWorkers() }) {
         SCOPED_TRACE(workers);
@@ -159,15 +169,13 @@ TEST_F(FingerprintRunTest, AnyNumberOfWorkersStoresShowsAndAsksAsOneFileAtATime)
 
 TEST_F(FingerprintRunTest, CancelKeepsWhatWasStoredBeforeItAndForgetsWhatWasReadAhead)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     collection();
     for (const int cancelAt : { 0, 1, 37 }) {
         SCOPED_TRACE(cancelAt);
         const RunSeen one = run(1, cancelAt);
         EXPECT_TRUE(one.result.cancelled);
         EXPECT_EQ(one.progress.size(), cancelAt + 1);
-        EXPECT_EQ(one.result.leftOut + one.result.read, 91);
+        EXPECT_EQ(one.result.leftOut + one.result.read, m_records);
         for (const int workers : { 8, defaultWorkers() }) {
             SCOPED_TRACE(workers);
             expectSame(one, run(workers, cancelAt));
@@ -178,51 +186,56 @@ TEST_F(FingerprintRunTest, CancelKeepsWhatWasStoredBeforeItAndForgetsWhatWasRead
 // Older records: the catalogue has fingerprints but neither details nor signatures.
 TEST_F(FingerprintRunTest, OlderRecordsGetTheirDetailsAndSignaturesResumablyAndAbsentFilesAreCounted)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     collection();
     const auto forgetMusic = [&] {
         for (const char* table : { "tabMusic", "tabMusicProgram", "tabSimilarity" })
-            m_db->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            m_db->execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table)));
     };
-    const auto rowsOf = [&](const char* sql) {
+    // Each row of details: key|notes/channels/signature/whether its size is the record's.
+    const auto musicRows = [&] {
         QSqlQuery query(m_db->connection());
-        EXPECT_TRUE(query.exec(QString::fromLatin1(sql)));
+        EXPECT_TRUE(query.exec(QStringLiteral(
+            "SELECT m.\"RecordKey\", m.\"Notes\", m.\"Channels\", s.\"Signature\", CASE WHEN m.\"FileSize\" = "
+            "d.\"FileSize\" THEN 1 ELSE 0 END FROM \"tabMusic\" m JOIN \"tabData\" d ON d.\"RecordKey\" = "
+            "m.\"RecordKey\" LEFT JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = m.\"RecordKey\" ORDER BY "
+            "m.\"RecordKey\"")));
         QStringList rows;
-        while (query.next())
-            rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+        while (query.next()) {
+            const QVariant signature = query.value(3);
+            rows << QStringLiteral("%1|%2/%3/%4/%5")
+                        .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                            signature.isNull() ? QStringLiteral("NULL")
+                                               : QString::fromLatin1(signature.toByteArray().toHex()),
+                            query.value(4).toString());
+        }
         return rows;
     };
-    const char* musicRows
-        = "SELECT m.\"RecordKey\", m.Notes || '/' || m.Channels || '/' || quote(s.Signature) || '/' || "
-          "(m.\"FileSize\" = d.\"FileSize\") FROM \"tabMusic\" m JOIN \"tabData\" d USING (\"RecordKey\") LEFT JOIN "
-          "tabSimilarity s USING (RecordKey) ORDER BY m.RecordKey";
 
     QStringList once;
     for (const int workers : { 1, 8 }) {
         SCOPED_TRACE(workers);
         forgetMusic();
         std::vector<RecordToRead> missing = recordsWithoutMusicDetails(*m_db);
-        ASSERT_EQ(missing.size(), 91u);
+        ASSERT_EQ(static_cast<int>(missing.size()), m_records);
         EXPECT_EQ(missing[0].missing, kSignaturePart | kMusicDetailsPart) << "its fingerprints are there";
 
         // Cancelled at the 38th file: what was stored stays, and the next run resumes.
         const FingerprintRunResult first = readMissingAnalysis(
             *m_db, missing, kMusicDetailsPart, [](int done, int, const QString&) { return done != 37; }, workers);
         EXPECT_TRUE(first.cancelled);
-        EXPECT_EQ(first.read + first.leftOut, 91);
-        EXPECT_EQ(rowsOf(musicRows).size(), first.read);
+        EXPECT_EQ(first.read + first.leftOut, m_records);
+        EXPECT_EQ(musicRows().size(), first.read);
         missing = recordsWithoutMusicDetails(*m_db);
-        EXPECT_EQ(static_cast<int>(missing.size()), 91 - first.read);
+        EXPECT_EQ(static_cast<int>(missing.size()), m_records - first.read);
 
         const FingerprintRunResult second = readMissingAnalysis(*m_db, missing, kMusicDetailsPart, {}, workers);
         EXPECT_FALSE(second.cancelled);
         // Gone or on the disk that is not mounted: 8 + 10 - 1; the catalogue itself and the
         // files changed since they were catalogued are present but left out.
         EXPECT_EQ(second.absent, 17);
-        EXPECT_EQ(first.read + second.read, 91 - 17 - 1 - 6);
+        EXPECT_EQ(first.read + second.read, m_records - 17 - m_catalogueAliases - 6);
         EXPECT_EQ(static_cast<int>(recordsWithoutMusicDetails(*m_db).size()), second.leftOut);
-        const QStringList rows = rowsOf(musicRows);
+        const QStringList rows = musicRows();
         EXPECT_EQ(rows.size(), 67);
         // A file of one note: its details, and a row without a signature.
         EXPECT_EQ(rows.value(0), QStringLiteral("1|1/1/NULL/1"));

@@ -1,5 +1,6 @@
 #include "FoundSetFixture.h"
 
+#include "catalogue/DateNumber.h"
 #include "catalogue/MusicTable.h"
 #include "maintenance/FileFingerprints.h"
 #include "maintenance/FileToRecord.h"
@@ -9,6 +10,7 @@
 #include "music/MusicDetails.h"
 #include "similarity/Signature.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <span>
@@ -55,7 +57,7 @@ protected:
     int rowsOf(const char* table, qint64 key) const
     {
         QSqlQuery query(m_db->connection());
-        query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"RecordKey\" = ?").arg(QLatin1String(table)));
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"RecordKey\" = ?").arg(QLatin1String(table)));
         query.addBindValue(key);
         EXPECT_TRUE(query.exec() && query.next());
         return query.value(0).toInt();
@@ -65,7 +67,7 @@ protected:
     {
         QSqlQuery query(m_db->connection());
         query.prepare(
-            QStringLiteral("SELECT Program FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ? ORDER BY Program"));
+            QStringLiteral("SELECT \"Program\" FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ? ORDER BY \"Program\""));
         query.addBindValue(key);
         EXPECT_TRUE(query.exec());
         QList<int> programs;
@@ -99,8 +101,6 @@ protected:
 
 TEST_F(MusicStoredTest, AnAddedFileGetsTheDetailsAndSignatureOfItsBytes)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     setToolkit(&m_toolkit);
     for (int i = 0; i < 10; ++i)
         m_toolkit.answerBox(answer::Ok);
@@ -137,8 +137,6 @@ TEST_F(MusicStoredTest, AnAddedFileGetsTheDetailsAndSignatureOfItsBytes)
 
 TEST_F(MusicStoredTest, TheUpdateRunGivesAChangedFileNewDetailsAndSignature)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString path = write(QStringLiteral("midi/ONE.MID"), song(0, 60));
     {
         auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
@@ -162,8 +160,6 @@ TEST_F(MusicStoredTest, TheUpdateRunGivesAChangedFileNewDetailsAndSignature)
 
 TEST_F(MusicStoredTest, ARecordsRowsGoWithIt)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString kept = write(QStringLiteral("KEPT.MID"), song(1, 60));
     const QString gone = write(QStringLiteral("GONE.MID"), song(2, 62));
     auto tabData = catalogue::Recordset::open(m_db, QStringLiteral("tabData"));
@@ -183,8 +179,6 @@ TEST_F(MusicStoredTest, ARecordsRowsGoWithIt)
 
 TEST_F(MusicStoredTest, KeepingFingerprintsKeepsTheDetailsAndSignatureOfTheSameRead)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Bytes bytes = song(24, 55);
     const QString path = write(QStringLiteral("SONG.MID"), bytes);
     addStaleRecord(path);
@@ -194,9 +188,9 @@ TEST_F(MusicStoredTest, KeepingFingerprintsKeepsTheDetailsAndSignatureOfTheSameR
     QSqlQuery update(m_db->connection());
     update.prepare(QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = ?, \"LastDate\" = ? WHERE \"RecordKey\" = ?"));
     update.addBindValue(file.size);
-    update.addBindValue(file.lastChanged);
+    update.addBindValue(catalogue::toDateNumber(file.lastChanged));
     update.addBindValue(key);
-    ASSERT_TRUE(update.exec());
+    ASSERT_TRUE(update.exec()) << update.lastError().text().toStdString();
 
     ASSERT_TRUE(keepFingerprints(*m_db, key, file));
     expectStoredAsOf(key, bytes);

@@ -98,8 +98,6 @@ TEST_F(ShareRunTest, AShareThatIsNotMountedIsAnAbsentDiskAndTheLogNamesTheShare)
 
 TEST_F(ShareRunTest, FingerprintsAndSignaturesAreReadFromTheShareWhereItIsMounted)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString local = QFileInfo(pathOf(QStringLiteral("mnt/Jazz/X.MID"))).canonicalFilePath();
     // The record as its file is (a signature is read only for a file as catalogued).
     QSqlQuery query(m_db->connection());

@@ -45,8 +45,6 @@ class SimilarGroupsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SDX_SKIP_ON_SERVER(
-            "the music details, similarity and fingerprint tables on the server are built in another branch");
         m_db = m_catalogue.open();
         recordsWithoutSignatures(*m_db); // makes the tables
     }
@@ -91,8 +89,6 @@ protected:
 // a and b share 60 of 128 bins, b and c another 56, a and c none: b links both.
 TEST_F(SimilarGroupsTest, AChainGroupsItsEndsAtTheThresholdAndCopiesAtAnyThreshold)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Signature a = ownSignature(1);
     const Signature c = ownSignature(3);
     const Signature b = sharing(sharing(ownSignature(2), a, 0, 60), c, 60, 116);
@@ -134,8 +130,6 @@ TEST_F(SimilarGroupsTest, AChainGroupsItsEndsAtTheThresholdAndCopiesAtAnyThresho
 
 TEST_F(SimilarGroupsTest, OnlyRecordsWithFreshSignaturesAreGrouped)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const Signature tune = ownSignature(7);
     add(QStringLiteral("one"), tune);
     add(QStringLiteral("two"), tune);
@@ -159,13 +153,15 @@ TEST_F(SimilarGroupsTest, OnlyRecordsWithFreshSignaturesAreGrouped)
 
 TEST_F(SimilarGroupsTest, CancelGivesNothingAndLeavesNothingBehind)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (int i = 0; i < 6; ++i)
         add(QStringLiteral("copy %1").arg(i), ownSignature(9));
     const auto countTables = [&] {
         QSqlQuery query(m_db->connection());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table'")));
+        // The connection's own temporary tables, as each engine lists them.
+        EXPECT_TRUE(query.exec(test::serverCatalogueRun()
+                ? QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND "
+                                 "relkind = 'r'")
+                : QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table'")));
         EXPECT_TRUE(query.next());
         return query.value(0).toInt();
     };
@@ -199,8 +195,6 @@ TEST_F(SimilarGroupsTest, CancelGivesNothingAndLeavesNothingBehind)
 
 TEST_F(SimilarGroupsTest, EmptyCatalogueAndOneWithoutTheTableHaveNoGroups)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     EXPECT_TRUE(grouped(60).empty());
     m_db->execute(QStringLiteral("DROP TABLE \"tabSimilarity\""));
     EXPECT_TRUE(grouped(60).empty());
@@ -229,8 +223,6 @@ TEST(SimilarGroupsFigureTest, FigureFromTheBinsIsTheSignaturesFigure)
 // must compare nearly every pair at or above the threshold.
 TEST_F(SimilarGroupsTest, GroupsAreThoseOfAllPairsOnTheGeneratedSet)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     using namespace sdx::test::tunes;
     std::vector<std::pair<qint64, Signature>> records;
     for (unsigned t = 0; t < 9; ++t) {

@@ -146,8 +146,6 @@ void expectSameRun(const UpdateResult& expected, const UpdateResult& actual)
 
 TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogAsOne)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     hostileCatalogue();
     const UpdateResult expected = update(1);
 
@@ -161,7 +159,7 @@ TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogA
     EXPECT_EQ(expected.boxes.count(QStringLiteral("Division by zero( modSonduvex.GetBPM)|0|Sonduvex32")), 6);
     EXPECT_EQ(expected.boxes.size(), 6 * 4 + 1) << expected.boxes.join('\n').toStdString();
     EXPECT_EQ(expected.readAhead, 0);
-    EXPECT_NE(expected.rows, rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid")));
+    EXPECT_NE(expected.rows, rows(QStringLiteral("SELECT * FROM keptData ORDER BY \"RecordKey\"")));
 
     for (const int workers : { 2, 8, defaultWorkers() }) {
         SCOPED_TRACE(workers);
@@ -174,11 +172,9 @@ TEST_F(UpdateLookAheadTest, AnyNumberOfWorkersGivesTheSameRecordsMessagesAndLogA
 
 TEST_F(UpdateLookAheadTest, CancelWithEightOrAllWorkersRewritesAPrefixOfTheRunOrderOnly)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     hostileCatalogue();
     const UpdateResult full = update(1);
-    const QStringList kept = rows(QStringLiteral("SELECT * FROM keptData ORDER BY rowid"));
+    const QStringList kept = rows(QStringLiteral("SELECT * FROM keptData ORDER BY \"RecordKey\""));
     ASSERT_EQ(full.rows.size(), kept.size());
 
     for (const auto& [workers, cancelAfter] : { std::pair { 8, 3 }, std::pair { 8, 270 },

@@ -6,6 +6,7 @@
 
 #include "catalogue/SqliteHandle.h"
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
 #include <sqlite3.h>
@@ -117,7 +118,6 @@ TEST_F(UpdateRunTest, ARewrittenRecordGetsTheFingerprintsOfItsFileNow)
 // committed and shown first, with 1 worker and with several.
 TEST_F(UpdateRunTest, RecordsAreCommittedInBatchesAndShownDoneOnlyOnceCommitted)
 {
-    SDX_SKIP_ON_SERVER("counts the commits with SQLite's commit hook");
     QStringList paths;
     for (int i = 0; i < 12; ++i) {
         // The seventh file is missing: its log entry comes after the six before it are stored.
@@ -125,20 +125,38 @@ TEST_F(UpdateRunTest, RecordsAreCommittedInBatchesAndShownDoneOnlyOnceCommitted)
                          : write(QStringLiteral("S%1.MID").arg(i), midiFile(200 + i)));
         addStaleRecord(paths.last());
     }
+    // A file counts its commits. The server notes the transaction of each record written
+    // (txid_current() is the transaction's even inside the savepoint of a statement).
+    QSqlQuery noting(m_db->connection());
+    if (test::serverCatalogueRun()) {
+        for (const char* statement : {
+                 "CREATE TABLE \"writtenIn\" (\"Transaction\" BIGINT)",
+                 "CREATE FUNCTION \"noteWrite\"() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO "
+                 "\"writtenIn\" VALUES (txid_current()); RETURN NULL; END $$",
+                 "CREATE TRIGGER \"noteWrite\" AFTER UPDATE ON \"tabData\" FOR EACH ROW EXECUTE FUNCTION "
+                 "\"noteWrite\"()",
+             })
+            ASSERT_TRUE(noting.exec(QString::fromLatin1(statement))) << noting.lastError().text().toStdString();
+    }
     for (const int workers : { 1, 4 }) {
         SCOPED_TRACE(workers);
         QSqlQuery stale(m_db->connection());
         ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE \"tabData\" SET \"Length\" = 1")));
+        if (test::serverCatalogueRun()) {
+            ASSERT_TRUE(stale.exec(QStringLiteral("DELETE FROM \"writtenIn\"")));
+        }
         QFile::remove(logFilePath());
         m_observer.steps.clear();
         int commits = 0;
-        sqlite3_commit_hook(
-            catalogue::sqliteHandle(m_db->connection()),
-            [](void* count) {
-                ++*static_cast<int*>(count);
-                return 0;
-            },
-            &commits);
+        if (!test::serverCatalogueRun()) {
+            sqlite3_commit_hook(
+                catalogue::sqliteHandle(m_db->connection()),
+                [](void* count) {
+                    ++*static_cast<int*>(count);
+                    return 0;
+                },
+                &commits);
+        }
         const std::shared_ptr<catalogue::Database> other = m_catalogue.open();
         const auto lengthElsewhere = [&](const QString& path) {
             QSqlQuery query(other->connection());
@@ -159,7 +177,13 @@ TEST_F(UpdateRunTest, RecordsAreCommittedInBatchesAndShownDoneOnlyOnceCommitted)
         UpdateRun update = run();
         update.setWorkers(workers);
         update.UpdateMidi_Init();
-        sqlite3_commit_hook(catalogue::sqliteHandle(m_db->connection()), nullptr, nullptr);
+        if (test::serverCatalogueRun()) {
+            ASSERT_TRUE(noting.exec(QStringLiteral("SELECT COUNT(DISTINCT \"Transaction\") FROM \"writtenIn\"")));
+            ASSERT_TRUE(noting.next());
+            commits = noting.value(0).toInt();
+        } else {
+            sqlite3_commit_hook(catalogue::sqliteHandle(m_db->connection()), nullptr, nullptr);
+        }
         m_observer.onProgress = nullptr;
 
         EXPECT_EQ(update.counts().rewritten, 11);
@@ -268,17 +292,27 @@ TEST_F(UpdateRunTest, DiskTakenAwayMidRunLogsEveryRemainingRecordAndKeepsItsValu
 // with one statement, which the store refuses as a whole.
 TEST_F(UpdateRunTest, FailureAfterSomeFieldsWereSetLeavesTheWholeRecordAsItWas)
 {
-    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     const QString refused = write(QStringLiteral("REFUSED.MID"), midiFile(1440));
     const QString fine = write(QStringLiteral("FINE.MID"), midiFile(1440));
     addStaleRecord(refused);
     addStaleRecord(fine);
     const QVariantMap before = stored(refused);
+    // A trigger in each engine's own language.
+    QStringList statements;
+    if (test::serverCatalogueRun()) {
+        statements << QStringLiteral("CREATE FUNCTION \"refuseCopyright\"() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                     "BEGIN IF OLD.\"LongName\" LIKE '%REFUSED.MID' THEN RAISE EXCEPTION "
+                                     "'copyright refused'; END IF; RETURN NEW; END $$")
+                   << QStringLiteral("CREATE TRIGGER \"refuseCopyright\" BEFORE UPDATE OF \"CopyrightNotice\" ON "
+                                     "\"tabData\" FOR EACH ROW EXECUTE FUNCTION \"refuseCopyright\"()");
+    } else {
+        statements << QStringLiteral("CREATE TRIGGER refuseCopyright BEFORE UPDATE OF \"CopyrightNotice\" ON "
+                                     "\"tabData\" WHEN OLD.LongName LIKE '%REFUSED.MID' "
+                                     "BEGIN SELECT RAISE(ABORT, 'copyright refused'); END");
+    }
     QSqlQuery trigger(m_db->connection());
-    ASSERT_TRUE(trigger.exec(
-        QStringLiteral("CREATE TRIGGER refuseCopyright BEFORE UPDATE OF \"CopyrightNotice\" ON \"tabData\" "
-                       "WHEN OLD.LongName LIKE '%REFUSED.MID' "
-                       "BEGIN SELECT RAISE(ABORT, 'copyright refused'); END")));
+    for (const QString& statement : statements)
+        ASSERT_TRUE(trigger.exec(statement)) << trigger.lastError().text().toStdString();
     m_set = openFoundSet();
 
     UpdateRun update = run();

@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "platform/ErrorReporting.h"
+#include "support/RefusingTrigger.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
 
@@ -53,11 +54,7 @@ protected:
     // Makes the store refuse to delete the record with this title.
     void refuseDeleting(const QString& title)
     {
-        QSqlQuery query(db->connection());
-        ASSERT_TRUE(
-            query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"tabData\" WHEN old.\"Title\" = '%1' "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                           .arg(title)));
+        test::refuseChanges(catalogue, QStringLiteral("tabData"), QStringLiteral("DELETE"), title);
     }
 
     test::ScriptedToolkit toolkit;
@@ -108,7 +105,6 @@ TEST_F(BulkDeletionTest, StoresInBatchesNotOneCommitPerRecord)
 
 TEST_F(BulkDeletionTest, AbortKeepsTheRecordsDeletedBeforeTheFailure)
 {
-    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") });
     refuseDeleting(QStringLiteral("C"));
     auto set = found(QString());
@@ -124,7 +120,6 @@ TEST_F(BulkDeletionTest, AbortKeepsTheRecordsDeletedBeforeTheFailure)
 
 TEST_F(BulkDeletionTest, IgnoreLeavesTheFailingRecordAndGoesOn)
 {
-    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") });
     refuseDeleting(QStringLiteral("B"));
     auto set = found(QString());
@@ -175,12 +170,11 @@ TEST_F(BulkDeletionTest, AnEmptySetDeletesNothing)
 namespace sdx::records {
 namespace {
 
-// A process killed in the middle of a bulk delete leaves a sound catalogue in which
-// every record is either there, whole, or gone: the ones gone are those of the batches
-// committed, the first ones of the set.
+// A process killed in the middle of a bulk delete leaves a sound catalogue (file or
+// server) in which every record is either there, whole, or gone: the ones gone are
+// those of the batches committed, the first ones of the set.
 TEST_F(BulkDeletionTest, AKillMidwayLeavesEveryRecordThereOrGone)
 {
-    SDX_SKIP_ON_SERVER("kills a process writing the catalogue file and checks the file's integrity");
     QStringList titles;
     for (int i = 0; i < 5000; ++i)
         titles << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -212,10 +206,12 @@ TEST_F(BulkDeletionTest, AKillMidwayLeavesEveryRecordThereOrGone)
     }
 
     auto after = catalogue::Database::open(catalogue.path());
-    QSqlQuery check(after->connection());
-    ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
-    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
-    check.finish();
+    if (!test::serverCatalogueRun()) { // the server rolls the killed client's transaction back itself
+        QSqlQuery check(after->connection());
+        ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+        check.finish();
+    }
     auto set = catalogue::Recordset::open(after, QStringLiteral("tabData"));
     QStringList left;
     for (; !set->eof(); set->moveNext()) {

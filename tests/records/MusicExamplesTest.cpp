@@ -59,8 +59,6 @@ class MusicExamplesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SDX_SKIP_ON_SERVER(
-            "the music details, similarity and fingerprint tables on the server are built in another branch");
         for (const char* title : { "Organ Solo", "Organ Band", "Piano Song", "Kit Only", "No Details", "Stale" })
             m_catalogue.addRecord({ { QStringLiteral("Title"), QString::fromLatin1(title) },
                 { QStringLiteral("FileSize"), 1000 }, { QStringLiteral("LastDate"), 40000.5 } });
@@ -121,8 +119,6 @@ struct FindCase
 
 TEST_F(MusicExamplesTest, EachKindOfExampleFindsTheRecordsWhoseMusicHoldsIt)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QList<FindCase> cases {
         { { "Instrument=*Organ*" }, { "Organ Band", "Organ Solo" } },
         { { "instrument=church" }, { "Organ Solo" } }, // from the beginning, any letter case
@@ -168,8 +164,6 @@ TEST_F(MusicExamplesTest, EachKindOfExampleFindsTheRecordsWhoseMusicHoldsIt)
 
 TEST_F(MusicExamplesTest, ValuesReachTheStoreBoundNeverSpliced)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const QString condition = commandLineCondition(
         { QStringLiteral("Standard=GS"), QStringLiteral("Notes=1..5") },
         [](const QString&) { return QList<records::FindExample::LookupRow>(); }, QLocale::c());
@@ -187,8 +181,6 @@ struct RefusalCase
 
 TEST_F(MusicExamplesTest, AnExampleTheFieldCannotTakeIsRefusedNamingTheField)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const RefusalCase cases[] = {
         { "Instrument=Kazoo", "Instrument takes a General MIDI program name" },
         { "Instrument=Organ", "Instrument takes a General MIDI program name" },
@@ -223,8 +215,6 @@ TEST_F(MusicExamplesTest, AnExampleTheFieldCannotTakeIsRefusedNamingTheField)
 
 TEST_F(MusicExamplesTest, RecordsWithoutFreshDetailsAreCounted)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     EXPECT_EQ(records::recordsWithoutMusicDetails(*m_db), 2); // "No Details" and "Stale"
     EXPECT_EQ(records::missingMusicDetailsNote(2),
         QStringLiteral("2 records have no music details yet; the music examples could not find them."));

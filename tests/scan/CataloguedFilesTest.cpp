@@ -1,7 +1,6 @@
 #include "scan/CataloguedFiles.h"
 #include "catalogue/Database.h"
-
-#include <QTemporaryDir>
+#include "support/TempCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +9,8 @@ namespace {
 
 TEST(CataloguedFilesTest, NothingBelowAFolderIsToldOnlyWhenNoRecordUnderTheVolumeLiesBelowIt)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Sonduvex.mdb"));
-    catalogue::Database::createEmpty(path);
-    auto database = catalogue::Database::open(path);
+    test::TempCatalogue catalogue;
+    auto database = catalogue.open();
     database->execute(QStringLiteral("INSERT INTO \"tabData\" (\"LongName\", \"DiskVolume\") VALUES "
                                      "('/m/A/x.mid', 'VOL'), ('/m/B0/y.mid', 'VOL'), ('/m/B.mid', 'VOL'), "
                                      "('/m/C/z.mid', 'OTHER'), ('/m/Ä/ü.mid', 'VOL'), ('/m/E/', 'VOL')"));
@@ -26,6 +23,7 @@ TEST(CataloguedFilesTest, NothingBelowAFolderIsToldOnlyWhenNoRecordUnderTheVolum
         bool none;
     } cases[] = {
         { "/m/A/", "VOL", false }, { "/m/A/", "OTHER", true }, { "/m/A/A1/", "VOL", true },
+        { "/m/a/", "VOL", true }, // names are told apart by their letter case
         { "/m/B/", "VOL", true }, // "/m/B0/" and "/m/B.mid" are beside it, not below
         { "/m/C/", "VOL", true }, { "/m/C/", "OTHER", false }, { "/m/", "VOL", false }, { "/", "OTHER", false },
         { "/m/Ä/", "VOL", false }, { "/m/E/", "VOL", false }, // the folder's own name as a record

@@ -10,6 +10,7 @@
 #include "scan/FolderWalk.h"
 #include "scan/FoundFiles.h"
 #include "scan/ScanRun.h"
+#include "support/FileClock.h"
 #include "support/ScriptedToolkit.h"
 
 #include <QFile>
@@ -278,7 +279,7 @@ TEST(FoldersNextTest, TheFoldersForeseenAreThoseWhoseFilesTheWalkCataloguesNextI
              "F/G/H/h.mid", "F/f.mid", "I/i.mid", "I/J/K/k.mid" })
         tree.file(QString::fromUtf8(file));
     const QStringList order { "I/J/K", "I", "F/G/H", "F", "A/D", "A/B/C", "A/B", "A", "." };
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the file clock past the tree's making
+    test::waitForTheFileClockToPassNow(); // every folder of the tree settled
 
     const auto relative = [&](const QString& folder) {
         return folder == tree.root() ? QStringLiteral(".") : folder.mid(tree.root().size() + 1);

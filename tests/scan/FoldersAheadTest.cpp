@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "ScanTestTree.h"
+#include "support/FileClock.h"
 
 #include "platform/AppError.h"
 #include "platform/NativePath.h"
@@ -23,23 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ScanTestTree;
+using test::waitForTheFileClockToPassNow;
 
 const FilePattern kPattern(QStringLiteral("*.mid;*.rmi"));
-
-// Until the kernel's file clock has passed this moment: whatever changes after that
-// carries a later time than the tree made before.
-void waitForTheFileClockToPassNow()
-{
-    timespec fine {};
-    ::clock_gettime(CLOCK_REALTIME, &fine);
-    for (;;) {
-        timespec coarse {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
-        if (coarse.tv_sec > fine.tv_sec || (coarse.tv_sec == fine.tv_sec && coarse.tv_nsec > fine.tv_nsec))
-            return;
-        std::this_thread::sleep_for(1ms);
-    }
-}
 
 void expectSameListing(const FolderListing& taken, const FolderListing& now)
 {

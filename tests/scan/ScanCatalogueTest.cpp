@@ -100,14 +100,19 @@ TEST_F(ScanCatalogueTest, TheSameTreeUnderAnotherLabelIsAnotherDisk)
     EXPECT_EQ(host.records().size(), 8);
 }
 
-// Another program holding the write lock: the first file waits one busy timeout, then
-// the walk stops with one box naming the catalogue, not one box per file.
+// Another program holding the write lock (of the file, or of the server's table): the
+// first file waits one lock timeout, then the walk stops with one box naming the
+// catalogue, not one box per file.
 TEST_F(ScanCatalogueTest, ALockedCatalogueStopsTheWalkWithOneBox)
 {
-    SDX_SKIP_ON_SERVER("locks the catalogue file with an SQLite transaction");
     auto holder = catalogue.open();
-    holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
-    holder->execute(QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('held')"));
+    if (test::serverCatalogueRun()) {
+        holder->execute(QStringLiteral("BEGIN"));
+        holder->execute(QStringLiteral("LOCK TABLE \"tabData\" IN EXCLUSIVE MODE"));
+    } else {
+        holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        holder->execute(QStringLiteral("INSERT INTO \"tabStyle\" (\"STYLE\") VALUES ('held')"));
+    }
 
     ScanRun run(observer, ScanRun::addingTo(*host.dattabData().recordset()));
     ASSERT_TRUE(run.prepare(tree.root()));

@@ -16,6 +16,7 @@
 #include "scan/ScanPipeline.h"
 #include "scan/ScanRun.h"
 #include "similarity/Signature.h"
+#include "support/FileClock.h"
 #include "support/QueryRows.h"
 #include "support/ScriptedToolkit.h"
 #include "support/TempCatalogue.h"
@@ -144,7 +145,7 @@ protected:
                 // Every folder listed ahead counts as settled once the file clock has
                 // moved past the tree's making; a folder changed during the walk not.
                 run.setListAhead(workers > 1, std::chrono::milliseconds(0));
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                test::waitForTheFileClockToPassNow();
             }
         };
         {
@@ -199,23 +200,12 @@ protected:
                 values << fingerprints.value(i).toString();
             result.fingerprints << values.join(QLatin1Char('|'));
         }
-        // The music tables are compared in the file run; the server's are built in
-        // another branch.
-        if (!test::serverCatalogueRun()) {
-            QSqlQuery music(reader->connection());
-            EXPECT_TRUE(
-                music.exec(QStringLiteral("SELECT m.\"RecordKey\", m.Notes, m.Drums, m.Polyphony, m.Standard, "
-                                          "m.\"Lyrics\", m.Channels, hex(m.Details), "
-                                          "m.\"FileSize\", m.\"LastDate\", (SELECT group_concat(Program) FROM "
-                                          "\"tabMusicProgram\" p WHERE p.\"RecordKey\" = "
-                                          "m.\"RecordKey\"), hex(s.Signature), s.\"FileSize\", s.\"LastDate\" FROM "
-                                          "\"tabMusic\" m LEFT JOIN \"tabSimilarity\" s ON "
-                                          "s.RecordKey = m.RecordKey ORDER BY m.RecordKey")));
-            result.music = test::rowsOf(music);
+        {
+            result.music = musicRows(*reader);
             // The values are those of the file's own bytes.
             QSqlQuery song(reader->connection());
             song.prepare(QStringLiteral(
-                "SELECT m.Notes, m.Drums, s.Signature FROM \"tabData\" d JOIN \"tabMusic\" m ON "
+                "SELECT m.\"Notes\", m.\"Drums\", s.\"Signature\" FROM \"tabData\" d JOIN \"tabMusic\" m ON "
                 "m.\"RecordKey\" = d.\"RecordKey\" JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\" "
                 "WHERE d.\"LongName\" = ?"));
             song.addBindValue(tree.path(QStringLiteral("F1/song03.mid")));
@@ -267,6 +257,43 @@ protected:
                                                                 : line);
         }
         return entries;
+    }
+    // Every record's music details, the programs it plays and its signature, joined
+    // with "|", the blobs in hex, "<null>" where a value or the signature row is
+    // missing: the same text from a file and from a server.
+    static QStringList musicRows(catalogue::Database& database)
+    {
+        QSqlQuery music(database.connection());
+        EXPECT_TRUE(music.exec(QStringLiteral(
+            "SELECT m.\"RecordKey\", m.\"Notes\", m.\"Drums\", m.\"Polyphony\", m.\"Standard\", m.\"Lyrics\", "
+            "m.\"Channels\", m.\"Details\", m.\"FileSize\", m.\"LastDate\", s.\"Signature\", s.\"FileSize\", "
+            "s.\"LastDate\" FROM \"tabMusic\" m LEFT JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = m.\"RecordKey\" "
+            "ORDER BY m.\"RecordKey\"")));
+        const auto valueAt = [&](int i) {
+            const bool blob = i == 7 || i == 10;
+            return music.isNull(i) ? QStringLiteral("<null>")
+                : blob             ? QString::fromLatin1(music.value(i).toByteArray().toHex())
+                                   : music.value(i).toString();
+        };
+        QStringList rows;
+        while (music.next()) {
+            QStringList values;
+            for (int i = 0; i < 10; ++i)
+                values << valueAt(i);
+            QSqlQuery programs(database.connection());
+            programs.prepare(QStringLiteral(
+                "SELECT \"Program\" FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ? ORDER BY \"Program\""));
+            programs.addBindValue(music.value(0));
+            EXPECT_TRUE(programs.exec());
+            QStringList played;
+            while (programs.next())
+                played << programs.value(0).toString();
+            values << played.join(QLatin1Char(','));
+            for (int i = 10; i < 13; ++i)
+                values << valueAt(i);
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
     }
     // Each value as SQL would write it (quote()), which tells an integer from a real and
     // a null from an empty text.
@@ -325,7 +352,7 @@ TEST_F(ScanPipelineTest, AnyNumberOfWorkersGivesTheSameCatalogueLogAndMessagesAs
     EXPECT_EQ(expected.rows.size(), 31 + expected.added);
     EXPECT_EQ(expected.fingerprints.size(), expected.rows.size());
     // Every record has its details and signature, files without notes too.
-    EXPECT_EQ(expected.music.size(), test::serverCatalogueRun() ? 0 : expected.rows.size());
+    EXPECT_EQ(expected.music.size(), expected.rows.size());
     EXPECT_EQ(expected.music.filter(QStringLiteral("|<null>|<null>|<null>")).size(), 0)
         << "a record without its signature row";
     EXPECT_EQ(expected.log.size(), 6 * 3); // each text, broken and empty file

@@ -9,6 +9,7 @@
 #include "MusicDetailsRun.h"
 #include "Usage.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/DatabaseLocation.h"
 #include "catalogue/MusicTable.h"
@@ -97,8 +98,10 @@ Stats collect(const sdx::catalogue::Database& database)
     for (Breakdown& breakdown : stats.breakdowns) {
         // The field names come from the list above, never from the command line.
         const QString field = QStringLiteral("\"%1\"").arg(QString::fromLatin1(breakdown.field));
+        // Groups of one size by their value, the records without one first on either kind of catalogue.
         QSqlQuery groups = run(database,
-            QStringLiteral("SELECT %1, COUNT(*) FROM \"tabData\" GROUP BY %1 ORDER BY COUNT(*) DESC, %1").arg(field));
+            QStringLiteral("SELECT %1, COUNT(*) FROM \"tabData\" GROUP BY %1 ORDER BY COUNT(*) DESC, %2")
+                .arg(field, database.backend().orderTerm(field, false, false)));
         while (groups.next())
             breakdown.groups.push_back({ groups.value(0), groups.value(1).toLongLong() });
     }
@@ -185,7 +188,9 @@ void printJson(const Stats& stats, QTextStream& out)
         QJsonArray groups;
         for (const Group& group : breakdown.groups)
             groups.append(QJsonObject {
-                { QStringLiteral("value"), QJsonValue::fromVariant(group.value) },
+                // A null text would come out as "" otherwise.
+                { QStringLiteral("value"),
+                    group.value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(group.value) },
                 { QStringLiteral("count"), group.count },
             });
         object.insert(QString::fromLatin1(breakdown.key), groups);

@@ -39,7 +39,7 @@ protected:
     {
         const auto database = catalogue.open();
         QSqlQuery query(database->connection());
-        query.exec("SELECT LongName, DiskVolume, Title FROM tabData ORDER BY rowid");
+        query.exec(R"(SELECT "LongName", "DiskVolume", "Title" FROM "tabData" ORDER BY "RecordKey")");
         QStringList rows;
         while (query.next())
             rows << query.value(0).toString() + "|" + query.value(1).toString() + "|" + query.value(2).toString();

@@ -68,8 +68,6 @@ protected:
 
 TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(0)); // same notes, format 0, other resolution
@@ -106,8 +104,6 @@ TEST_F(FindDuplicatesCommandTest, SameMusicShowsTheTwinsInTheFoundState)
 // on the twins as on the records of any find; the files stay where they are.
 TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     test::FakeLauncher launcher;
     const QString a = add(QStringLiteral("a.mid"), tune(1));
     const QString b = add(QStringLiteral("b.mid"), tune(1));
@@ -171,8 +167,6 @@ TEST_F(FindDuplicatesCommandTest, LaterCommandsWorkOnTheTwinsAsOnAnyFoundSet)
 
 TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprints)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     const QString gone = add(QStringLiteral("gone.mid"), tune(1));
@@ -198,8 +192,6 @@ TEST_F(FindDuplicatesCommandTest, OffersToReadTheFilesOfRecordsWithoutFingerprin
 // is (busy, with progress), and is then no twin of its old bytes.
 TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCanBeATwin)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     const QString grown = add(QStringLiteral("c.mid"), tune(1));
@@ -235,8 +227,6 @@ TEST_F(FindDuplicatesCommandTest, FileChangedSinceItWasReadIsReadAgainBeforeItCa
 
 TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(1));
@@ -269,8 +259,6 @@ TEST_F(FindDuplicatesCommandTest, CancellingTheReadingKeepsWhatWasRead)
 
 TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefused)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (const char* name : { "a.mid", "b.mid", "c.mid" })
         add(QString::fromLatin1(name), tune(1));
     catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabFingerprint\""));
@@ -311,8 +299,6 @@ TEST_F(FindDuplicatesCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRe
 
 TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsNothingMore)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
         SCOPED_TRACE(reason);
         catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabData\""));
@@ -348,8 +334,6 @@ TEST_F(FindDuplicatesCommandTest, TheSystemEndingTheProgramStopsTheReadingAndSho
 
 TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1, 70));
     openMainWindow();
@@ -369,8 +353,6 @@ TEST_F(FindDuplicatesCommandTest, NoTwinsSaysSoAndCancelDoesNothing)
 // The dialog names each kind with what it means; its first choice finds exact copies.
 TEST_F(FindDuplicatesCommandTest, TheDialogNamesEachKindWithWhatItMeans)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("c.mid"), tune(0)); // the same notes, other bytes
     openMainWindow();
@@ -403,8 +385,6 @@ TEST_F(FindDuplicatesCommandTest, TheDialogNamesEachKindWithWhatItMeans)
 // shows neither.
 TEST_F(FindDuplicatesCommandTest, TheGroupOfTheTwinsIsShownWhileTheyAre)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     add(QStringLiteral("a.mid"), tune(1));
     add(QStringLiteral("b.mid"), tune(1));
     add(QStringLiteral("x.mid"), tune(1, 65));
@@ -489,8 +469,6 @@ protected:
 
 TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesAreRead)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addVersions();
     shell::frmtabData& w = openMainWindow();
     bool busy = false;
@@ -535,8 +513,6 @@ TEST_F(FindSimilarMusicTest, TheGroupsAreShownInTheFoundStateAfterTheSignaturesA
 // numbers of the last run and shows nothing more; the signatures read stay stored.
 TEST_F(FindSimilarMusicTest, StoppingTheGroupingKeepsTheNumbersOfTheLastRun)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addVersions();
     catalogue.open()->execute(QStringLiteral("UPDATE \"tabData\" SET \"DuplicateTitle\" = 7"));
     for (const int reason : { 0, shell::closeReason::TaskManager }) {

@@ -115,8 +115,6 @@ protected:
 
 TEST_F(FindSimilarCommandTest, TheVersionsOfTheCurrentTuneAreShownMostSimilarFirstWithTheirFigures)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     records::RecordPage& page = openMainWindow().recordPage();
     ASSERT_EQ(currentName(), QStringLiteral("base.mid"));
@@ -176,8 +174,6 @@ TEST_F(FindSimilarCommandTest, TheVersionsOfTheCurrentTuneAreShownMostSimilarFir
 // default): a record exactly at it is found, one below it is not.
 TEST_F(FindSimilarCommandTest, TheSettingIsTheThreshold)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     openMainWindow();
     const int changed10 = figureWithBase(QStringLiteral("changed 10.mid"));
@@ -213,8 +209,6 @@ TEST_F(FindSimilarCommandTest, TheSettingIsTheThreshold)
 // A record with nothing similar enough says so and leaves find mode as it was.
 TEST_F(FindSimilarCommandTest, NothingSimilarEnoughSaysSo)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     records::RecordPage& page = openMainWindow().recordPage();
     page.navigationBar()->moveNext();
@@ -233,8 +227,6 @@ TEST_F(FindSimilarCommandTest, NothingSimilarEnoughSaysSo)
 
 TEST(SimilarMinimumTest, AWholeNumberFrom1To100ElseTheDefault)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     const struct
     {
         const char* setting;
@@ -261,8 +253,6 @@ TEST(SimilarMinimumTest, AWholeNumberFrom1To100ElseTheDefault)
 // mode stays as it was.
 TEST_F(FindSimilarCommandTest, ARecordThatCannotBeComparedSaysWhy)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     QFile::remove(catalogue.folder() + QStringLiteral("/disk/base.mid"));
     records::RecordPage& page = openMainWindow().recordPage();
@@ -296,8 +286,6 @@ TEST_F(FindSimilarCommandTest, ARecordThatCannotBeComparedSaysWhy)
 // records out and says how many.
 TEST_F(FindSimilarCommandTest, AStoredSignatureIsUsedAndRecordsNotReadAreLeftOut)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     openMainWindow();
     toolkit.answerBox(answer::Yes);
@@ -334,8 +322,6 @@ TEST_F(FindSimilarCommandTest, AStoredSignatureIsUsedAndRecordsNotReadAreLeftOut
 // Cancel stops the reading; what was read stays stored and is compared.
 TEST_F(FindSimilarCommandTest, CancellingTheReadingKeepsWhatWasRead)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     openMainWindow();
     atYield(2, [](QWidget* progress) {
@@ -361,8 +347,6 @@ TEST_F(FindSimilarCommandTest, CancellingTheReadingKeepsWhatWasRead)
 
 TEST_F(FindSimilarCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefused)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     shell::frmtabData& w = openMainWindow();
     bool busy = false;
@@ -399,8 +383,6 @@ TEST_F(FindSimilarCommandTest, WhileReadingTheMainWindowIsBusyAndAClosingIsRefus
 
 TEST_F(FindSimilarCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsNothingMore)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     for (int reason : { shell::closeReason::TaskManager, shell::closeReason::SessionEnd }) {
         SCOPED_TRACE(reason);
         catalogue.open()->execute(QStringLiteral("DELETE FROM \"tabData\""));
@@ -434,8 +416,6 @@ TEST_F(FindSimilarCommandTest, TheSystemEndingTheProgramStopsTheReadingAndShowsN
 // An empty catalogue has no current record: nothing to compare.
 TEST_F(FindSimilarCommandTest, NoCurrentRecordIsReported)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     shell::frmtabData& w = openMainWindow();
     ASSERT_TRUE(loaded());
     ASSERT_EQ(w.recordPage().recordset()->recordCount(), 0);
@@ -451,8 +431,6 @@ TEST_F(FindSimilarCommandTest, NoCurrentRecordIsReported)
 // records as on the records of any find.
 TEST_F(FindSimilarCommandTest, LaterCommandsWorkOnTheSimilarRecordsAsOnAnyFoundSet)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     addTunes();
     records::RecordPage& page = openMainWindow().recordPage();
     toolkit.answerBox(answer::Yes);

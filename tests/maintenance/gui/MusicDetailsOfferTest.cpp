@@ -44,7 +44,7 @@ protected:
         QFile::remove(catalogue.folder() + QStringLiteral("/disk/song3.mid"));
         const std::shared_ptr<catalogue::Database> db = catalogue.open();
         for (const char* table : { "tabMusic", "tabMusicProgram", "tabSimilarity", "tabFingerprint" })
-            db->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            db->execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table)));
     }
     OfferOutcome offer()
     {
@@ -57,8 +57,6 @@ protected:
 
 TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeepsWhatWasRead)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     olderRecords();
     openMainWindow();
     // Cancelled while the second file is read: the first one's values stay.
@@ -78,7 +76,7 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
     EXPECT_EQ(cancelled.leftOut, 3);
     EXPECT_FALSE(gbBusy);
     for (const char* table : { "tabMusic", "tabSimilarity", "tabFingerprint" })
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 1) << table;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))), 1) << table;
 
     // The next offer resumes with the others; the absent file is left out.
     toolkit.answerBox(answer::Yes);
@@ -87,7 +85,7 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
         QStringLiteral("3 records have no music details yet. Read the files that are present now?"));
     EXPECT_EQ(resumed.leftOut, 1);
     for (const char* table : { "tabMusic", "tabSimilarity", "tabFingerprint" })
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 3) << table;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))), 3) << table;
     const std::shared_ptr<catalogue::Database> db = catalogue.open();
     QSqlQuery keys(db->connection());
     ASSERT_TRUE(keys.exec(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" ORDER BY \"RecordKey\"")));
@@ -109,8 +107,6 @@ TEST_F(MusicDetailsOfferTest, OneReadGivesEachPresentFileAllItLacksAndCancelKeep
 
 TEST_F(MusicDetailsOfferTest, AFindWithAMusicExampleReadsTheMissingDetailsFirstWhenTheUserAgrees)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     olderRecords(); // programs 0, 10, 20 present; the file of program 30 gone
     openMainWindow();
     showAndActivate();

@@ -272,25 +272,16 @@ TEST_F(FindModeTest, UnsavedChangesAreOfferedBeforeTheInputsAreEmptied)
 
 TEST_F(FindModeTest, ASaveThatFailsKeepsTheRecordInEditMode)
 {
-    SDX_SKIP_ON_SERVER("takes the table away through a second SQLite connection to the file");
     openPage();
     click(RecordCommand::Edit);
     type(page->txtFields(2), QStringLiteral("Bob"));
-    const QString name = QUuid::createUuid().toString();
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        other.setDatabaseName(catalogue.path());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tabData RENAME TO tabGone")));
+        TableGoneBehindTheWindow gone(catalogue.path());
         toolkit.answerBox(answer::Yes); // save?
         toolkit.answerBox(answer::Abort); // Fehler beim Speichern
         page->findMode().cmdSearchEnter_Click();
         EXPECT_EQ(toolkit.boxes().size(), 2);
-        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tabGone RENAME TO tabData")));
-        other.close();
     }
-    QSqlDatabase::removeDatabase(name);
     // the changes are still there to be saved; nothing was emptied for examples
     EXPECT_TRUE(page->editInProgress());
     EXPECT_FALSE(gbFindMode);
@@ -304,7 +295,6 @@ TEST_F(FindModeTest, ASaveThatFailsKeepsTheRecordInEditMode)
 
 TEST_F(FindModeTest, LeavingAfterASaveThatFailsKeepsTheEditAndFindMode)
 {
-    SDX_SKIP_ON_SERVER("takes the table away through a second SQLite connection to the file");
     openPage();
     click(RecordCommand::SearchEnter);
     type(page->txtFields(0), QStringLiteral("lo"));
@@ -407,19 +397,12 @@ TEST_F(FindModeTest, LeavingWhileEditingAFoundRecordAsks)
 
 TEST_F(FindModeTest, AConditionTheStoreRejectsShowsFehlerBeimSuchen)
 {
-    SDX_SKIP_ON_SERVER("takes the table away through a second SQLite connection to the file");
     openPage();
     click(RecordCommand::SearchEnter);
     type(page->txtFields(0), QStringLiteral("lo"));
     // The table goes away behind the window's back: the store cannot evaluate the find.
-    const QString name = QUuid::createUuid().toString();
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        other.setDatabaseName(catalogue.path());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tabData RENAME TO tabGone")))
-            << q.lastError().text().toStdString();
+        TableGoneBehindTheWindow gone(catalogue.path());
         toolkit.answerBox(answer::Abort);
         click(RecordCommand::Search);
         ASSERT_EQ(toolkit.boxes().size(), 1);
@@ -430,10 +413,7 @@ TEST_F(FindModeTest, AConditionTheStoreRejectsShowsFehlerBeimSuchen)
         // after Abort find mode stays active
         EXPECT_TRUE(gbFindMode);
         EXPECT_TRUE(enabled(RecordCommand::SearchExit));
-        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tabGone RENAME TO tabData")));
-        other.close();
     }
-    QSqlDatabase::removeDatabase(name);
     // leaving returns to the whole catalogue as usual
     click(RecordCommand::SearchExit);
     EXPECT_FALSE(gbFindMode);

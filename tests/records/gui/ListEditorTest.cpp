@@ -1,5 +1,6 @@
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
+#include "support/RefusingTrigger.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/RecordSource.h"
@@ -236,15 +237,9 @@ TEST_F(ListEditorTest, ClassEditorOffersNoFindAndAPlainPositionText)
 
 TEST_F(ListEditorTest, ASaveTheStoreRefusesIsReportedAndClosingKeepsTheName)
 {
-    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     catalogue.addStyle(QStringLiteral("Pop"));
     catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("Song") } });
-    {
-        auto db = catalogue.open();
-        QSqlQuery refuse(db->connection());
-        ASSERT_TRUE(refuse.exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON \"tabStyle\" BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    }
+    sdx::test::refuseChanges(catalogue, QStringLiteral("tabStyle"), QStringLiteral("UPDATE"));
     openMainWindow();
     ListEditor& editor = openEditor(true);
     const records::ListEditorForm& f = editor.form();

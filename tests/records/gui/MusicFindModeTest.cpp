@@ -39,8 +39,6 @@ class MusicFindModeTest : public RecordPageFixture
 protected:
     void SetUp() override
     {
-        SDX_SKIP_ON_SERVER(
-            "the music details, similarity and fingerprint tables on the server are built in another branch");
         RecordPageFixture::SetUp();
         for (const char* title : { "Organ Hymn", "Organ Karaoke", "Piano Karaoke", "Unread" })
             catalogue.addRecord({ { QStringLiteral("Title"), QString::fromLatin1(title) } });
@@ -91,8 +89,6 @@ protected:
 
 TEST_F(MusicFindModeTest, TheRowShowsOnlyInFindModeAndStartsEmptyEachTime)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     openPage();
     EXPECT_FALSE(fields().isVisible());
     click(RecordCommand::SearchEnter);
@@ -114,8 +110,6 @@ TEST_F(MusicFindModeTest, TheRowShowsOnlyInFindModeAndStartsEmptyEachTime)
 
 TEST_F(MusicFindModeTest, AnInstrumentTypedFindsTheRecordsThatPlayItAndSaysWhatWasNotSearched)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     enterFindMode();
     EXPECT_FALSE(enabled(RecordCommand::Search));
     typeAt(Qt::Key_I, fields().txtInstrument(), QStringLiteral("*organ*"));
@@ -138,8 +132,6 @@ TEST_F(MusicFindModeTest, AnInstrumentTypedFindsTheRecordsThatPlayItAndSaysWhatW
 
 TEST_F(MusicFindModeTest, MusicExamplesAndThePagesExamplesMustAllHold)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     enterFindMode();
     type(page->txtFields(0), QStringLiteral("organ"));
     // Karaoke: greyed, then ticked by the space key on the focused box.
@@ -164,8 +156,6 @@ TEST_F(MusicFindModeTest, MusicExamplesAndThePagesExamplesMustAllHold)
 
 TEST_F(MusicFindModeTest, AnExampleTheFieldCannotTakeIsReportedNamingTheFieldAndFindsNothing)
 {
-    SDX_SKIP_ON_SERVER(
-        "the music details, similarity and fingerprint tables on the server are built in another branch");
     enterFindMode();
     typeAt(Qt::Key_T, fields().txtNotes(), QStringLiteral("many"));
     toolkit.answerBox(answer::Ignore);

@@ -1,5 +1,6 @@
 #include "support/GuiMainWindowFixture.h"
 #include "support/GuiWait.h"
+#include "support/RefusingTrigger.h"
 
 #include "catalogue/Database.h"
 #include "catalogue/RecordSource.h"
@@ -140,7 +141,6 @@ TEST_F(RecordCommandsWindowTest, BulkDeleteOfAFoundSetIncludingTheCurrentRecord)
 // are left, not what the condition would match now.
 TEST_F(RecordCommandsWindowTest, AbortedBulkDeleteShowsTheFoundRecordsThatAreLeft)
 {
-    SDX_SKIP_ON_SERVER("breaks the store with an SQLite trigger");
     addTitles(
         { QStringLiteral("lo one"), QStringLiteral("keep"), QStringLiteral("lo two"), QStringLiteral("lo three") });
     openMainWindow();
@@ -148,11 +148,8 @@ TEST_F(RecordCommandsWindowTest, AbortedBulkDeleteShowsTheFoundRecordsThatAreLef
     {
         // Another program adds a matching record, and the store refuses to delete one.
         catalogue.addRecord({ { QStringLiteral("Title"), QStringLiteral("lo four") } });
-        auto other = catalogue.open();
-        QSqlQuery trigger(other->connection());
-        ASSERT_TRUE(
-            trigger.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"tabData\" WHEN old.\"Title\" = "
-                                        "'lo two' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        sdx::test::refuseChanges(
+            catalogue, QStringLiteral("tabData"), QStringLiteral("DELETE"), QStringLiteral("lo two"));
     }
     toolkit.clear();
     toolkit.answerBox(answer::Yes);

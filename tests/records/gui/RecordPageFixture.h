@@ -48,32 +48,27 @@ public:
 };
 
 // While it lives, the table tabData is gone behind the window's back (renamed by
-// another connection), so storing a record fails; it comes back afterwards.
+// another connection), so storing or finding records fails; it comes back afterwards.
 class TableGoneBehindTheWindow
 {
 public:
-    explicit TableGoneBehindTheWindow(const QString& catalogueFile)
-        : m_name(QUuid::createUuid().toString())
+    explicit TableGoneBehindTheWindow(const QString& catalogue)
+        : m_other(catalogue::Database::open(catalogue))
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        other.setDatabaseName(catalogueFile);
-        EXPECT_TRUE(other.open());
-        EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("ALTER TABLE tabData RENAME TO tabGone")));
+        EXPECT_TRUE(
+            QSqlQuery(m_other->connection()).exec(QStringLiteral("ALTER TABLE \"tabData\" RENAME TO \"tabGone\"")));
     }
     ~TableGoneBehindTheWindow()
     {
-        {
-            QSqlDatabase other = QSqlDatabase::database(m_name);
-            EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("ALTER TABLE tabGone RENAME TO tabData")));
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
+        EXPECT_TRUE(
+            QSqlQuery(m_other->connection()).exec(QStringLiteral("ALTER TABLE \"tabGone\" RENAME TO \"tabData\"")));
+        m_other->close();
     }
     TableGoneBehindTheWindow(const TableGoneBehindTheWindow&) = delete;
     TableGoneBehindTheWindow& operator=(const TableGoneBehindTheWindow&) = delete;
 
 private:
-    QString m_name;
+    std::shared_ptr<catalogue::Database> m_other;
 };
 
 class RecordPageFixture : public ::testing::Test
