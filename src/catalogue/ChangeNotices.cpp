@@ -175,8 +175,10 @@ private:
             return;
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            if (db.isValid())
+            if (db.isValid()) {
+                forgetServerConnection(db.driver());
                 db.close();
+            }
         }
         QSqlDatabase::removeDatabase(m_connectionName);
         m_connectionName.clear();
