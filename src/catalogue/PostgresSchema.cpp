@@ -47,9 +47,23 @@ QString serverColumnType(FieldType type)
     return QStringLiteral("TEXT");
 }
 
+QStringList serverNoticeStatements()
+{
+    // A statement-level trigger: a scan's batch or a bulk delete sends one notice, not
+    // one per row, and a writer that set no mark sends an empty payload.
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION sdx_notify_records() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "BEGIN PERFORM pg_notify('%1', coalesce(current_setting('%2', true), '')); RETURN NULL; END $$")
+            .arg(kRecordsChannel, kClientSetting),
+        QStringLiteral("CREATE OR REPLACE TRIGGER \"%1\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON \"tabData\" "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION sdx_notify_records()")
+            .arg(kRecordsChangedTrigger),
+    };
+}
+
 QStringList serverSchemaStatements()
 {
-    return {
+    return QStringList {
         // The text order (see kServerTextCollation).
         QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
                        "deterministic = false)")
@@ -104,7 +118,8 @@ QStringList serverSchemaStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"idxMusicProgramRecord\" ON \"tabMusicProgram\" (\"RecordKey\")"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Program\" TEXT NOT NULL, \"SchemaVersion\" INTEGER NOT NULL)")
             .arg(quoted(kServerVersionTable)),
-    };
+    }
+    + serverNoticeStatements();
 }
 
 } // namespace sdx::catalogue

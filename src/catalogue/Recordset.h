@@ -99,6 +99,18 @@ public:
     // as for any record deleted under a set.
     std::unique_ptr<Recordset> openOverSameRecords() const;
 
+    // Reads the set again after other clients changed the catalogue: the records its
+    // condition gives now, in its order, or with keepRecords the records it holds less
+    // those deleted meanwhile (a found set: none joins it). The current record stays
+    // current, read afresh; when it was deleted, the nearest record before it that is
+    // left becomes current (the first when there is none), no record in an empty set;
+    // the count is complete. True, with repositioned(), when another record (or none)
+    // is current now; false when the same one stays, which a caller shows afresh
+    // itself (a view that follows the current record has nothing to follow then).
+    // Throws 3001 while a record is being edited or added: those changes are never
+    // dropped from here.
+    bool requery(bool keepRecords);
+
     // The keys (bookmarks) of the records this set holds, in its order.
     std::vector<Bookmark> keys() const;
 

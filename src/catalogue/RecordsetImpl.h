@@ -1,7 +1,7 @@
 #pragma once
 
 // The inside of a record set, shared by the files that implement it (Recordset.cpp,
-// RecordsetOpening.cpp); nothing else includes it.
+// RecordsetOpening.cpp, RecordsetRequery.cpp); nothing else includes it.
 
 #include "catalogue/Recordset.h"
 

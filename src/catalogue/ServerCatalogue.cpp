@@ -1,6 +1,7 @@
 #include "catalogue/ServerCatalogue.h"
 
 #include "catalogue/CatalogueBackend.h"
+#include "catalogue/ChangeNotices.h"
 #include "catalogue/PostgresSchema.h"
 #include "catalogue/Schema.h"
 #include "catalogue/ServerLocation.h"
@@ -182,11 +183,19 @@ QSqlDatabase openServerConnection(const QString& location, const QString& name)
     QStringList options;
     bool timeout = false;
     bool application = false;
+    // Every session carries this process's mark, which the catalogue's change notices
+    // pass on (ChangeNotices.h); libpq sends it again when it makes the connection again.
+    const QString mark = QStringLiteral("-c %1=%2").arg(kClientSetting, clientMark());
+    bool marked = false;
     for (const auto& [key, value] : parts.options) {
-        options << key + QLatin1Char('=') + connectValue(value);
+        const bool serverOptions = key == QLatin1String("options");
+        options << key + QLatin1Char('=') + connectValue(serverOptions ? value + QLatin1Char(' ') + mark : value);
+        marked = marked || serverOptions;
         timeout = timeout || key == QLatin1String("connect_timeout");
         application = application || key == QLatin1String("application_name");
     }
+    if (!marked)
+        options << QStringLiteral("options=") + connectValue(mark);
     // A server that does not answer is reported within seconds rather than never.
     if (!timeout)
         options << QStringLiteral("connect_timeout=10");

@@ -1,5 +1,6 @@
 #include "records/ui/RecordPage.h"
 
+#include "catalogue/ChangeNotices.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
 #include "platform/ui/MenuShortcutsFirst.h"
@@ -80,10 +81,12 @@ RecordPage::RecordPage(RecordPageHost& host, QWidget* parent)
 
     updatePositionText();
     installFieldChecks(*this);
+    setUpChangeNotices();
 }
 
 RecordPage::~RecordPage()
 {
+    m_notices.reset();
     // The inputs and the grid go after the sources: nothing may reach them meanwhile.
     for (catalogue::RecordSource* source : { m_dattabData.get(), m_dattabStyle.get(), m_dattabClass.get() })
         source->disconnect();

@@ -20,7 +20,10 @@ class QTableView;
 class QPushButton;
 class QToolButton;
 
+class QTimer;
+
 namespace sdx::catalogue {
+class ChangeNotices;
 class Recordset;
 class RecordSource;
 } // namespace sdx::catalogue
@@ -236,6 +239,17 @@ public:
     // the main window is back.
     void catchUpAfterBusy();
 
+    // Other clients' changes of a server catalogue, heard while it is open: each shows
+    // at once what they changed (showChangesElsewhere).
+    catalogue::ChangeNotices& changeNotices() { return *m_notices; }
+    // Shows the changes other clients made since they were last shown, unless the user
+    // is at work on the page: while a record is edited or added, find examples are
+    // typed, a run window is loaded (gbBusy) or a dialog is open, they wait. The set
+    // is read again and keeps its order and the current record (read afresh); a found
+    // set keeps its records less those deleted, and none joins it; a current record
+    // deleted elsewhere goes as the page's own delete takes it away.
+    void showChangesElsewhere();
+
 signals:
     // A label was double-clicked (sorting by its field): form index.
     void labelDoubleClicked(int index);
@@ -261,6 +275,7 @@ private:
     void syncLookupNames();
     void applyBoundInputState(bool editing);
     void updatePositionText();
+    void setUpChangeNotices();
 
     RecordPageHost& m_host;
     std::unique_ptr<catalogue::RecordSource> m_dattabData;
@@ -292,6 +307,9 @@ private:
     int m_displayHolds = 0; // DisplayHold objects alive
     bool m_recordPending = false; // a show was held back
     bool m_repositionPending = false; // a reposition was held back
+    std::unique_ptr<catalogue::ChangeNotices> m_notices;
+    bool m_changedElsewhere = false; // other clients' changes not shown yet
+    QTimer* m_elsewhereRetry = nullptr; // tries again while they wait
 };
 
 } // namespace sdx::records

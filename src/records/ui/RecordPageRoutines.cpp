@@ -1,5 +1,6 @@
 #include "records/ui/RecordPage.h"
 
+#include "catalogue/ChangeNotices.h"
 #include "catalogue/DatabaseLocation.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Recordset.h"
@@ -128,6 +129,9 @@ void RecordPage::p_RefreshData()
             },
         });
     m_bRebinding = false;
+    // What others changed is in the set just read; from now on the notices tell.
+    m_changedElsewhere = false;
+    m_notices->watch(m_dattabData->isOpen() ? m_dattabData->databaseName() : QString());
     if (opened == StepsResult::Aborted)
         m_host.endProgramNow();
 }
