@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sdx::music;
@@ -436,6 +437,31 @@ TEST(MusicDetails, TheLengthsWalkGivesWhatTheWalkOfItsOwnGives)
     }
     // Damage may leave a chunk that is not read by the single walk; the others are.
     EXPECT_GE(read, files.size() - 40);
+}
+
+// The walk keeps its counts per thread from file to file: what one file leaves (notes
+// of many channels and keys, notes never ended, in several tracks) must not reach the
+// next. Each file is read after all the others on this thread and alone on a thread
+// of its own.
+TEST(MusicDetails, AFileReadAfterOthersGivesWhatItGivesAlone)
+{
+    std::vector<Bytes> files;
+    for (unsigned seed = 0; seed < 12; ++seed)
+        files.push_back(seed % 3 == 0 ? typicalFile(8000, seed) : musicFile(seed, seed % 4 == 1 ? 2 : 1));
+    std::vector<MusicDetails> afterOthers;
+    for (const Bytes& file : files) {
+        sdx::midi::MusicFingerprint music;
+        sdx::midi::FileEvents events;
+        (void)sdx::midi::measureSequence(file, 120, music, events);
+        ASSERT_TRUE(events.read);
+        afterOthers.push_back(musicDetailsOf(events));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        MusicDetails alone;
+        std::thread([&] { alone = collectMusicDetails(files[i]); }).join();
+        EXPECT_EQ(afterOthers[i], alone) << i;
+        EXPECT_GT(alone.notes, 0u) << i;
+    }
 }
 
 } // namespace
