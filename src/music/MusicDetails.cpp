@@ -715,10 +715,13 @@ void tallyStruck(Work& w)
     Tally& t = w.tally;
     for (std::size_t ch = 0; ch < 16; ++ch) {
         std::uint32_t* const keys = w.struck.data() + ch * 128;
-        std::uint32_t notes = 0;
-        for (std::size_t key = 0; key < 128; ++key)
+        std::uint32_t notes = 0; // wraps as a count kept up per note would
+        std::uint32_t any = 0;
+        for (std::size_t key = 0; key < 128; ++key) {
             notes += keys[key];
-        if (notes == 0)
+            any |= keys[key];
+        }
+        if (any == 0)
             continue;
         ChannelTally& c = t.channels[ch];
         c.notes = notes;
