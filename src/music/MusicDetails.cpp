@@ -89,6 +89,7 @@ struct Work
     std::array<std::uint32_t, 16 * 128> sounding {}; // per channel and key, this track
     std::array<std::uint32_t, 16 * 128> struck {}; // notes per channel and key, cleared after each file
     midi::detail::Room<Edge> edgeRoom; // of all tracks, from the length's walk
+    midi::detail::Room<std::uint32_t> narrowRoom; // the same where the times fit 31 bits
     bool countsLeft = false; // a walk cut short (no memory) left counts in struck or sounding
 
     void clear()
@@ -492,6 +493,20 @@ std::uint32_t polyphonyOf(std::span<Edge> edges)
     return mostSounding(radixSorted(edges.data(), spare.data(), n, highest), n);
 }
 
+// polyphonyOf for edges written as 32-bit keys in the first place (times within 31 bits).
+std::uint32_t polyphonyOfNarrow(std::span<std::uint32_t> keys)
+{
+    const std::size_t n = keys.size();
+    std::uint32_t highest = 0;
+    for (const std::uint32_t k : keys)
+        highest |= k;
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return mostSounding(keys.data(), n);
+    thread_local std::vector<std::uint32_t> spare;
+    spare.resize(n);
+    return mostSounding(radixSorted(keys.data(), spare.data(), n, highest), n);
+}
+
 // The programs of each channel in order of first use, with the bank in force then.
 void programsOf(Work& w, MusicDetails& out)
 {
@@ -630,8 +645,8 @@ using ControlTimes = std::array<std::vector<Order>, 16>;
 // channel only those that may sound a program first are kept for the programs: the
 // track's first, and each one with a control of its channel (in any track) between it
 // and the channel's note before it in the track; the others sound what that one does.
-Edge* addTrackEvents(
-    const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w, Edge* edges)
+template <typename Key>
+Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w, Key* edges)
 {
     const midi::FileEvents::Track& track = file.tracks[index];
     std::uint64_t start = std::uint64_t { index } << 40; // of the piece
@@ -640,7 +655,7 @@ Edge* addTrackEvents(
     std::uint32_t* const struck = w.struck.data();
     std::uint64_t offset = track.offset;
     std::size_t begins = 0;
-    Edge* const first = edges;
+    Key* const first = edges;
     std::array<std::size_t, 16> passed {}; // controls of the channel before its last note kept
     // Below this tick no control of the channel is ahead of its last note kept (0: no
     // note of the channel kept yet): a note before it sounds what that one does.
@@ -659,8 +674,7 @@ Edge* addTrackEvents(
                     std::uint32_t& s = sounding[word & 0x7FF];
                     const std::uint32_t ends = s > 0 ? 1 : 0; // an end without a note ends none
                     s -= ends;
-                    const Edge edge = (offset + ev[e].tick) << 1;
-                    *edges = edge;
+                    *edges = static_cast<Key>((offset + ev[e].tick) << 1);
                     edges += ends;
                 }
             }
@@ -672,7 +686,7 @@ Edge* addTrackEvents(
             const std::uint64_t tick = offset + notes[j].tick;
             ++struck[channelKey];
             ++sounding[channelKey];
-            *edges++ = tick << 1 | 1;
+            *edges++ = static_cast<Key>(tick << 1 | 1);
             if (tick < watch[channel])
                 continue;
             const Order at { tick, start + j + e };
@@ -702,8 +716,7 @@ Edge* addTrackEvents(
     // Notes never ended sound to the end of their track.
     const auto ended = static_cast<std::size_t>(edges - first) - begins;
     if (ended < begins) {
-        const Edge edge = (track.offset + track.lastTick) << 1;
-        edges = std::fill_n(edges, begins - ended, edge);
+        edges = std::fill_n(edges, begins - ended, static_cast<Key>((track.offset + track.lastTick) << 1));
         std::fill(w.sounding.begin(), w.sounding.end(), 0);
     }
     return edges;
@@ -741,7 +754,7 @@ void tallyStruck(Work& w)
     }
 }
 
-MusicDetails detailsOf(Work& w, std::span<Edge> edges)
+MusicDetails detailsOf(Work& w, std::uint32_t polyphony)
 {
     MusicDetails out;
     const Tally& t = w.tally;
@@ -749,7 +762,7 @@ MusicDetails detailsOf(Work& w, std::span<Edge> edges)
         out.notes += c.notes;
     out.drums = t.channels[kDrumChannel - 1].notes > 0;
     out.drumKeys = t.drumKeys;
-    out.polyphony = polyphonyOf(edges);
+    out.polyphony = polyphony;
     out.standard = t.hasSpecific ? t.specific : t.gm ? Standard::GM : Standard::None;
     out.lyrics = t.lyrics;
     out.markers = t.markers;
@@ -787,22 +800,42 @@ MusicDetails musicDetailsOf(const midi::FileEvents& events)
         line.clear();
     for (const ControlRef& c : w.controls)
         times[c.channel].push_back(c.at);
+    // The notes, and the last tick of any track: edges whose keys fit 32 bits are
+    // written so from the start.
     std::size_t notes = 0;
-    for (const midi::FileEvents::Track& track : events.tracks)
-        for (const TrackNotes* piece = track.events; piece; piece = piece->next)
-            notes += piece->notes().size();
-    Edge* const edges = w.edgeRoom.room(2 * notes + 1); // a matched end is written one ahead
+    std::uint64_t lastTick = 0;
+    for (const midi::FileEvents::Track& track : events.tracks) {
+        std::uint64_t offset = track.offset;
+        lastTick = std::max(lastTick, track.offset + track.lastTick);
+        for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+            const std::span<const TrackNotes::Note> n = piece->notes();
+            const std::span<const TrackNotes::Event> e = piece->events();
+            notes += n.size();
+            lastTick = std::max(
+                { lastTick, n.empty() ? 0 : offset + n.back().tick, e.empty() ? 0 : offset + e.back().tick });
+            offset += piece->nextOffset;
+        }
+    }
     if (w.countsLeft) {
         w.struck.fill(0);
         w.sounding.fill(0);
     }
     w.countsLeft = true;
-    Edge* end = edges;
-    for (std::size_t i = 0; i < events.tracks.size(); ++i)
-        end = addTrackEvents(events, i, times, w, end);
+    std::uint32_t polyphony = 0;
+    auto walk = [&](auto* edges) {
+        auto* end = edges;
+        for (std::size_t i = 0; i < events.tracks.size(); ++i)
+            end = addTrackEvents(events, i, times, w, end);
+        return std::span(edges, static_cast<std::size_t>(end - edges));
+    };
+    // A matched end is written one ahead of the last edge.
+    if (lastTick < std::uint64_t { 1 } << 31)
+        polyphony = polyphonyOfNarrow(walk(w.narrowRoom.room(2 * notes + 1)));
+    else
+        polyphony = polyphonyOf(walk(w.edgeRoom.room(2 * notes + 1)));
     tallyStruck(w);
     w.countsLeft = false;
-    return detailsOf(w, { edges, static_cast<std::size_t>(end - edges) });
+    return detailsOf(w, polyphony);
 }
 
 MusicDetails detail::collectMusicDetailsPlainly(Bytes file)
@@ -812,7 +845,7 @@ MusicDetails detail::collectMusicDetailsPlainly(Bytes file)
     w.clear();
     int format = 0;
     readTracks(file, w, format);
-    return detailsOf(w, w.edges);
+    return detailsOf(w, polyphonyOf(w.edges));
 }
 
 const char* standardName(Standard standard)

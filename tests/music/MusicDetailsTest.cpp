@@ -464,4 +464,34 @@ TEST(MusicDetails, AFileReadAfterOthersGivesWhatItGivesAlone)
     }
 }
 
+// Times past 31 bits (a long way into a file) are kept in full: notes on both sides of
+// 2^31 ticks keep their order, and an end at one tick still comes before a begin, which
+// times cut to 32 bits (a begin or end doubled plus one) would not keep.
+TEST(MusicDetails, PolyphonyHoldsForTimesBeyondThirtyOneBits)
+{
+    constexpr std::uint32_t kLongest = 0x0FFFFFFF; // the longest delta time
+    auto farAway = [&](TrackBuilder& t) -> TrackBuilder& {
+        for (int i = 0; i < 8; ++i) // to 8 ticks before 2^31, the notes across it
+            t.raw(kLongest, { 0xB0, 7, 100 });
+        return t;
+    };
+    TrackBuilder a;
+    farAway(a).noteOn(0, 60).raw(100, { 0x80, 60, 0 }).end(0);
+    TrackBuilder b;
+    farAway(b)
+        .noteOn(50, 62)
+        .noteOn(50, 64) // where the note of the other track ends
+        .raw(50, { 0x80, 62, 0 })
+        .raw(10, { 0x80, 64, 0 })
+        .end(0);
+    const Bytes file = smf(1, 96, { a, b });
+    sdx::midi::MusicFingerprint music;
+    sdx::midi::FileEvents events;
+    (void)sdx::midi::measureSequence(file, 120, music, events);
+    ASSERT_TRUE(events.read);
+    const MusicDetails d = musicDetailsOf(events);
+    EXPECT_EQ(d.polyphony, 2u);
+    EXPECT_EQ(d, detail::collectMusicDetailsPlainly(file));
+}
+
 } // namespace
