@@ -87,6 +87,10 @@ struct Work
     std::vector<std::string> trackNames;
     std::vector<std::string> instrumentNames;
     std::array<std::uint32_t, 16 * 128> sounding {}; // per channel and key, this track
+    std::array<std::uint32_t, 16 * 128> struck {}; // notes per channel and key, cleared after each file
+    midi::detail::Room<Edge> edgeRoom; // of all tracks, from the length's walk
+    midi::detail::Room<std::uint32_t> narrowRoom; // the same where the times fit 31 bits
+    bool countsLeft = false; // a walk cut short (no memory) left counts in struck or sounding
 
     void clear()
     {
@@ -465,9 +469,8 @@ template <typename Key> std::uint32_t mostSounding(const Key* edges, std::size_t
     return static_cast<std::uint32_t>(std::min<std::int64_t>(most, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::uint32_t polyphonyOf(Work& w)
+std::uint32_t polyphonyOf(std::span<Edge> edges)
 {
-    std::vector<Edge>& edges = w.edges;
     const std::size_t n = edges.size();
     Edge highest = 0;
     for (const Edge e : edges)
@@ -488,6 +491,20 @@ std::uint32_t polyphonyOf(Work& w)
     thread_local std::vector<Edge> spare;
     spare.resize(n);
     return mostSounding(radixSorted(edges.data(), spare.data(), n, highest), n);
+}
+
+// polyphonyOf for edges written as 32-bit keys in the first place (times within 31 bits).
+std::uint32_t polyphonyOfNarrow(std::span<std::uint32_t> keys)
+{
+    const std::size_t n = keys.size();
+    std::uint32_t highest = 0;
+    for (const std::uint32_t k : keys)
+        highest |= k;
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return mostSounding(keys.data(), n);
+    thread_local std::vector<std::uint32_t> spare;
+    spare.resize(n);
+    return mostSounding(radixSorted(keys.data(), spare.data(), n, highest), n);
 }
 
 // The programs of each channel in order of first use, with the bank in force then.
@@ -621,51 +638,58 @@ void addTrackControls(const midi::FileEvents& file, std::size_t index, Work& w)
 using ControlTimes = std::array<std::vector<Order>, 16>;
 
 // A track's events as the length's walk kept them, fed to the work as readTrack feeds
-// it: the notes and the note-offs merged back into the track's order. Of the notes of
-// a channel only those that may sound a program first are kept for the programs: the
+// it: the notes and the note-offs merged back into the track's order, each begin and
+// matched end written at edges (room for two per note: each note ends once, matched or
+// at the track's end). The notes are counted per channel and key (struck), the
+// channels' figures made from those counts once for the file. Of the notes of a
+// channel only those that may sound a program first are kept for the programs: the
 // track's first, and each one with a control of its channel (in any track) between it
 // and the channel's note before it in the track; the others sound what that one does.
-void addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w)
+template <typename Key>
+Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w, Key* edges)
 {
     const midi::FileEvents::Track& track = file.tracks[index];
-    Tally& t = w.tally;
-    std::int64_t open = 0;
-    std::uint64_t place = std::uint64_t { index } << 40;
-    std::uint64_t metaPlace = place;
+    std::uint64_t start = std::uint64_t { index } << 40; // of the piece
+    std::uint64_t metaPlace = start;
     std::uint32_t* const sounding = w.sounding.data();
+    std::uint32_t* const struck = w.struck.data();
     std::uint64_t offset = track.offset;
+    std::size_t begins = 0;
+    Key* const first = edges;
     std::array<std::size_t, 16> passed {}; // controls of the channel before its last note kept
+    // Below this tick no control of the channel is ahead of its last note kept (0: no
+    // note of the channel kept yet): a note before it sounds what that one does.
+    std::array<std::uint64_t, 16> watch {};
     std::array<bool, 16> started {};
     for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
         const std::span<const TrackNotes::Note> notes = piece->notes();
         const std::span<const TrackNotes::Event> events = piece->events();
+        const TrackNotes::Event* const ev = events.data();
+        const std::size_t eventCount = events.size();
         std::size_t e = 0;
         auto eventsBefore = [&](std::size_t j) {
-            for (; e < events.size() && events[e].notesBefore == j; ++e) {
-                const TrackNotes::Event& ev = events[e];
-                if (TrackNotes::isNoteOff(ev.word)) {
-                    if (std::uint32_t& s = sounding[ev.word & 0x7FF]; s > 0) {
-                        --s;
-                        --open;
-                        w.edges.push_back((offset + ev.tick) << 1);
-                    }
+            for (; e < eventCount && ev[e].notesBefore == j; ++e) {
+                const std::uint32_t word = ev[e].word;
+                if (TrackNotes::isNoteOff(word)) {
+                    std::uint32_t& s = sounding[word & 0x7FF];
+                    const std::uint32_t ends = s > 0 ? 1 : 0; // an end without a note ends none
+                    s -= ends;
+                    *edges = static_cast<Key>((offset + ev[e].tick) << 1);
+                    edges += ends;
                 }
-                ++place;
             }
         };
         for (std::size_t j = 0; j < notes.size(); ++j) {
             eventsBefore(j);
             const std::uint32_t channelKey = notes[j].channelKey;
             const unsigned channel = channelKey >> 7;
-            const std::uint8_t key = channelKey & 0x7F;
             const std::uint64_t tick = offset + notes[j].tick;
-            ChannelTally& c = t.channels[channel];
-            ++c.notes;
-            c.lowest = std::min(c.lowest, key);
-            c.highest = std::max(c.highest, key);
-            if (channel == kDrumChannel - 1)
-                t.drumKeys.set(key);
-            const Order at { tick, place };
+            ++struck[channelKey];
+            ++sounding[channelKey];
+            *edges++ = static_cast<Key>(tick << 1 | 1);
+            if (tick < watch[channel])
+                continue;
+            const Order at { tick, start + j + e };
             const std::vector<Order>& times = controls[channel];
             std::size_t& p = passed[channel];
             if (!started[channel] || (p < times.size() && times[p] < at)) {
@@ -674,29 +698,63 @@ void addTrackEvents(const midi::FileEvents& file, std::size_t index, const Contr
                     ++p;
                 w.notes.push_back({ at, static_cast<std::uint8_t>(channel) });
             }
-            ++sounding[channelKey];
-            ++open;
-            w.edges.push_back(tick << 1 | 1);
-            ++place;
+            watch[channel] = p < times.size() ? times[p].tick : std::numeric_limits<std::uint64_t>::max();
         }
         eventsBefore(notes.size());
+        begins += notes.size();
         for (const TrackNotes::Meta& m : piece->metas()) {
             const Bytes body = file.smf.subspan(m.body, m.length);
             if (m.type == 0xF0)
-                addReset(t, resetOf(body), { offset + m.tick, metaPlace });
+                addReset(w.tally, resetOf(body), { offset + m.tick, metaPlace });
             else
                 addMeta(w, m.type, body);
             ++metaPlace;
         }
+        start += notes.size() + eventCount;
         offset += piece->nextOffset;
     }
-    if (open > 0) {
-        w.edges.insert(w.edges.end(), static_cast<std::size_t>(open), (track.offset + track.lastTick) << 1);
+    // Notes never ended sound to the end of their track.
+    const auto ended = static_cast<std::size_t>(edges - first) - begins;
+    if (ended < begins) {
+        edges = std::fill_n(edges, begins - ended, static_cast<Key>((track.offset + track.lastTick) << 1));
         std::fill(w.sounding.begin(), w.sounding.end(), 0);
+    }
+    return edges;
+}
+
+// The channels' figures from the notes counted per channel and key, which are cleared.
+void tallyStruck(Work& w)
+{
+    Tally& t = w.tally;
+    for (std::size_t ch = 0; ch < 16; ++ch) {
+        std::uint32_t* const keys = w.struck.data() + ch * 128;
+        std::uint32_t notes = 0; // wraps as a count kept up per note would
+        std::uint32_t any = 0;
+        for (std::size_t key = 0; key < 128; ++key) {
+            notes += keys[key];
+            any |= keys[key];
+        }
+        if (any == 0)
+            continue;
+        ChannelTally& c = t.channels[ch];
+        c.notes = notes;
+        std::size_t low = 0;
+        while (keys[low] == 0)
+            ++low;
+        std::size_t high = 127;
+        while (keys[high] == 0)
+            --high;
+        c.lowest = static_cast<std::uint8_t>(low);
+        c.highest = static_cast<std::uint8_t>(high);
+        if (ch == kDrumChannel - 1)
+            for (std::size_t key = low; key <= high; ++key)
+                if (keys[key] != 0)
+                    t.drumKeys.set(key);
+        std::fill(keys, keys + 128, 0);
     }
 }
 
-MusicDetails detailsOf(Work& w)
+MusicDetails detailsOf(Work& w, std::uint32_t polyphony)
 {
     MusicDetails out;
     const Tally& t = w.tally;
@@ -704,14 +762,14 @@ MusicDetails detailsOf(Work& w)
         out.notes += c.notes;
     out.drums = t.channels[kDrumChannel - 1].notes > 0;
     out.drumKeys = t.drumKeys;
-    out.polyphony = polyphonyOf(w);
+    out.polyphony = polyphony;
     out.standard = t.hasSpecific ? t.specific : t.gm ? Standard::GM : Standard::None;
     out.lyrics = t.lyrics;
     out.markers = t.markers;
     out.tempoChanges = t.tempos;
     out.timeSignatureChanges = t.timeSignatures;
-    out.trackNames = w.trackNames;
-    out.instrumentNames = w.instrumentNames;
+    out.trackNames = std::move(w.trackNames);
+    out.instrumentNames = std::move(w.instrumentNames);
     programsOf(w, out);
     return out;
 }
@@ -742,9 +800,42 @@ MusicDetails musicDetailsOf(const midi::FileEvents& events)
         line.clear();
     for (const ControlRef& c : w.controls)
         times[c.channel].push_back(c.at);
-    for (std::size_t i = 0; i < events.tracks.size(); ++i)
-        addTrackEvents(events, i, times, w);
-    return detailsOf(w);
+    // The notes, and the last tick of any track: edges whose keys fit 32 bits are
+    // written so from the start.
+    std::size_t notes = 0;
+    std::uint64_t lastTick = 0;
+    for (const midi::FileEvents::Track& track : events.tracks) {
+        std::uint64_t offset = track.offset;
+        lastTick = std::max(lastTick, track.offset + track.lastTick);
+        for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
+            const std::span<const TrackNotes::Note> n = piece->notes();
+            const std::span<const TrackNotes::Event> e = piece->events();
+            notes += n.size();
+            lastTick = std::max(
+                { lastTick, n.empty() ? 0 : offset + n.back().tick, e.empty() ? 0 : offset + e.back().tick });
+            offset += piece->nextOffset;
+        }
+    }
+    if (w.countsLeft) {
+        w.struck.fill(0);
+        w.sounding.fill(0);
+    }
+    w.countsLeft = true;
+    std::uint32_t polyphony = 0;
+    auto walk = [&](auto* edges) {
+        auto* end = edges;
+        for (std::size_t i = 0; i < events.tracks.size(); ++i)
+            end = addTrackEvents(events, i, times, w, end);
+        return std::span(edges, static_cast<std::size_t>(end - edges));
+    };
+    // A matched end is written one ahead of the last edge.
+    if (lastTick < std::uint64_t { 1 } << 31)
+        polyphony = polyphonyOfNarrow(walk(w.narrowRoom.room(2 * notes + 1)));
+    else
+        polyphony = polyphonyOf(walk(w.edgeRoom.room(2 * notes + 1)));
+    tallyStruck(w);
+    w.countsLeft = false;
+    return detailsOf(w, polyphony);
 }
 
 MusicDetails detail::collectMusicDetailsPlainly(Bytes file)
@@ -754,7 +845,7 @@ MusicDetails detail::collectMusicDetailsPlainly(Bytes file)
     w.clear();
     int format = 0;
     readTracks(file, w, format);
-    return detailsOf(w);
+    return detailsOf(w, polyphonyOf(w.edges));
 }
 
 const char* standardName(Standard standard)

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sdx::music;
@@ -436,6 +437,61 @@ TEST(MusicDetails, TheLengthsWalkGivesWhatTheWalkOfItsOwnGives)
     }
     // Damage may leave a chunk that is not read by the single walk; the others are.
     EXPECT_GE(read, files.size() - 40);
+}
+
+// The walk keeps its counts per thread from file to file: what one file leaves (notes
+// of many channels and keys, notes never ended, in several tracks) must not reach the
+// next. Each file is read after all the others on this thread and alone on a thread
+// of its own.
+TEST(MusicDetails, AFileReadAfterOthersGivesWhatItGivesAlone)
+{
+    std::vector<Bytes> files;
+    for (unsigned seed = 0; seed < 12; ++seed)
+        files.push_back(seed % 3 == 0 ? typicalFile(8000, seed) : musicFile(seed, seed % 4 == 1 ? 2 : 1));
+    std::vector<MusicDetails> afterOthers;
+    for (const Bytes& file : files) {
+        sdx::midi::MusicFingerprint music;
+        sdx::midi::FileEvents events;
+        (void)sdx::midi::measureSequence(file, 120, music, events);
+        ASSERT_TRUE(events.read);
+        afterOthers.push_back(musicDetailsOf(events));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        MusicDetails alone;
+        std::thread([&] { alone = collectMusicDetails(files[i]); }).join();
+        EXPECT_EQ(afterOthers[i], alone) << i;
+        EXPECT_GT(alone.notes, 0u) << i;
+    }
+}
+
+// Times past 31 bits (a long way into a file) are kept in full: notes on both sides of
+// 2^31 ticks keep their order, and an end at one tick still comes before a begin, which
+// times cut to 32 bits (a begin or end doubled plus one) would not keep.
+TEST(MusicDetails, PolyphonyHoldsForTimesBeyondThirtyOneBits)
+{
+    constexpr std::uint32_t kLongest = 0x0FFFFFFF; // the longest delta time
+    auto farAway = [&](TrackBuilder& t) -> TrackBuilder& {
+        for (int i = 0; i < 8; ++i) // to 8 ticks before 2^31, the notes across it
+            t.raw(kLongest, { 0xB0, 7, 100 });
+        return t;
+    };
+    TrackBuilder a;
+    farAway(a).noteOn(0, 60).raw(100, { 0x80, 60, 0 }).end(0);
+    TrackBuilder b;
+    farAway(b)
+        .noteOn(50, 62)
+        .noteOn(50, 64) // where the note of the other track ends
+        .raw(50, { 0x80, 62, 0 })
+        .raw(10, { 0x80, 64, 0 })
+        .end(0);
+    const Bytes file = smf(1, 96, { a, b });
+    sdx::midi::MusicFingerprint music;
+    sdx::midi::FileEvents events;
+    (void)sdx::midi::measureSequence(file, 120, music, events);
+    ASSERT_TRUE(events.read);
+    const MusicDetails d = musicDetailsOf(events);
+    EXPECT_EQ(d.polyphony, 2u);
+    EXPECT_EQ(d, detail::collectMusicDetailsPlainly(file));
 }
 
 } // namespace
