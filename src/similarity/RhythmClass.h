@@ -12,6 +12,7 @@ inline constexpr double kRhythmBounds[4] = { 0.35355339, 0.70710678, 1.41421356,
 
 inline unsigned rhythmClassByDivision(std::uint64_t before, std::uint64_t now)
 {
+    // (the reference, and the rare steps of 2^53 ticks or more)
     const double r = static_cast<double>(now) / static_cast<double>(before);
     return (r >= kRhythmBounds[0]) + (r >= kRhythmBounds[1]) + (r >= kRhythmBounds[2]) + (r >= kRhythmBounds[3]);
 }
@@ -50,6 +51,12 @@ constexpr bool oneMantissa(const double (&c)[4])
     return true;
 }
 
+// Out of line, so that the common case stays small enough to be inlined into its loop.
+[[gnu::noinline]] inline unsigned ofLongSteps(std::uint64_t before, std::uint64_t now)
+{
+    return rhythmClassByDivision(before, now);
+}
+
 inline constexpr Bounds kBounds = boundsOf(kRhythmBounds);
 static_assert(oneMantissa(kRhythmBounds), "each bound twice the one below, as doubles");
 static_assert(kBounds.midpoint != (std::uint64_t { 1 } << 53) - 1, "a power of two has a closer double below");
@@ -59,7 +66,7 @@ static_assert(kBounds.shift >= 52 && kBounds.shift <= 64, "no quotient of 53-bit
 inline unsigned rhythmClass(std::uint64_t before, std::uint64_t now)
 {
     if ((before | now) >> 53) [[unlikely]]
-        return rhythmClassByDivision(before, now);
+        return rhythm::ofLongSteps(before, now);
     const rhythm::Wide product = rhythm::Wide { rhythm::kBounds.midpoint } * before;
     const auto top = static_cast<std::uint64_t>(product >> rhythm::kBounds.shift); // the highest bound's
     return (now > top >> 3) + (now > top >> 2) + (now > top >> 1) + (now > top);

@@ -88,6 +88,7 @@ struct Scratch
     std::uint32_t stamp = 0;
     std::vector<LineFragments> lines;
     std::vector<Note> onsets; // of the line at hand
+    std::vector<std::uint8_t> tokens; // of its steps
     std::vector<std::uint64_t> hashes; // of its fragments, with repeats
 };
 
@@ -134,10 +135,21 @@ std::uint64_t collectNotes(const midi::FileEvents& events, Scratch& s)
     std::uint32_t once = 0;
     std::uint32_t more = 0;
     for (const midi::FileEvents::Track& track : events.tracks) {
-        std::uint32_t channels = 0;
+        // The bits that all notes have and any note has: one channel when its bits agree.
+        std::uint32_t all = ~0u;
+        std::uint32_t any = 0;
         for (const TrackNotes* piece = track.events; piece; piece = piece->next)
-            for (const TrackNotes::Note& n : piece->notes())
-                channels |= 1u << (n.channelKey >> 7);
+            for (const TrackNotes::Note& n : piece->notes()) {
+                all &= n.channelKey;
+                any |= n.channelKey;
+            }
+        const bool none = all == ~0u && any == 0;
+        const bool one = !none && ((all ^ any) >> 7) == 0;
+        std::uint32_t channels = one ? 1u << (any >> 7) : 0;
+        if (!none && !one)
+            for (const TrackNotes* piece = track.events; piece; piece = piece->next)
+                for (const TrackNotes::Note& n : piece->notes())
+                    channels |= 1u << (n.channelKey >> 7);
         s.trackChannels.push_back(channels);
         more |= once & channels;
         once |= channels;
@@ -227,6 +239,8 @@ public:
     FragmentSet(Scratch& s, std::size_t upTo)
         : m_s(s)
     {
+        // At most a quarter full: each probe that steps over another fragment's slot
+        // costs a mispredicted branch, and at half full they cost a tenth of the time.
         std::size_t size = 64;
         while (size < 4 * upTo)
             size <<= 1;
@@ -256,9 +270,9 @@ public:
         insert(line, mix(fragment));
     }
 
-    // add for the hashes of a line's fragments in its order. The counts are kept in
-    // registers: stepped through memory (which the hashes might alias) each one waited
-    // for the store of the fragment before.
+    // add for the hashes of a line's fragments in their order, once their bins' least
+    // hashes are taken: the table in a pass of its own, so that a probe stepping over a
+    // slot (which no processor guesses) holds up no hashing.
     void addAll(LineFragments& line, std::span<const std::uint64_t> hashes)
     {
         Slot* const seen = m_s.seen.data();
@@ -267,8 +281,9 @@ public:
         const std::uint32_t stamp = m_line;
         std::size_t distinct = 0;
         std::uint32_t newToFile = 0;
-        std::uint64_t* const least = line.least.data();
-        for (const std::uint64_t hash : hashes) {
+        const std::size_t n = hashes.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t hash = hashes[i];
             const auto check = static_cast<std::uint32_t>(hash >> 32);
             std::size_t at = hash & mask;
             while (seen[at].line >= first && seen[at].check != check)
@@ -277,8 +292,6 @@ public:
             newToFile += slot.line < first;
             distinct += slot.line != stamp;
             seen[at] = { check, stamp };
-            std::uint64_t& bin = least[hash >> (64 - kBinBits)];
-            bin = std::min(bin, hash);
         }
         line.steps += hashes.size();
         line.distinct += distinct;
@@ -415,14 +428,19 @@ private:
     std::size_t m_last = kNone;
 };
 
-// The token of the step into onset j (j >= 2): the interval from onset j - 1 and the
-// rhythm class of its time against the step before.
-unsigned tokenAt(const Note* onsets, std::size_t j)
+// The interval's part of a token by the key difference + 127: clamped to two octaves.
+constexpr std::array<std::uint8_t, 255> kIntervalParts = [] {
+    std::array<std::uint8_t, 255> parts {};
+    for (int d = -127; d <= 127; ++d)
+        parts[static_cast<std::size_t>(d + 127)] = static_cast<std::uint8_t>((std::clamp(d, -24, 24) + 24) * 5);
+    return parts;
+}();
+
+// The token of a step: the interval from the onset before, and the rhythm class of its
+// time against the step before.
+unsigned tokenOf(unsigned key, unsigned keyBefore, std::uint64_t step, std::uint64_t stepBefore)
 {
-    const int interval = std::clamp(static_cast<int>(onsets[j].key) - static_cast<int>(onsets[j - 1].key), -24, 24);
-    const std::uint64_t before = onsets[j - 1].tick - onsets[j - 2].tick;
-    const std::uint64_t now = onsets[j].tick - onsets[j - 1].tick;
-    return static_cast<unsigned>(interval + 24) * 5 + detail::rhythmClass(before, now);
+    return kIntervalParts[key + 127 - keyBefore] + detail::rhythmClass(stepBefore, step);
 }
 
 // The signature of the notes collected into the channels, each line read in passes
@@ -432,8 +450,7 @@ Signature signatureOfLines(Scratch& s, std::uint64_t quarter)
     if (quarter == 0)
         return {};
     const std::uint64_t together = std::max<std::uint64_t>(1, quarter / 8);
-    constexpr std::uint64_t kFragmentMask = (std::uint64_t { 1 } << (8 * Signature::kShingle)) - 1;
-    static_assert(Signature::kShingle == 3); // the first fragment is the one into onset 4
+    static_assert(Signature::kShingle == 3); // fragments of three tokens
 
     std::size_t notes = orderChannels(s);
     for (std::size_t c = 0; c < 16; ++c)
@@ -465,10 +482,29 @@ Signature signatureOfLines(Scratch& s, std::uint64_t quarter)
         if (s.hashes.size() < count - 4)
             s.hashes.resize(count - 4);
         std::uint64_t* const hashes = s.hashes.data();
-        std::uint64_t shingle = tokenAt(onsets, 2) << 8 | tokenAt(onsets, 3);
+        // The tokens of the steps into onsets 2 and on, then the fragments of three.
+        if (s.tokens.size() < count)
+            s.tokens.resize(count);
+        std::uint8_t* const tokens = s.tokens.data();
+        std::uint64_t tick = onsets[1].tick;
+        unsigned key = onsets[1].key;
+        std::uint64_t step = onsets[1].tick - onsets[0].tick;
+        for (std::size_t j = 2; j < count; ++j) {
+            const std::uint64_t stepNow = onsets[j].tick - tick;
+            tokens[j] = static_cast<std::uint8_t>(tokenOf(onsets[j].key, key, stepNow, step));
+            tick = onsets[j].tick;
+            key = onsets[j].key;
+            step = stepNow;
+        }
+        std::uint64_t* const least = fragments.least.data();
         for (std::size_t j = 4; j < count; ++j) {
-            shingle = shingle << 8 | tokenAt(onsets, j);
-            hashes[j - 4] = mix(shingle & kFragmentMask);
+            const std::uint64_t fragment
+                = std::uint64_t { tokens[j - 2] } << 16 | unsigned { tokens[j - 1] } << 8 | tokens[j];
+            const std::uint64_t hash = mix(fragment);
+            hashes[j - 4] = hash;
+            // The least hash of a bin is that of its distinct fragments, met once or more.
+            std::uint64_t& bin = least[hash >> (64 - kBinBits)];
+            bin = std::min(bin, hash);
         }
         set.addAll(fragments, { hashes, count - 4 });
     }
