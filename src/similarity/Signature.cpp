@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace sdx::similarity {
 namespace {
@@ -580,18 +581,41 @@ Signature signatureOf(Bytes file)
     return events.read ? signatureOf(events) : detail::signatureOfPlainly(file);
 }
 
+// Gives back the room a very large file took, so that a thread keeps a few MB at most.
+void trim(Scratch& s)
+{
+    constexpr std::size_t kKeptNotes = std::size_t { 1 } << 16;
+    if (s.seen.size() > 4 * kKeptNotes) {
+        std::exchange(s.seen, {});
+        s.stamp = 0;
+    }
+    const auto trimVector = [](auto& v) {
+        if (v.capacity() > kKeptNotes)
+            std::exchange(v, {});
+    };
+    for (std::vector<Note>& channel : s.channels)
+        trimVector(channel);
+    trimVector(s.onsets);
+    trimVector(s.tokens);
+    trimVector(s.hashes);
+}
+
 Signature signatureOf(const midi::FileEvents& events)
 {
     thread_local Scratch kept;
     Scratch& s = kept;
-    return signatureOfLines(s, collectNotes(events, s));
+    const Signature signature = signatureOfLines(s, collectNotes(events, s));
+    trim(s);
+    return signature;
 }
 
 Signature detail::signatureOfPlainly(Bytes file)
 {
     thread_local Scratch kept;
     Scratch& s = kept;
-    return signatureOfLinesStepByStep(s, collectNotes(file, s));
+    const Signature signature = signatureOfLinesStepByStep(s, collectNotes(file, s));
+    trim(s);
+    return signature;
 }
 
 int similarity(const Signature& a, const Signature& b)

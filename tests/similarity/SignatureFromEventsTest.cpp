@@ -149,6 +149,9 @@ std::vector<Layout> layouts()
     out.push_back({ "steps at the bounds", smf(1, 480, { line(0, bounds) }) });
     // One long track, which the walk reads in pieces (the second half read ahead).
     out.push_back({ "one long track", smf(0, 96, { line(2, melody(5, 6000)) }) });
+    // So many notes that the room they took is given back; the files after it are read
+    // with fresh room.
+    out.push_back({ "a very large file", smf(1, 480, { line(3, melody(6, 70000)), line(4, a) }) });
     out.push_back({ "smpte time", smf(1, 0xE728, { line(0, a), line(1, b) }) });
     return out;
 }
