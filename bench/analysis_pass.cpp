@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -324,3 +325,32 @@ BENCHMARK(BM_FromEventsOnly<false>)->SDX_SIZES;
 BENCHMARK(BM_PictureFromEventsOnly)->SDX_SIZES;
 
 BENCHMARK_MAIN();
+
+// The similarity signature from the events the walk kept, timed by itself around each
+// call (the walk before it runs untimed, so the caches are as the one pass leaves them),
+// and the plain walk with its own reading, the reference for files whose chunks the
+// length's walk does not keep.
+namespace {
+
+void BM_SignatureFromKeptEvents(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        const auto start = std::chrono::steady_clock::now();
+        if (events.read)
+            benchmark::DoNotOptimize(sdx::similarity::signatureOf(events));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
+}
+
+void BM_SignaturePlainWalk(benchmark::State& state)
+{
+    run(state, [](const Bytes& file) { benchmark::DoNotOptimize(sdx::similarity::detail::signatureOfPlainly(file)); });
+}
+
+} // namespace
+
+BENCHMARK(BM_SignatureFromKeptEvents)->SDX_SIZES->UseManualTime();
+BENCHMARK(BM_SignaturePlainWalk)->SDX_SIZES;

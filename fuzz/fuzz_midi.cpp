@@ -16,10 +16,12 @@
 #include "music/MusicDetails.h"
 #include "music/RollThumbnail.h"
 #include "similarity/FileAnalysis.h"
+#include "similarity/RhythmClass.h"
 #include "similarity/Signature.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -212,6 +214,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!(signature == sdx::similarity::detail::signatureOfPlainly(bytes)))
         std::abort();
+    // The rhythm class without the division, on steps of any length the bytes make.
+    if (bytes.size() >= 16) {
+        std::uint64_t before = 0;
+        std::uint64_t now = 0;
+        std::memcpy(&before, bytes.data(), 8);
+        std::memcpy(&now, bytes.data() + 8, 8);
+        for (const unsigned shift : { 0u, 11u, 40u, 56u }) {
+            const std::uint64_t b = std::max<std::uint64_t>(1, before >> shift);
+            if (sdx::similarity::detail::rhythmClass(b, now >> shift)
+                != sdx::similarity::detail::rhythmClassByDivision(b, now >> shift))
+                std::abort();
+        }
+    }
 
     // The one pass gives what each gives alone.
     const sdx::similarity::FileAnalysis pass = sdx::similarity::analyseEvents(bytes, bpm);
