@@ -1,6 +1,7 @@
 #include "midi/TrackParser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -36,6 +37,30 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // lane's note buffer, the place moving on only for a note-on: no branch on the kind
 // of event. The notes get their ticks when the digits are folded.
 constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
+
+// What a lane's step needs of a status byte, looked up at each new status so that
+// the step spends no branches on it: bits 0-7 the last byte of the delta time and
+// the data bytes of a message with that status; 8-18 its channel << 7; 19 set for a
+// note-on, 20 for a note-off, 21 for a program change, 22 for a control change, 23
+// for two data bytes; 24-31 the status byte itself.
+constexpr std::uint32_t statusBits(unsigned s)
+{
+    const std::uint32_t bytes = 1u + kChannelDataBytes[s >> 4];
+    const std::uint32_t channel = (s & 0x0Fu) << 15;
+    const std::uint32_t noteOn = std::uint32_t { (s & 0xF0) == 0x90 } << 19;
+    const std::uint32_t noteOff = std::uint32_t { (s & 0xF0) == 0x80 } << 20;
+    const std::uint32_t program = std::uint32_t { (s & 0xF0) == 0xC0 } << 21;
+    const std::uint32_t control = std::uint32_t { (s & 0xF0) == 0xB0 } << 22;
+    const std::uint32_t twoBytes = std::uint32_t { bytes == 3 } << 23;
+    return bytes | channel | noteOn | noteOff | program | control | twoBytes | s << 24;
+}
+
+constexpr auto kStatusBits = [] {
+    std::array<std::uint32_t, 256> bits {};
+    for (unsigned s = 0; s < 256; ++s)
+        bits[s] = statusBits(s);
+    return bits;
+}();
 
 // The block's note-ons with the digit sums at each, until the block is folded. Kept
 // apart from the lanes and handed to each step, so that writing a note cannot be
@@ -95,10 +120,8 @@ template <bool kNotes, bool kEvents> struct FastLane
         join = c.join;
         tick = c.tick;
         digits = 0;
-        running = c.running;
         notes = c.notes;
-        status = 0;
-        newStatus(c.running);
+        status = kStatusBits[c.running];
     }
     std::size_t pos = 0;
     std::size_t start = 0;
@@ -109,28 +132,13 @@ template <bool kNotes, bool kEvents> struct FastLane
     // The digits of the delta times summed in four 16-bit fields, weights 2^21, 2^7,
     // 2^14 and 1 from the lowest field up; at most 512 x 127 each.
     std::uint64_t digits = 0;
-    std::uint8_t running = 0;
     TrackNotes* notes = nullptr;
-    // What each step needs of the running status, and the notes buffered, in one
-    // number so that each lane takes few registers: bits 0-7 the last
-    // byte of the delta time and the data bytes of a message with the running
-    // status; 8-18 its channel << 7; 19 set for a note-on, 20 for a note-off, 21 for
-    // a program change, 22 for a control change, 23 for two data bytes; 32 up the
-    // events in the buffer.
+    // The running status as kStatusBits gives it, and the events buffered from bit
+    // 32 up, in one number so that each lane takes few registers.
     std::uint64_t status = 0;
 
-    void newStatus(std::uint8_t s)
-    {
-        const std::uint64_t bytes = 1u + kChannelDataBytes[s >> 4];
-        const std::uint64_t channel = std::uint64_t { s & 0x0Fu } << 15;
-        const std::uint64_t noteOn = std::uint64_t { (s & 0xF0) == 0x90 } << 19;
-        const std::uint64_t noteOff = std::uint64_t { (s & 0xF0) == 0x80 } << 20;
-        const std::uint64_t program = std::uint64_t { (s & 0xF0) == 0xC0 } << 21;
-        const std::uint64_t control = std::uint64_t { (s & 0xF0) == 0xB0 } << 22;
-        const std::uint64_t twoBytes = std::uint64_t { bytes == 3 } << 23;
-        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn | noteOff | program | control
-            | twoBytes;
-    }
+    void newStatus(std::uint8_t s) { status = (status & ~std::uint64_t { 0xFFFFFFFF }) | kStatusBits[s]; }
+    std::uint8_t running() const { return static_cast<std::uint8_t>(status >> 24); }
     std::uint32_t buffered() const { return static_cast<std::uint32_t>(status >> 32); }
 
     // The largest step of take: a delta time of four bytes, a status, two data bytes.
@@ -166,7 +174,6 @@ template <bool kNotes, bool kEvents> struct FastLane
         if (first & 0x80) [[unlikely]] {
             if (first >= 0xF0)
                 return false;
-            running = first;
             newStatus(first);
             ++pos;
         }
@@ -205,7 +212,7 @@ template <bool kNotes, bool kEvents> struct FastLane
     // join is reached.
     bool nextBlock(NoteBuffer* buffer)
     {
-        if (!running || limit <= pos || limit - pos < 8 || pos >= join)
+        if (!running() || limit <= pos || limit - pos < 8 || pos >= join)
             return false;
         foldDigits(buffer);
         end = std::min({ limit - 7, pos + kBlock, join });
@@ -240,7 +247,7 @@ template <bool kNotes, bool kEvents> struct FastLane
         foldDigits(buffer);
         c.pos = pos;
         c.tick = tick;
-        c.running = running;
+        c.running = running();
         c.result.lastTick = tick;
         c.result.stop = pos;
     }
