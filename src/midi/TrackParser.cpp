@@ -33,9 +33,10 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // stops, leaving the cursor on the event, at system and meta events, at numbers of
 // more than four bytes and near the end of the track.
 //
-// With kNotes, every event also leaves the digit sums and its channel and key in the
+// With kNotes, the lane adds up the delta times themselves instead (see
+// deltaOfNumber), and every event also leaves its tick and its channel and key in the
 // lane's note buffer, the place moving on only for a note-on: no branch on the kind
-// of event. The notes get their ticks when the digits are folded.
+// of event. The buffer goes into the track's notes when the block is folded.
 constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
 // What a lane's step needs of a status byte, looked up at each new status so that
@@ -65,6 +66,20 @@ constexpr auto kStatusBits = [] {
 // The block's note-ons with the digit sums at each, until the block is folded. Kept
 // apart from the lanes and handed to each step, so that writing a note cannot be
 // taken for a write to a lane's values.
+// The delta time of a number of up to four bytes as take holds it: its last byte in
+// the highest place, the bytes before it below, continuation bits still set. The
+// bytes are paired into two 14-bit numbers in 16-bit fields, and one multiplication
+// puts the first pair above the second without the fields overlapping.
+constexpr std::uint32_t deltaOfNumber(std::uint32_t number)
+{
+    const std::uint32_t pairs = ((number & 0x007F007Fu) << 7) + (number >> 8 & 0x007F007Fu);
+    return static_cast<std::uint32_t>((std::uint64_t { pairs } * 0x40000001u) >> 16 & 0x0FFFFFFFu);
+}
+
+static_assert(deltaOfNumber(0x7FFFFFFFu) == 0x0FFFFFFFu); // FF FF FF 7F
+static_assert(deltaOfNumber(0x00810000u) == 0x80u); // 81 00
+static_assert(deltaOfNumber(0x7F000000u) == 0x7Fu); // 7F
+
 // The ticks of digit sums (see FastLane::digits).
 constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
 {
@@ -74,7 +89,7 @@ constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
-    std::uint64_t digits[kCapacity];
+    std::uint64_t ticks[kCapacity];
     std::uint32_t channelKey[kCapacity];
 };
 
@@ -82,28 +97,30 @@ struct NoteBuffer
 // strike to the notes, the rest to the events, both written every time and the place
 // moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
 // lanes.
-[[gnu::noinline]] void foldEvents(
-    TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t from)
+[[gnu::noinline]] void foldEvents(TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered)
 {
-    TrackNotes::Note* __restrict out = notes.room(buffered);
-    TrackNotes::Event* __restrict events = notes.eventRoom(buffered);
-    const std::uint64_t* __restrict digitSums = buffer.digits;
+    TrackNotes::Note* const notesAt = notes.room(buffered);
+    TrackNotes::Event* const eventsAt = notes.eventRoom(buffered);
+    TrackNotes::Note* __restrict out = notesAt;
+    TrackNotes::Event* __restrict events = eventsAt;
+    const std::uint64_t* __restrict ticks = buffer.ticks;
     const std::uint32_t* __restrict words = buffer.channelKey;
-    const auto before = static_cast<std::uint32_t>(notes.notes().size());
-    std::uint32_t on = 0;
-    std::uint32_t other = 0;
+    auto on = static_cast<std::uint32_t>(notes.notes().size());
     for (std::uint32_t i = 0; i < buffered; ++i) {
-        const std::uint64_t at = from + ticksOfDigits(digitSums[i]);
+        const std::uint64_t at = ticks[i];
         const std::uint32_t word = words[i];
-        const std::uint32_t channelKey = word & 0x7FF;
         const std::uint32_t isOn = (word >> 11 & 1) & ((word >> 16) != 0);
-        out[on] = { at, channelKey };
-        events[other] = { at, word, before + on };
+        out->tick = at;
+        out->channelKey = word & 0x7FF;
+        events->tick = at;
+        events->word = word;
+        events->notesBefore = on;
         on += isOn;
-        other += 1 - isOn;
+        out += isOn;
+        events += 1 - isOn;
     }
-    notes.commit(on);
-    notes.commitEvents(other);
+    notes.commit(static_cast<std::size_t>(out - notesAt));
+    notes.commitEvents(static_cast<std::size_t>(events - eventsAt));
 }
 
 template <bool kNotes, bool kEvents> struct FastLane
@@ -130,7 +147,8 @@ template <bool kNotes, bool kEvents> struct FastLane
     std::size_t join = 0;
     std::uint64_t tick = 0;
     // The digits of the delta times summed in four 16-bit fields, weights 2^21, 2^7,
-    // 2^14 and 1 from the lowest field up; at most 512 x 127 each.
+    // 2^14 and 1 from the lowest field up; at most 512 x 127 each. Without kNotes only:
+    // with them the tick itself is carried.
     std::uint64_t digits = 0;
     TrackNotes* notes = nullptr;
     // The running status as kStatusBits gives it, and the events buffered from bit
@@ -181,14 +199,17 @@ template <bool kNotes, bool kEvents> struct FastLane
         pos += more + (status & 0xFF); // at most 7 bytes on
         // The delta time's digits, last one in the highest byte, spread to 16-bit
         // fields (top ^ 31 is 31 - top).
-        const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
-        digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
+        const std::uint32_t number = word << (top ^ 31u);
+        if constexpr (kNotes)
+            tick += deltaOfNumber(number);
+        else
+            digits += (std::uint64_t { number & 0x7F7F7F7Fu } * 0x1000001u) & 0x00FF00FF00FF00FFu;
         if constexpr (kEvents) {
             // Every channel event takes a place, with its kind bits, channel and both
             // bytes behind it as they stand: what it is, is worked out when the
             // block is folded, away from the chain of positions.
             const std::size_t at = status >> 32;
-            buffer->digits[at] = digits;
+            buffer->ticks[at] = tick;
             const std::uint32_t second = data[dataAt + 1] & (0u - static_cast<std::uint32_t>(status >> 23 & 1));
             buffer->channelKey[at]
                 = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu) | second << 16;
@@ -199,7 +220,7 @@ template <bool kNotes, bool kEvents> struct FastLane
             const std::uint8_t key = data[dataAt];
             const std::uint8_t velocity = data[dataAt + 1];
             const std::size_t at = status >> 32;
-            buffer->digits[at] = digits;
+            buffer->ticks[at] = tick;
             buffer->channelKey[at] = static_cast<std::uint32_t>(status >> 8 & 0x7FF) | (key & 0x7Fu);
             status += std::uint64_t { (status >> 19) & (velocity != 0) } << 32;
         }
@@ -226,18 +247,20 @@ template <bool kNotes, bool kEvents> struct FastLane
         if constexpr (kEvents) {
             // The note-ons to the notes, the rest to the events, both written every
             // time and the place moved on for the one that holds it.
-            foldEvents(*notes, *buffer, buffered(), tick);
+            foldEvents(*notes, *buffer, buffered());
             status &= 0xFFFFFFFF;
         } else if constexpr (kNotes) {
             const std::uint32_t buffered = this->buffered();
             TrackNotes::Note* out = notes->room(buffered);
             for (std::uint32_t i = 0; i < buffered; ++i)
-                out[i] = { tick + ticksOf(buffer->digits[i]), buffer->channelKey[i] };
+                out[i] = { buffer->ticks[i], buffer->channelKey[i] };
             notes->commit(buffered);
             status &= 0xFFFFFFFF;
         }
-        tick += ticksOf(digits);
-        digits = 0;
+        if constexpr (!kNotes) {
+            tick += ticksOf(digits);
+            digits = 0;
+        }
     }
 
     void storeTo(TrackCursor& c, const NoteBuffer* buffer)
