@@ -89,7 +89,8 @@ constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
-    std::uint64_t ticks[kCapacity];
+    std::uint64_t ticks[kCapacity]; // with kNotes only
+    std::uint32_t deltas[kCapacity]; // with kEvents
     std::uint32_t channelKey[kCapacity];
 };
 
@@ -97,17 +98,19 @@ struct NoteBuffer
 // strike to the notes, the rest to the events, both written every time and the place
 // moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
 // lanes.
-[[gnu::noinline]] void foldEvents(TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered)
+[[gnu::noinline]] std::uint64_t foldEvents(
+    TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t tick)
 {
     TrackNotes::Note* const notesAt = notes.room(buffered);
     TrackNotes::Event* const eventsAt = notes.eventRoom(buffered);
     TrackNotes::Note* __restrict out = notesAt;
     TrackNotes::Event* __restrict events = eventsAt;
-    const std::uint64_t* __restrict ticks = buffer.ticks;
+    const std::uint32_t* __restrict deltas = buffer.deltas;
     const std::uint32_t* __restrict words = buffer.channelKey;
     auto on = static_cast<std::uint32_t>(notes.notes().size());
     for (std::uint32_t i = 0; i < buffered; ++i) {
-        const std::uint64_t at = ticks[i];
+        tick += deltas[i];
+        const std::uint64_t at = tick;
         const std::uint32_t word = words[i];
         const std::uint32_t isOn = (word >> 11 & 1) & ((word >> 16) != 0);
         out->tick = at;
@@ -121,6 +124,7 @@ struct NoteBuffer
     }
     notes.commit(static_cast<std::size_t>(out - notesAt));
     notes.commitEvents(static_cast<std::size_t>(events - eventsAt));
+    return tick;
 }
 
 template <bool kNotes, bool kEvents> struct FastLane
@@ -200,16 +204,17 @@ template <bool kNotes, bool kEvents> struct FastLane
         // The delta time's digits, last one in the highest byte, spread to 16-bit
         // fields (top ^ 31 is 31 - top).
         const std::uint32_t number = word << (top ^ 31u);
-        if constexpr (kNotes)
-            tick += deltaOfNumber(number);
-        else
+        // With kEvents the buffer holds each delta time, summed when it is folded.
+        if constexpr (!kNotes)
             digits += (std::uint64_t { number & 0x7F7F7F7Fu } * 0x1000001u) & 0x00FF00FF00FF00FFu;
+        else if constexpr (!kEvents)
+            tick += deltaOfNumber(number);
         if constexpr (kEvents) {
             // Every channel event takes a place, with its kind bits, channel and both
             // bytes behind it as they stand: what it is, is worked out when the
             // block is folded, away from the chain of positions.
             const std::size_t at = status >> 32;
-            buffer->ticks[at] = tick;
+            buffer->deltas[at] = deltaOfNumber(number);
             const std::uint32_t second = data[dataAt + 1] & (0u - static_cast<std::uint32_t>(status >> 23 & 1));
             buffer->channelKey[at]
                 = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu) | second << 16;
@@ -247,7 +252,7 @@ template <bool kNotes, bool kEvents> struct FastLane
         if constexpr (kEvents) {
             // The note-ons to the notes, the rest to the events, both written every
             // time and the place moved on for the one that holds it.
-            foldEvents(*notes, *buffer, buffered());
+            tick = foldEvents(*notes, *buffer, buffered(), tick);
             status &= 0xFFFFFFFF;
         } else if constexpr (kNotes) {
             const std::uint32_t buffered = this->buffered();
