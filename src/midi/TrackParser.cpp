@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +20,15 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
         return v;
     else
         return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
+}
+
+// A number whose lower half comes first in memory stored as such.
+constexpr std::uint64_t littleEndian64(std::uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return v;
+    else
+        return v >> 32 | v << 32;
 }
 
 // Channel messages, the bulk of every file, take this fast path. It runs only on a
@@ -86,11 +96,15 @@ constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
     return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
 }
 
+static_assert(offsetof(TrackNotes::Event, notesBefore) == offsetof(TrackNotes::Event, word) + 4);
+
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
     std::uint64_t ticks[kCapacity]; // with kNotes only
-    std::uint32_t deltas[kCapacity]; // with kEvents
+    // With kEvents: each event's delta time as take holds it (see deltaOfNumber),
+    // decoded when the block is folded, and its word (TrackNotes::eventWord).
+    std::uint32_t deltas[kCapacity];
     std::uint32_t channelKey[kCapacity];
 };
 
@@ -98,9 +112,21 @@ struct NoteBuffer
 // strike to the notes, the rest to the events, both written every time and the place
 // moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
 // lanes.
-[[gnu::noinline]] std::uint64_t foldEvents(
-    TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t tick)
+// The delta times of a lane's block from the numbers take buffered, each on its own
+// (deltaOfNumber in 32-bit steps), so that the compiler works on several at once.
+void decodeDeltas(std::uint32_t* __restrict deltas, std::uint32_t buffered)
 {
+    for (std::uint32_t i = 0; i < buffered; ++i) {
+        const std::uint32_t number = deltas[i];
+        const std::uint32_t pairs = ((number & 0x007F007Fu) << 7) + (number >> 8 & 0x007F007Fu);
+        deltas[i] = (pairs >> 16) + ((pairs & 0x3FFFu) << 14);
+    }
+}
+
+[[gnu::noinline]] std::uint64_t foldEvents(
+    TrackNotes& notes, NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t tick)
+{
+    decodeDeltas(buffer.deltas, buffered);
     TrackNotes::Note* const notesAt = notes.room(buffered);
     TrackNotes::Event* const eventsAt = notes.eventRoom(buffered);
     TrackNotes::Note* __restrict out = notesAt;
@@ -116,8 +142,9 @@ struct NoteBuffer
         out->tick = at;
         out->channelKey = word & 0x7FF;
         events->tick = at;
-        events->word = word;
-        events->notesBefore = on;
+        // The word and the notes before it in one store.
+        const std::uint64_t tail = littleEndian64(word | std::uint64_t { on } << 32);
+        std::memcpy(&events->word, &tail, sizeof tail);
         on += isOn;
         out += isOn;
         events += 1 - isOn;
@@ -214,7 +241,7 @@ template <bool kNotes, bool kEvents> struct FastLane
             // bytes behind it as they stand: what it is, is worked out when the
             // block is folded, away from the chain of positions.
             const std::size_t at = status >> 32;
-            buffer->deltas[at] = deltaOfNumber(number);
+            buffer->deltas[at] = number; // decoded when folded
             const std::uint32_t second = data[dataAt + 1] & (0u - static_cast<std::uint32_t>(status >> 23 & 1));
             buffer->channelKey[at]
                 = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu) | second << 16;
@@ -247,7 +274,7 @@ template <bool kNotes, bool kEvents> struct FastLane
 
     static std::uint64_t ticksOf(std::uint64_t d) { return ticksOfDigits(d); }
 
-    void foldDigits([[maybe_unused]] const NoteBuffer* buffer)
+    void foldDigits([[maybe_unused]] NoteBuffer* buffer)
     {
         if constexpr (kEvents) {
             // The note-ons to the notes, the rest to the events, both written every
@@ -268,7 +295,7 @@ template <bool kNotes, bool kEvents> struct FastLane
         }
     }
 
-    void storeTo(TrackCursor& c, const NoteBuffer* buffer)
+    void storeTo(TrackCursor& c, NoteBuffer* buffer)
     {
         if (pos == start)
             return;
