@@ -22,8 +22,8 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
         return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
 }
 
-// A number whose lower half comes first in memory stored as such.
-constexpr std::uint64_t littleEndian64(std::uint64_t v)
+// Two 32-bit numbers as one whose store puts the lower half first in memory.
+constexpr std::uint64_t lowerHalfFirst(std::uint64_t v)
 {
     if constexpr (std::endian::native == std::endian::little)
         return v;
@@ -143,7 +143,7 @@ void decodeDeltas(std::uint32_t* __restrict deltas, std::uint32_t buffered)
         out->channelKey = word & 0x7FF;
         events->tick = at;
         // The word and the notes before it in one store.
-        const std::uint64_t tail = littleEndian64(word | std::uint64_t { on } << 32);
+        const std::uint64_t tail = lowerHalfFirst(word | std::uint64_t { on } << 32);
         std::memcpy(&events->word, &tail, sizeof tail);
         on += isOn;
         out += isOn;
