@@ -43,10 +43,14 @@ constexpr std::uint64_t lowerHalfFirst(std::uint64_t v)
 // stops, leaving the cursor on the event, at system and meta events, at numbers of
 // more than four bytes and near the end of the track.
 //
-// With kNotes, the lane adds up the delta times themselves instead (see
-// deltaOfNumber), and every event also leaves its tick and its channel and key in the
+// With kNotes, every event also leaves the digit sums and its channel and key in the
 // lane's note buffer, the place moving on only for a note-on: no branch on the kind
-// of event. The buffer goes into the track's notes when the block is folded.
+// of event. The notes get their ticks when the digits are folded.
+//
+// With kEvents, every event takes a place with its delta time as read and its word
+// (TrackNotes::eventWord), and no digits are summed: the fold decodes the delta
+// times of the block (deltaOfNumber) and sums them into each event's tick, off the
+// chain of positions and with one register less in each lane.
 constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
 // What a lane's step needs of a status byte, looked up at each new status so that
@@ -73,17 +77,15 @@ constexpr auto kStatusBits = [] {
     return bits;
 }();
 
-// The block's note-ons with the digit sums at each, until the block is folded. Kept
-// apart from the lanes and handed to each step, so that writing a note cannot be
-// taken for a write to a lane's values.
 // The delta time of a number of up to four bytes as take holds it: its last byte in
 // the highest place, the bytes before it below, continuation bits still set. The
-// bytes are paired into two 14-bit numbers in 16-bit fields, and one multiplication
-// puts the first pair above the second without the fields overlapping.
+// bytes are paired into two 14-bit numbers in 16-bit fields, then the first pair is
+// put above the second; 32-bit steps only, so that a block's are decoded several at
+// once.
 constexpr std::uint32_t deltaOfNumber(std::uint32_t number)
 {
     const std::uint32_t pairs = ((number & 0x007F007Fu) << 7) + (number >> 8 & 0x007F007Fu);
-    return static_cast<std::uint32_t>((std::uint64_t { pairs } * 0x40000001u) >> 16 & 0x0FFFFFFFu);
+    return (pairs >> 16) + ((pairs & 0x3FFFu) << 14);
 }
 
 static_assert(deltaOfNumber(0x7FFFFFFFu) == 0x0FFFFFFFu); // FF FF FF 7F
@@ -98,10 +100,13 @@ constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
 
 static_assert(offsetof(TrackNotes::Event, notesBefore) == offsetof(TrackNotes::Event, word) + 4);
 
+// The block's events until the block is folded. Kept apart from the lanes and handed
+// to each step, so that writing an event cannot be taken for a write to a lane's
+// values.
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
-    std::uint64_t ticks[kCapacity]; // with kNotes only
+    std::uint64_t digits[kCapacity]; // the digit sums at each note-on, with kNotes only
     // With kEvents: each event's delta time as take holds it (see deltaOfNumber),
     // decoded when the block is folded, and its word (TrackNotes::eventWord).
     std::uint32_t deltas[kCapacity];
@@ -112,15 +117,12 @@ struct NoteBuffer
 // strike to the notes, the rest to the events, both written every time and the place
 // moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
 // lanes.
-// The delta times of a lane's block from the numbers take buffered, each on its own
-// (deltaOfNumber in 32-bit steps), so that the compiler works on several at once.
+// The delta times of a lane's block from the numbers take buffered, each on its own,
+// so that the compiler works on several at once.
 void decodeDeltas(std::uint32_t* __restrict deltas, std::uint32_t buffered)
 {
-    for (std::uint32_t i = 0; i < buffered; ++i) {
-        const std::uint32_t number = deltas[i];
-        const std::uint32_t pairs = ((number & 0x007F007Fu) << 7) + (number >> 8 & 0x007F007Fu);
-        deltas[i] = (pairs >> 16) + ((pairs & 0x3FFFu) << 14);
-    }
+    for (std::uint32_t i = 0; i < buffered; ++i)
+        deltas[i] = deltaOfNumber(deltas[i]);
 }
 
 [[gnu::noinline]] std::uint64_t foldEvents(
@@ -178,8 +180,7 @@ template <bool kNotes, bool kEvents> struct FastLane
     std::size_t join = 0;
     std::uint64_t tick = 0;
     // The digits of the delta times summed in four 16-bit fields, weights 2^21, 2^7,
-    // 2^14 and 1 from the lowest field up; at most 512 x 127 each. Without kNotes only:
-    // with them the tick itself is carried.
+    // 2^14 and 1 from the lowest field up; at most 512 x 127 each. Not with kEvents.
     std::uint64_t digits = 0;
     TrackNotes* notes = nullptr;
     // The running status as kStatusBits gives it, and the events buffered from bit
@@ -232,10 +233,8 @@ template <bool kNotes, bool kEvents> struct FastLane
         // fields (top ^ 31 is 31 - top).
         const std::uint32_t number = word << (top ^ 31u);
         // With kEvents the buffer holds each delta time, summed when it is folded.
-        if constexpr (!kNotes)
+        if constexpr (!kEvents)
             digits += (std::uint64_t { number & 0x7F7F7F7Fu } * 0x1000001u) & 0x00FF00FF00FF00FFu;
-        else if constexpr (!kEvents)
-            tick += deltaOfNumber(number);
         if constexpr (kEvents) {
             // Every channel event takes a place, with its kind bits, channel and both
             // bytes behind it as they stand: what it is, is worked out when the
@@ -252,7 +251,7 @@ template <bool kNotes, bool kEvents> struct FastLane
             const std::uint8_t key = data[dataAt];
             const std::uint8_t velocity = data[dataAt + 1];
             const std::size_t at = status >> 32;
-            buffer->ticks[at] = tick;
+            buffer->digits[at] = digits;
             buffer->channelKey[at] = static_cast<std::uint32_t>(status >> 8 & 0x7FF) | (key & 0x7Fu);
             status += std::uint64_t { (status >> 19) & (velocity != 0) } << 32;
         }
@@ -285,11 +284,11 @@ template <bool kNotes, bool kEvents> struct FastLane
             const std::uint32_t buffered = this->buffered();
             TrackNotes::Note* out = notes->room(buffered);
             for (std::uint32_t i = 0; i < buffered; ++i)
-                out[i] = { buffer->ticks[i], buffer->channelKey[i] };
+                out[i] = { tick + ticksOf(buffer->digits[i]), buffer->channelKey[i] };
             notes->commit(buffered);
             status &= 0xFFFFFFFF;
         }
-        if constexpr (!kNotes) {
+        if constexpr (!kEvents) {
             tick += ticksOf(digits);
             digits = 0;
         }
