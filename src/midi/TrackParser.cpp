@@ -113,10 +113,6 @@ struct NoteBuffer
     std::uint32_t channelKey[kCapacity];
 };
 
-// The events of a lane's block into its track's notes and events: the note-ons that
-// strike to the notes, the rest to the events, both written every time and the place
-// moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
-// lanes.
 // The delta times of a lane's block from the numbers take buffered, each on its own,
 // so that the compiler works on several at once.
 void decodeDeltas(std::uint32_t* __restrict deltas, std::uint32_t buffered)
@@ -125,6 +121,10 @@ void decodeDeltas(std::uint32_t* __restrict deltas, std::uint32_t buffered)
         deltas[i] = deltaOfNumber(deltas[i]);
 }
 
+// The events of a lane's block into its track's notes and events: the note-ons that
+// strike to the notes, the rest to the events, both written every time and the place
+// moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
+// lanes.
 [[gnu::noinline]] std::uint64_t foldEvents(
     TrackNotes& notes, NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t tick)
 {
