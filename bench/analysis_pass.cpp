@@ -223,6 +223,19 @@ void BM_OnePassWalk(benchmark::State& state)
     });
 }
 
+// The walk keeping the events with both fingerprints (the music one from the walk, the
+// content hash) and nothing else: the part of the one pass that src/midi does, its
+// events kept in the thread's room as the scan keeps them.
+void BM_WalkWithBothFingerprints(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    run(state, [&](const Bytes& file) {
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        benchmark::DoNotOptimize(sdx::maintenance::fingerprintsOf(file, music));
+    });
+}
+
 template <bool kDetails, bool kSignature> void BM_OnePassWith(benchmark::State& state)
 {
     thread_local FileEvents events;
@@ -315,6 +328,7 @@ BENCHMARK(BM_Signature)->SDX_SIZES;
 BENCHMARK(BM_RollThumbnail)->SDX_SIZES;
 BENCHMARK(BM_PartsOneAfterAnother)->SDX_SIZES;
 BENCHMARK(BM_OnePassWalk)->SDX_SIZES;
+BENCHMARK(BM_WalkWithBothFingerprints)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, false>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<false, true>)->SDX_SIZES;
 BENCHMARK(BM_OnePassWith<true, true>)->SDX_SIZES;

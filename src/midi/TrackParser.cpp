@@ -1,7 +1,9 @@
 #include "midi/TrackParser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +22,15 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
         return (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
 }
 
+// Two 32-bit numbers as one whose store puts the lower half first in memory.
+constexpr std::uint64_t lowerHalfFirst(std::uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return v;
+    else
+        return v >> 32 | v << 32;
+}
+
 // Channel messages, the bulk of every file, take this fast path. It runs only on a
 // track that has a running status already (the careful step reads the first status)
 // and only while at least eight bytes are left, so nothing in it is bounds-checked:
@@ -35,50 +46,114 @@ constexpr std::uint32_t littleEndian(std::uint32_t v)
 // With kNotes, every event also leaves the digit sums and its channel and key in the
 // lane's note buffer, the place moving on only for a note-on: no branch on the kind
 // of event. The notes get their ticks when the digits are folded.
+//
+// With kEvents, every event takes a place with its delta time as read and its word
+// (TrackNotes::eventWord), and no digits are summed: the fold decodes the delta
+// times of the block (deltaOfNumber) and sums them into each event's tick, off the
+// chain of positions and with one register less in each lane.
 constexpr std::size_t kBlock = 1024; // at most 512 events: each takes two bytes or more
 
-// The block's note-ons with the digit sums at each, until the block is folded. Kept
-// apart from the lanes and handed to each step, so that writing a note cannot be
-// taken for a write to a lane's values.
+// What a lane's step needs of a status byte, looked up at each new status so that
+// the step spends no branches on it: bits 0-7 the last byte of the delta time and
+// the data bytes of a message with that status; 8-18 its channel << 7; 19 set for a
+// note-on, 20 for a note-off, 21 for a program change, 22 for a control change, 23
+// for two data bytes; 24-31 the status byte itself.
+constexpr std::uint32_t statusBits(unsigned s)
+{
+    const std::uint32_t bytes = 1u + kChannelDataBytes[s >> 4];
+    const std::uint32_t channel = (s & 0x0Fu) << 15;
+    const std::uint32_t noteOn = std::uint32_t { (s & 0xF0) == 0x90 } << 19;
+    const std::uint32_t noteOff = std::uint32_t { (s & 0xF0) == 0x80 } << 20;
+    const std::uint32_t program = std::uint32_t { (s & 0xF0) == 0xC0 } << 21;
+    const std::uint32_t control = std::uint32_t { (s & 0xF0) == 0xB0 } << 22;
+    const std::uint32_t twoBytes = std::uint32_t { bytes == 3 } << 23;
+    return bytes | channel | noteOn | noteOff | program | control | twoBytes | s << 24;
+}
+
+constexpr auto kStatusBits = [] {
+    std::array<std::uint32_t, 256> bits {};
+    for (unsigned s = 0; s < 256; ++s)
+        bits[s] = statusBits(s);
+    return bits;
+}();
+
+// The delta time of a number of up to four bytes as take holds it: its last byte in
+// the highest place, the bytes before it below, continuation bits still set. The
+// bytes are paired into two 14-bit numbers in 16-bit fields, then the first pair is
+// put above the second; 32-bit steps only, so that a block's are decoded several at
+// once.
+constexpr std::uint32_t deltaOfNumber(std::uint32_t number)
+{
+    const std::uint32_t pairs = ((number & 0x007F007Fu) << 7) + (number >> 8 & 0x007F007Fu);
+    return (pairs >> 16) + ((pairs & 0x3FFFu) << 14);
+}
+
+static_assert(deltaOfNumber(0x7FFFFFFFu) == 0x0FFFFFFFu); // FF FF FF 7F
+static_assert(deltaOfNumber(0x00810000u) == 0x80u); // 81 00
+static_assert(deltaOfNumber(0x7F000000u) == 0x7Fu); // 7F
+
 // The ticks of digit sums (see FastLane::digits).
 constexpr std::uint64_t ticksOfDigits(std::uint64_t d)
 {
     return ((d & 0xFFFF) << 21) + ((d >> 16 & 0xFFFF) << 7) + ((d >> 32 & 0xFFFF) << 14) + (d >> 48);
 }
 
+static_assert(offsetof(TrackNotes::Event, notesBefore) == offsetof(TrackNotes::Event, word) + 4);
+
+// The block's events until the block is folded. Kept apart from the lanes and handed
+// to each step, so that writing an event cannot be taken for a write to a lane's
+// values.
 struct NoteBuffer
 {
     static constexpr std::size_t kCapacity = kBlock / 2 + 8; // one per event
-    std::uint64_t digits[kCapacity];
+    std::uint64_t digits[kCapacity]; // the digit sums at each note-on, with kNotes only
+    // With kEvents: each event's delta time as take holds it (see deltaOfNumber),
+    // decoded when the block is folded, and its word (TrackNotes::eventWord).
+    std::uint32_t deltas[kCapacity];
     std::uint32_t channelKey[kCapacity];
 };
+
+// The delta times of a lane's block from the numbers take buffered, each on its own,
+// so that the compiler works on several at once.
+void decodeDeltas(std::uint32_t* __restrict deltas, std::uint32_t buffered)
+{
+    for (std::uint32_t i = 0; i < buffered; ++i)
+        deltas[i] = deltaOfNumber(deltas[i]);
+}
 
 // The events of a lane's block into its track's notes and events: the note-ons that
 // strike to the notes, the rest to the events, both written every time and the place
 // moved on for the one that holds it. Kept out of the lanes' loop, whose registers hold the
 // lanes.
-[[gnu::noinline]] void foldEvents(
-    TrackNotes& notes, const NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t from)
+[[gnu::noinline]] std::uint64_t foldEvents(
+    TrackNotes& notes, NoteBuffer& buffer, std::uint32_t buffered, std::uint64_t tick)
 {
-    TrackNotes::Note* __restrict out = notes.room(buffered);
-    TrackNotes::Event* __restrict events = notes.eventRoom(buffered);
-    const std::uint64_t* __restrict digitSums = buffer.digits;
+    decodeDeltas(buffer.deltas, buffered);
+    TrackNotes::Note* const notesAt = notes.room(buffered);
+    TrackNotes::Event* const eventsAt = notes.eventRoom(buffered);
+    TrackNotes::Note* __restrict out = notesAt;
+    TrackNotes::Event* __restrict events = eventsAt;
+    const std::uint32_t* __restrict deltas = buffer.deltas;
     const std::uint32_t* __restrict words = buffer.channelKey;
-    const auto before = static_cast<std::uint32_t>(notes.notes().size());
-    std::uint32_t on = 0;
-    std::uint32_t other = 0;
+    auto on = static_cast<std::uint32_t>(notes.notes().size());
     for (std::uint32_t i = 0; i < buffered; ++i) {
-        const std::uint64_t at = from + ticksOfDigits(digitSums[i]);
+        tick += deltas[i];
+        const std::uint64_t at = tick;
         const std::uint32_t word = words[i];
-        const std::uint32_t channelKey = word & 0x7FF;
         const std::uint32_t isOn = (word >> 11 & 1) & ((word >> 16) != 0);
-        out[on] = { at, channelKey };
-        events[other] = { at, word, before + on };
+        out->tick = at;
+        out->channelKey = word & 0x7FF;
+        events->tick = at;
+        // The word and the notes before it in one store.
+        const std::uint64_t tail = lowerHalfFirst(word | std::uint64_t { on } << 32);
+        std::memcpy(&events->word, &tail, sizeof tail);
         on += isOn;
-        other += 1 - isOn;
+        out += isOn;
+        events += 1 - isOn;
     }
-    notes.commit(on);
-    notes.commitEvents(other);
+    notes.commit(static_cast<std::size_t>(out - notesAt));
+    notes.commitEvents(static_cast<std::size_t>(events - eventsAt));
+    return tick;
 }
 
 template <bool kNotes, bool kEvents> struct FastLane
@@ -95,10 +170,8 @@ template <bool kNotes, bool kEvents> struct FastLane
         join = c.join;
         tick = c.tick;
         digits = 0;
-        running = c.running;
         notes = c.notes;
-        status = 0;
-        newStatus(c.running);
+        status = kStatusBits[c.running];
     }
     std::size_t pos = 0;
     std::size_t start = 0;
@@ -107,30 +180,15 @@ template <bool kNotes, bool kEvents> struct FastLane
     std::size_t join = 0;
     std::uint64_t tick = 0;
     // The digits of the delta times summed in four 16-bit fields, weights 2^21, 2^7,
-    // 2^14 and 1 from the lowest field up; at most 512 x 127 each.
+    // 2^14 and 1 from the lowest field up; at most 512 x 127 each. Not with kEvents.
     std::uint64_t digits = 0;
-    std::uint8_t running = 0;
     TrackNotes* notes = nullptr;
-    // What each step needs of the running status, and the notes buffered, in one
-    // number so that each lane takes few registers: bits 0-7 the last
-    // byte of the delta time and the data bytes of a message with the running
-    // status; 8-18 its channel << 7; 19 set for a note-on, 20 for a note-off, 21 for
-    // a program change, 22 for a control change, 23 for two data bytes; 32 up the
-    // events in the buffer.
+    // The running status as kStatusBits gives it, and the events buffered from bit
+    // 32 up, in one number so that each lane takes few registers.
     std::uint64_t status = 0;
 
-    void newStatus(std::uint8_t s)
-    {
-        const std::uint64_t bytes = 1u + kChannelDataBytes[s >> 4];
-        const std::uint64_t channel = std::uint64_t { s & 0x0Fu } << 15;
-        const std::uint64_t noteOn = std::uint64_t { (s & 0xF0) == 0x90 } << 19;
-        const std::uint64_t noteOff = std::uint64_t { (s & 0xF0) == 0x80 } << 20;
-        const std::uint64_t program = std::uint64_t { (s & 0xF0) == 0xC0 } << 21;
-        const std::uint64_t control = std::uint64_t { (s & 0xF0) == 0xB0 } << 22;
-        const std::uint64_t twoBytes = std::uint64_t { bytes == 3 } << 23;
-        status = (status & ~std::uint64_t { 0xFFFFFFFF }) | bytes | channel | noteOn | noteOff | program | control
-            | twoBytes;
-    }
+    void newStatus(std::uint8_t s) { status = (status & ~std::uint64_t { 0xFFFFFFFF }) | kStatusBits[s]; }
+    std::uint8_t running() const { return static_cast<std::uint8_t>(status >> 24); }
     std::uint32_t buffered() const { return static_cast<std::uint32_t>(status >> 32); }
 
     // The largest step of take: a delta time of four bytes, a status, two data bytes.
@@ -166,7 +224,6 @@ template <bool kNotes, bool kEvents> struct FastLane
         if (first & 0x80) [[unlikely]] {
             if (first >= 0xF0)
                 return false;
-            running = first;
             newStatus(first);
             ++pos;
         }
@@ -174,14 +231,16 @@ template <bool kNotes, bool kEvents> struct FastLane
         pos += more + (status & 0xFF); // at most 7 bytes on
         // The delta time's digits, last one in the highest byte, spread to 16-bit
         // fields (top ^ 31 is 31 - top).
-        const std::uint32_t number = (word & 0x7F7F7F7Fu) << (top ^ 31u);
-        digits += (std::uint64_t { number } * 0x1000001u) & 0x00FF00FF00FF00FFu;
+        const std::uint32_t number = word << (top ^ 31u);
+        // With kEvents the buffer holds each delta time, summed when it is folded.
+        if constexpr (!kEvents)
+            digits += (std::uint64_t { number & 0x7F7F7F7Fu } * 0x1000001u) & 0x00FF00FF00FF00FFu;
         if constexpr (kEvents) {
             // Every channel event takes a place, with its kind bits, channel and both
             // bytes behind it as they stand: what it is, is worked out when the
             // block is folded, away from the chain of positions.
             const std::size_t at = status >> 32;
-            buffer->digits[at] = digits;
+            buffer->deltas[at] = number; // decoded when folded
             const std::uint32_t second = data[dataAt + 1] & (0u - static_cast<std::uint32_t>(status >> 23 & 1));
             buffer->channelKey[at]
                 = static_cast<std::uint32_t>(status >> 8 & 0x7F80) | (data[dataAt] & 0x7Fu) | second << 16;
@@ -205,7 +264,7 @@ template <bool kNotes, bool kEvents> struct FastLane
     // join is reached.
     bool nextBlock(NoteBuffer* buffer)
     {
-        if (!running || limit <= pos || limit - pos < 8 || pos >= join)
+        if (!running() || limit <= pos || limit - pos < 8 || pos >= join)
             return false;
         foldDigits(buffer);
         end = std::min({ limit - 7, pos + kBlock, join });
@@ -214,12 +273,12 @@ template <bool kNotes, bool kEvents> struct FastLane
 
     static std::uint64_t ticksOf(std::uint64_t d) { return ticksOfDigits(d); }
 
-    void foldDigits([[maybe_unused]] const NoteBuffer* buffer)
+    void foldDigits([[maybe_unused]] NoteBuffer* buffer)
     {
         if constexpr (kEvents) {
             // The note-ons to the notes, the rest to the events, both written every
             // time and the place moved on for the one that holds it.
-            foldEvents(*notes, *buffer, buffered(), tick);
+            tick = foldEvents(*notes, *buffer, buffered(), tick);
             status &= 0xFFFFFFFF;
         } else if constexpr (kNotes) {
             const std::uint32_t buffered = this->buffered();
@@ -229,18 +288,20 @@ template <bool kNotes, bool kEvents> struct FastLane
             notes->commit(buffered);
             status &= 0xFFFFFFFF;
         }
-        tick += ticksOf(digits);
-        digits = 0;
+        if constexpr (!kEvents) {
+            tick += ticksOf(digits);
+            digits = 0;
+        }
     }
 
-    void storeTo(TrackCursor& c, const NoteBuffer* buffer)
+    void storeTo(TrackCursor& c, NoteBuffer* buffer)
     {
         if (pos == start)
             return;
         foldDigits(buffer);
         c.pos = pos;
         c.tick = tick;
-        c.running = running;
+        c.running = running();
         c.result.lastTick = tick;
         c.result.stop = pos;
     }

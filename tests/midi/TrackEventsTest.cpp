@@ -134,6 +134,33 @@ TEST(TrackEvents, FastReadingKeepsWhatTheCarefulReadingKeeps)
     }
 }
 
+// Each track's events as the walk kept them against a careful reading of that track
+// alone, with where the track starts (format 2: after the tracks before it).
+void expectEveryTrackKeptAsCarefully(const Bytes& file, const std::string& what)
+{
+    MusicFingerprint music;
+    FileEvents events;
+    const SequenceMeasure m = measureSequence(file, 120, music, events);
+    ASSERT_TRUE(events.read) << what;
+    EXPECT_EQ(events.format, m.format);
+    EXPECT_EQ(events.division, m.division);
+    ASSERT_EQ(events.tracks.size(), static_cast<std::size_t>(m.tracksRead)) << what;
+    std::size_t pos = 14;
+    std::uint64_t offset = 0;
+    for (const FileEvents::Track& track : events.tracks) {
+        const std::size_t end = pos + 8 + detail::be32(file, pos + 4);
+        detail::TrackNotes careful;
+        detail::Damage damage;
+        const detail::TrackResult r = detail::parseTrackEventsCarefully(file, pos + 8, end, damage, careful);
+        EXPECT_EQ(keptOf(*track.events), keptOf(careful)) << what << ", track at " << pos;
+        EXPECT_EQ(track.lastTick, r.lastTick) << what;
+        EXPECT_EQ(track.offset, offset) << what;
+        if (m.format == 2)
+            offset += r.lastTick;
+        pos = end;
+    }
+}
+
 // The walk keeps each track's events as the careful reading of that track alone finds
 // them, with where the track starts: long tracks read in pieces, tracks side by side,
 // format 2 tracks one after another.
@@ -141,28 +168,58 @@ TEST(TrackEvents, TheLengthsWalkKeepsEveryTracksEvents)
 {
     for (unsigned seed = 0; seed < 24; ++seed) {
         const std::uint16_t format = seed % 4 == 3 ? 2 : 1;
-        const Bytes file = musicFile(seed, format, seed % 2 == 0);
-        MusicFingerprint music;
-        FileEvents events;
-        const SequenceMeasure m = measureSequence(file, 120, music, events);
-        ASSERT_TRUE(events.read) << seed;
-        EXPECT_EQ(events.format, format);
-        EXPECT_EQ(events.division, m.division);
-        ASSERT_EQ(events.tracks.size(), static_cast<std::size_t>(m.tracksRead));
-        std::size_t pos = 14;
-        std::uint64_t offset = 0;
-        for (const FileEvents::Track& track : events.tracks) {
-            const std::size_t end = pos + 8 + detail::be32(file, pos + 4);
-            detail::TrackNotes careful;
-            detail::Damage damage;
-            const detail::TrackResult r = detail::parseTrackEventsCarefully(file, pos + 8, end, damage, careful);
-            EXPECT_EQ(keptOf(*track.events), keptOf(careful)) << seed;
-            EXPECT_EQ(track.lastTick, r.lastTick);
-            EXPECT_EQ(track.offset, offset);
-            if (format == 2)
-                offset += r.lastTick;
-            pos = end;
-        }
+        expectEveryTrackKeptAsCarefully(musicFile(seed, format, seed % 2 == 0), "seed " + std::to_string(seed));
+    }
+}
+
+// Notes of one channel under one running status with delta times of one to four
+// bytes, a meta event now and then: a long one is read in pieces that meet.
+TrackBuilder steadyTrack(std::mt19937& random, std::size_t events)
+{
+    const std::uint32_t limits[] = { 128, 16384, 2097152, 268435456 };
+    TrackBuilder t;
+    t.noteOn(0, 60, 64, 3);
+    for (std::size_t i = 0; i < events; ++i) {
+        const std::uint32_t delta = static_cast<std::uint32_t>(random() % limits[random() % 4]);
+        const auto key = static_cast<std::uint8_t>(random() % 128);
+        if (i % 50 == 49)
+            t.meta(delta, 0x05, text("la"));
+        else
+            t.raw(delta, { key, static_cast<std::uint8_t>(i % 2 ? 0 : 1 + random() % 127) });
+    }
+    return t.end(0);
+}
+
+// Tracks of events of every kind (delta times of one to four bytes, running status,
+// messages of one and two data bytes, metas, sysex) read side by side in as many lanes
+// as the walk has and more, long ones in pieces: the ticks each lane sums and the
+// events it buffers between two foldings come out as the careful reading's.
+TEST(TrackEvents, TracksReadSideBySideAndInPiecesKeepTheirEvents)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t steady; // tracks of steadyTrack
+        std::size_t mixed; // tracks of mixedTrack
+        std::size_t events; // of each track
+    };
+    const Case cases[] = {
+        { "one long track in pieces", 1, 0, 4000 },
+        { "two long tracks in pieces", 2, 0, 3000 },
+        { "a long track in pieces beside a mixed one", 1, 1, 3000 },
+        { "three lanes", 1, 2, 900 },
+        { "four lanes", 2, 2, 1200 },
+        { "more tracks than lanes", 3, 4, 700 },
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        std::vector<TrackBuilder> tracks;
+        for (std::size_t t = 0; t < c.steady + c.mixed; ++t)
+            tracks.push_back(
+                t < c.steady ? steadyTrack(random, c.events + t * 97) : mixedTrack(random, c.events + t * 97));
+        for (const std::uint16_t format : { std::uint16_t { 1 }, std::uint16_t { 2 } })
+            expectEveryTrackKeptAsCarefully(
+                smf(format, 96, tracks), std::string(c.name) + ", format " + std::to_string(format));
     }
 }
 
