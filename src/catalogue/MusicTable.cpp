@@ -6,6 +6,7 @@
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
+#include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -17,6 +18,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace sdx::catalogue {
 namespace {
@@ -209,6 +212,53 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
     }
 }
 
+// The program rows of a record as they are stored, in order; none when one of them is
+// no program the details can give.
+std::optional<std::vector<std::uint8_t>> storedPrograms(const Database& db, qint64 recordKey)
+{
+    // Read through idxMusicProgramRecord, which holds the programs in order.
+    static const KeptStatement kPrograms(
+        QStringLiteral("SELECT \"Program\" FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ?1 ORDER BY \"Program\""));
+    KeptRows rows(db.preparedStatement(kPrograms));
+    sqlite3_bind_int64(rows.handle(), 1, recordKey);
+    std::vector<std::uint8_t> programs;
+    while (rows.step()) {
+        const sqlite3_int64 program = sqlite3_column_int64(rows.handle(), 0);
+        if (sqlite3_column_type(rows.handle(), 0) != SQLITE_INTEGER || program < 0 || program > 127)
+            return std::nullopt;
+        programs.push_back(static_cast<std::uint8_t>(program));
+    }
+    return programs;
+}
+
+// Whether the record's tabMusic row holds exactly what storeRows would write from its
+// read-back FileSize and LastDate. False also when the record does not exist (*exists).
+bool musicRowHolds(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& packed,
+    const QByteArray& thumbnail, bool* exists)
+{
+    static const KeptStatement kRow(QStringLiteral(
+        "SELECT m.\"RecordKey\", m.\"Notes\", m.\"Drums\", m.\"Polyphony\", m.\"Standard\", m.\"Lyrics\", "
+        "m.\"Markers\", m.\"TempoChanges\", m.\"TimeSignatureChanges\", m.\"Channels\", m.\"Details\", "
+        "m.\"Thumbnail\", m.\"FileSize\", m.\"LastDate\", d.\"FileSize\", d.\"LastDate\" FROM \"tabData\" d LEFT "
+        "JOIN \"tabMusic\" m ON m.\"RecordKey\" = d.\"RecordKey\" WHERE d.\"RecordKey\" = ?1"));
+    KeptRows rows(db.preparedStatement(kRow));
+    sqlite3_stmt* row = rows.handle();
+    sqlite3_bind_int64(row, 1, recordKey);
+    *exists = rows.step();
+    if (!*exists || columnIsNull(row, 0))
+        return false;
+    const char* standard = music::standardName(details.standard);
+    const bool thumbnailKept = !thumbnail.isEmpty() && thumbnail.size() <= kMaxThumbnailBytes;
+    return columnHoldsInteger(row, 1, static_cast<qint64>(details.notes))
+        && columnHoldsInteger(row, 2, details.drums ? 1 : 0) && columnHoldsInteger(row, 3, details.polyphony)
+        && (standard ? columnHoldsText(row, 4, standard) : columnIsNull(row, 4))
+        && columnHoldsInteger(row, 5, details.lyrics) && columnHoldsInteger(row, 6, details.markers)
+        && columnHoldsInteger(row, 7, details.tempoChanges) && columnHoldsInteger(row, 8, details.timeSignatureChanges)
+        && columnHoldsInteger(row, 9, static_cast<qint64>(details.channels.size())) && columnHoldsBlob(row, 10, packed)
+        && (thumbnailKept ? columnHoldsBlob(row, 11, thumbnail) : columnIsNull(row, 11)) && columnsHoldSame(row, 12, 14)
+        && columnsHoldSame(row, 13, 15);
+}
+
 void appendNumber(QByteArray& out, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -322,6 +372,56 @@ void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDeta
     const QByteArray& thumbnail, qint64 fileSize, double lastDate)
 {
     storeRows(db, recordKey, details, thumbnail, nullptr, &fileSize, &lastDate);
+}
+
+bool storeChangedMusic(
+    const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail)
+{
+    if (&db.backend() != &sqliteBackend()) {
+        storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
+        return true;
+    }
+    static const KeptStatement kForgetProgram(
+        QStringLiteral("DELETE FROM \"tabMusicProgram\" WHERE \"Program\" = ?2 AND \"RecordKey\" = ?1"));
+    static const KeptStatement kAddProgram(QStringLiteral(
+        "INSERT OR IGNORE INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") SELECT ?2, ?1 WHERE EXISTS (SELECT 1 "
+        "FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
+
+    const QByteArray packed = encodeMusicDetails(details);
+    bool exists = false;
+    bool written = false;
+    if (!musicRowHolds(db, recordKey, details, packed, thumbnail, &exists)) {
+        if (!exists)
+            return false;
+        storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
+        return true; // the programs were written with the row
+    }
+    const std::optional<std::vector<std::uint8_t>> stored = storedPrograms(db, recordKey);
+    if (!stored) { // a row no reading gives: all of the record's rows are written again
+        storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
+        return true;
+    }
+    // Both lists in order: a row of one that the other lacks is removed or added.
+    const std::vector<std::uint8_t> wanted = instrumentPrograms(details);
+    std::vector<std::uint8_t> gone;
+    std::vector<std::uint8_t> added;
+    std::set_difference(stored->begin(), stored->end(), wanted.begin(), wanted.end(), std::back_inserter(gone));
+    std::set_difference(wanted.begin(), wanted.end(), stored->begin(), stored->end(), std::back_inserter(added));
+    for (const std::uint8_t program : gone) {
+        sqlite3_stmt* forget = db.preparedStatement(kForgetProgram);
+        sqlite3_bind_int64(forget, 1, recordKey);
+        sqlite3_bind_int(forget, 2, program);
+        Database::runPrepared(forget);
+        written = true;
+    }
+    for (const std::uint8_t program : added) {
+        sqlite3_stmt* add = db.preparedStatement(kAddProgram);
+        sqlite3_bind_int64(add, 1, recordKey);
+        sqlite3_bind_int(add, 2, program);
+        Database::runPrepared(add);
+        written = true;
+    }
+    return written;
 }
 
 std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey)
