@@ -212,44 +212,66 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
     }
 }
 
-// The program rows of a record as they are stored, in order; none when one of them is
-// no program the details can give.
-std::optional<std::vector<std::uint8_t>> storedPrograms(const Database& db, qint64 recordKey)
+// The program rows of a record from their list as group_concat gives it ("0,33", NULL
+// for none, "x" for a value that is no integer), in order; none when one of them is no
+// program the details can give.
+std::optional<std::vector<std::uint8_t>> parsePrograms(sqlite3_stmt* row, int column)
 {
-    // Read through idxMusicProgramRecord, which holds the programs in order.
-    static const KeptStatement kPrograms(
-        QStringLiteral("SELECT \"Program\" FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ?1 ORDER BY \"Program\""));
-    KeptRows rows(db.preparedStatement(kPrograms));
-    sqlite3_bind_int64(rows.handle(), 1, recordKey);
+    std::bitset<128> seen;
+    if (!columnIsNull(row, column)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        const int size = sqlite3_column_bytes(row, column);
+        int value = -1;
+        for (int i = 0; i <= size; ++i) {
+            if (i == size || text[i] == ',') {
+                if (value < 0 || value > 127)
+                    return std::nullopt;
+                seen.set(static_cast<std::size_t>(value));
+                value = -1;
+            } else if (text[i] >= '0' && text[i] <= '9' && value <= 127) {
+                value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+            } else {
+                return std::nullopt; // a text, a real, a sign: not as storeRows writes it
+            }
+        }
+    }
     std::vector<std::uint8_t> programs;
-    while (rows.step()) {
-        const sqlite3_int64 program = sqlite3_column_int64(rows.handle(), 0);
-        if (sqlite3_column_type(rows.handle(), 0) != SQLITE_INTEGER || program < 0 || program > 127)
-            return std::nullopt;
-        programs.push_back(static_cast<std::uint8_t>(program));
+    for (std::size_t program = 0; program < seen.size(); ++program) {
+        if (seen.test(program))
+            programs.push_back(static_cast<std::uint8_t>(program));
     }
     return programs;
 }
 
-// Whether the record's tabMusic row holds exactly what storeRows would write from its
-// read-back FileSize and LastDate. False also when the record does not exist (*exists).
-bool musicRowHolds(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& packed,
-    const QByteArray& thumbnail, bool* exists)
+struct StoredMusicRows
+{
+    bool exists = false; // the record
+    bool rowHolds = false; // its tabMusic row holds exactly what storeRows would write
+    std::optional<std::vector<std::uint8_t>> programs; // its program rows (see parsePrograms)
+};
+
+// The record's tabMusic row compared with what storeRows would write from its read-back
+// FileSize and LastDate, and its program rows, in one statement.
+StoredMusicRows storedMusicRows(const Database& db, qint64 recordKey, const music::MusicDetails& details,
+    const QByteArray& packed, const QByteArray& thumbnail)
 {
     static const KeptStatement kRow(QStringLiteral(
         "SELECT m.\"RecordKey\", m.\"Notes\", m.\"Drums\", m.\"Polyphony\", m.\"Standard\", m.\"Lyrics\", "
         "m.\"Markers\", m.\"TempoChanges\", m.\"TimeSignatureChanges\", m.\"Channels\", m.\"Details\", "
-        "m.\"Thumbnail\", m.\"FileSize\", m.\"LastDate\", d.\"FileSize\", d.\"LastDate\" FROM \"tabData\" d LEFT "
-        "JOIN \"tabMusic\" m ON m.\"RecordKey\" = d.\"RecordKey\" WHERE d.\"RecordKey\" = ?1"));
+        "m.\"Thumbnail\", m.\"FileSize\", m.\"LastDate\", d.\"FileSize\", d.\"LastDate\", (SELECT "
+        "group_concat(CASE typeof(p.\"Program\") WHEN 'integer' THEN p.\"Program\" ELSE 'x' END) FROM "
+        "\"tabMusicProgram\" p WHERE p.\"RecordKey\" = d.\"RecordKey\") FROM "
+        "\"tabData\" d LEFT JOIN \"tabMusic\" m ON m.\"RecordKey\" = d.\"RecordKey\" WHERE d.\"RecordKey\" = ?1"));
     KeptRows rows(db.preparedStatement(kRow));
     sqlite3_stmt* row = rows.handle();
     sqlite3_bind_int64(row, 1, recordKey);
-    *exists = rows.step();
-    if (!*exists || columnIsNull(row, 0))
-        return false;
+    StoredMusicRows stored;
+    stored.exists = rows.step();
+    if (!stored.exists || columnIsNull(row, 0))
+        return stored;
     const char* standard = music::standardName(details.standard);
     const bool thumbnailKept = !thumbnail.isEmpty() && thumbnail.size() <= kMaxThumbnailBytes;
-    return columnHoldsInteger(row, 1, static_cast<qint64>(details.notes))
+    stored.rowHolds = columnHoldsInteger(row, 1, static_cast<qint64>(details.notes))
         && columnHoldsInteger(row, 2, details.drums ? 1 : 0) && columnHoldsInteger(row, 3, details.polyphony)
         && (standard ? columnHoldsText(row, 4, standard) : columnIsNull(row, 4))
         && columnHoldsInteger(row, 5, details.lyrics) && columnHoldsInteger(row, 6, details.markers)
@@ -257,6 +279,9 @@ bool musicRowHolds(const Database& db, qint64 recordKey, const music::MusicDetai
         && columnHoldsInteger(row, 9, static_cast<qint64>(details.channels.size())) && columnHoldsBlob(row, 10, packed)
         && (thumbnailKept ? columnHoldsBlob(row, 11, thumbnail) : columnIsNull(row, 11)) && columnsHoldSame(row, 12, 14)
         && columnsHoldSame(row, 13, 15);
+    if (stored.rowHolds)
+        stored.programs = parsePrograms(row, 16);
+    return stored;
 }
 
 void appendNumber(QByteArray& out, std::uint32_t value)
@@ -388,16 +413,11 @@ bool storeChangedMusic(
         "FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
 
     const QByteArray packed = encodeMusicDetails(details);
-    bool exists = false;
-    bool written = false;
-    if (!musicRowHolds(db, recordKey, details, packed, thumbnail, &exists)) {
-        if (!exists)
-            return false;
-        storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
-        return true; // the programs were written with the row
-    }
-    const std::optional<std::vector<std::uint8_t>> stored = storedPrograms(db, recordKey);
-    if (!stored) { // a row no reading gives: all of the record's rows are written again
+    const StoredMusicRows stored = storedMusicRows(db, recordKey, details, packed, thumbnail);
+    if (!stored.exists)
+        return false;
+    // A row that differs, or a program row no reading gives: all of them written again.
+    if (!stored.rowHolds || !stored.programs) {
         storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
         return true;
     }
@@ -405,8 +425,10 @@ bool storeChangedMusic(
     const std::vector<std::uint8_t> wanted = instrumentPrograms(details);
     std::vector<std::uint8_t> gone;
     std::vector<std::uint8_t> added;
-    std::set_difference(stored->begin(), stored->end(), wanted.begin(), wanted.end(), std::back_inserter(gone));
-    std::set_difference(wanted.begin(), wanted.end(), stored->begin(), stored->end(), std::back_inserter(added));
+    const std::vector<std::uint8_t>& programs = *stored.programs;
+    bool written = false;
+    std::set_difference(programs.begin(), programs.end(), wanted.begin(), wanted.end(), std::back_inserter(gone));
+    std::set_difference(wanted.begin(), wanted.end(), programs.begin(), programs.end(), std::back_inserter(added));
     for (const std::uint8_t program : gone) {
         sqlite3_stmt* forget = db.preparedStatement(kForgetProgram);
         sqlite3_bind_int64(forget, 1, recordKey);

@@ -43,9 +43,11 @@ protected:
         if (IsSkipped())
             return;
         addTitles({ QStringLiteral("a"), QStringLiteral("b") });
-        m_db->execute(QStringLiteral("UPDATE tabData SET FileSize = 5000 + RecordKey, LastDate = 45000.25"));
+        m_db->execute(
+            QStringLiteral("UPDATE \"tabData\" SET \"FileSize\" = 5000 + \"RecordKey\", \"LastDate\" = 45000.25"));
         QSqlQuery query(m_db->connection());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT RecordKey FROM tabData WHERE Title = 'a'")) && query.next());
+        EXPECT_TRUE(
+            query.exec(QStringLiteral("SELECT \"RecordKey\" FROM \"tabData\" WHERE \"Title\" = 'a'")) && query.next());
         m_key = query.value(0).toLongLong();
     }
 
@@ -118,6 +120,8 @@ TEST_F(ChangedRowsTest, ChangedMusicLeavesTheRowsStoreMusicWouldWrite)
         { "a program row lost", {}, "DELETE FROM tabMusicProgram WHERE RecordKey = %1 AND Program = 33", 1 },
         { "a program row no reading gives", {}, "INSERT INTO tabMusicProgram (Program, RecordKey) VALUES ('x', %1)",
             kWhole + 1 },
+        { "a program row stored as a blob", {},
+            "INSERT INTO tabMusicProgram (Program, RecordKey) VALUES (CAST('5' AS BLOB), %1)", kWhole + 1 },
         // Equal in SQL, not in what is stored.
         { "the standard stored as a blob", {}, "UPDATE tabMusic SET Standard = CAST('GM' AS BLOB) WHERE RecordKey = %1",
             kWhole },
@@ -170,7 +174,7 @@ TEST_F(ChangedRowsTest, ChangedMusicIsStoredAndReadBack)
     ASSERT_EQ(stored->details.channels.size(), 2u);
     EXPECT_EQ(stored->details.channels[0].programs, other.channels[0].programs);
     QSqlQuery query(m_db->connection());
-    query.prepare(QStringLiteral("SELECT Program FROM tabMusicProgram WHERE RecordKey = ?"));
+    query.prepare(QStringLiteral("SELECT \"Program\" FROM \"tabMusicProgram\" WHERE \"RecordKey\" = ?"));
     query.addBindValue(m_key);
     ASSERT_TRUE(query.exec() && query.next());
     EXPECT_EQ(query.value(0).toInt(), 40);
