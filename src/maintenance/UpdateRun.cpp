@@ -29,6 +29,9 @@
 namespace sdx::maintenance {
 namespace {
 
+// Rows the run's set reads with one statement (see UpdateLookAhead's window).
+constexpr int kReadAheadRows = 2048;
+
 // The fields of a new record the file gives that are the record's own.
 const QStringList kNeverRewritten { QStringLiteral("LongName"), QStringLiteral("DiskVolume") };
 
@@ -258,11 +261,12 @@ UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& 
 // written in the open batch; before anything is shown or logged, beforeShowing()
 // commits the batch, and the record is then written on its own as UpdateMidi_Do
 // writes it. *batched tells which.
+// The analysis is left in `analysed` for the caller to free.
 UpdateOutcome rewriteInBatch(const QString& path, catalogue::Recordset& foundSet, RecordFile& file,
-    catalogue::BatchCommit& batch, const std::function<void()>& beforeShowing, bool* batched)
+    std::optional<AnalysedFile>& analysed, catalogue::BatchCommit& batch, const std::function<void()>& beforeShowing,
+    bool* batched)
 {
     *batched = false;
-    std::optional<AnalysedFile> analysed;
     try {
         analysed = file.analysisIfFound(path);
     } catch (const AppError& error) {
@@ -362,6 +366,9 @@ void UpdateRun::UpdateMidi_Init()
     m_recordsReadAhead = 0;
     run([this](catalogue::Recordset& set, int n) {
         UpdateLookAhead ahead(m_workers);
+        // The workers foresee only the rows the set has read: blocks as long as their
+        // look-ahead.
+        set.setReadAhead(kReadAheadRows);
         // The records whose rewriting shows nothing go into few transactions; a
         // record's progress is shown only once its transaction was committed.
         catalogue::BatchCommit batch(set.database(), std::max(m_batchRecords, 1));
@@ -384,8 +391,11 @@ void UpdateRun::UpdateMidi_Init()
                 if (const std::optional<QString> path = longNameOfCurrent(set)) {
                     RecordFile file = ahead.reached(*path, set);
                     bool batched = false;
+                    std::optional<AnalysedFile> analysed;
                     const UpdateOutcome outcome = rewriteInBatch(
-                        *path, set, file, batch, [&] { settle(i); }, &batched);
+                        *path, set, file, analysed, batch, [&] { settle(i); }, &batched);
+                    if (analysed)
+                        ahead.discard(std::move(*analysed));
                     if (file.madeAhead())
                         ++m_recordsReadAhead;
                     if (batched)
