@@ -225,13 +225,17 @@ UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& 
     db->requireWritable();
     const quint64 fields = rewrittenFields(record);
     const catalogue::Bookmark key = foundSet.bookmark();
+    // A record rewritten with other values has had its file changed (the companion
+    // rows keep its FileSize and LastDate): they are written without comparing first.
+    bool recordChanged = true;
     if (&db->backend() != &catalogue::sqliteBackend()) {
         if (!rewriteOnServer(*db, record, fields, key))
             return UpdateOutcome::Deleted;
     } else {
         const RewriteStatements& statements = rewriteStatements(record.source(), fields);
         bool exists = false;
-        if (!holdsRewritten(*db, statements.read, record, fields, key, &exists)) {
+        recordChanged = !holdsRewritten(*db, statements.read, record, fields, key, &exists);
+        if (recordChanged) {
             if (!exists)
                 return UpdateOutcome::Deleted;
             sqlite3_stmt* statement = db->preparedStatement(statements.write);
@@ -248,12 +252,18 @@ UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& 
     }
     if (analysed.fingerprints) {
         try {
-            catalogue::storeChangedFingerprint(*db, key, *analysed.fingerprints, record);
+            if (recordChanged)
+                catalogue::storeFingerprint(*db, key, *analysed.fingerprints, &record);
+            else
+                catalogue::storeChangedFingerprint(*db, key, *analysed.fingerprints, record);
         } catch (const std::exception&) {
         }
     }
     // Read back, not as bound: the record's rows of its earlier reading are replaced.
-    keepChangedMusic(*db, key, analysed);
+    if (recordChanged)
+        keepAnalysedMusic(*db, key, analysed);
+    else
+        keepChangedMusic(*db, key, analysed);
     return UpdateOutcome::Rewritten;
 }
 
