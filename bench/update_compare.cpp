@@ -3,7 +3,8 @@
 // and sonduvex-cli use. Reported as records per second, beside the time to merely
 // read (update) or look up (compare) the same files. The speed-up of the update run
 // with 8 and with as many workers as the machine gives over one worker is measured in
-// one run, both in each iteration.
+// one run, both in each iteration: for the usual update, which finds every file as the
+// catalogue has it, and for one after every file has changed.
 #include "bench/support/QuietToolkit.h"
 #include "midi/SmfBuilder.h"
 
@@ -31,6 +32,7 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace sdx;
@@ -181,21 +183,43 @@ double updateMilliseconds(int workers, double* ownerCpuMs = nullptr)
     return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
-// Argument: the workers (0: as many as the machine gives) against one, in each iteration.
+// Gives every file of the update fixture a new last-change time, so that the next
+// update rewrites every record and all of its rows.
+void touchUpdateFiles()
+{
+    static std::time_t next = 1600000000;
+    next += 60;
+    const timespec times[2] = { { next, 0 }, { next, 0 } };
+    for (const QString& path : updateFixture().paths) {
+        if (::utimensat(AT_FDCWD, platform::encodePath(path).constData(), times, 0) != 0)
+            std::abort();
+    }
+}
+
+// Arguments: the workers (0: as many as the machine gives) against one, in each
+// iteration; and 1 when every file has changed before each run (otherwise the files are
+// as the run before left the catalogue: the usual update, which finds nothing changed).
 void BM_UpdateRunSpeedUp(benchmark::State& state)
 {
     const int workers = state.range(0) > 0 ? static_cast<int>(state.range(0)) : maintenance::defaultWorkers();
+    const bool changed = state.range(1) != 0;
     bench::QuietToolkit toolkit;
     setToolkit(&toolkit);
     double oneMs = 0;
     double manyMs = 0;
     double ownerCpuMs = 0;
+    updateMilliseconds(workers); // the catalogue as an update leaves it, for both runs alike
     for (auto _ : state) {
+        if (changed)
+            touchUpdateFiles();
         oneMs += updateMilliseconds(1);
+        if (changed)
+            touchUpdateFiles();
         manyMs += updateMilliseconds(workers, &ownerCpuMs);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["workers"] = workers;
+    state.counters["changed"] = changed ? 1 : 0;
     state.counters["cores"] = maintenance::machineCores();
     state.counters["one_ms"] = oneMs / n;
     state.counters["many_ms"] = manyMs / n;
@@ -274,7 +298,14 @@ BENCHMARK(BM_UpdateRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
-BENCHMARK(BM_UpdateRunSpeedUp)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_UpdateRunSpeedUp)
+    ->Args({ 8, 0 })
+    ->Args({ 0, 0 })
+    ->Args({ 8, 1 })
+    ->Args({ 0, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_StatFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FileExistsOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CompareRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

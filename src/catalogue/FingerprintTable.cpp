@@ -5,6 +5,7 @@
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
+#include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -167,6 +168,31 @@ void storeFingerprint(
         bindStoredValue(statement, 6, asStored->value(lastDate));
     }
     Database::runPrepared(statement);
+}
+
+bool storeChangedFingerprint(
+    const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord& asStored)
+{
+    static const KeptStatement kStored(QStringLiteral("SELECT \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
+                                                      "\"FileSize\", \"LastDate\" FROM \"tabFingerprint\" WHERE "
+                                                      "\"RecordKey\" = ?1"));
+    if (&asStored.source() != &tabData())
+        throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+    if (&db.backend() == &sqliteBackend()) {
+        static const int fileSize = fieldIndexOf(tabData(), QStringLiteral("FileSize"));
+        static const int lastDate = fieldIndexOf(tabData(), QStringLiteral("LastDate"));
+        KeptRows rows(db.preparedStatement(kStored));
+        sqlite3_stmt* row = rows.handle();
+        sqlite3_bind_int64(row, 1, recordKey);
+        const QByteArray hash = fingerprint.contentHash.toUtf8();
+        if (rows.step() && (hash.isNull() ? columnIsNull(row, 0) : columnHoldsText(row, 0, hash))
+            && (fingerprint.musicHash ? columnHoldsInteger(row, 1, *fingerprint.musicHash) : columnIsNull(row, 1))
+            && columnHoldsInteger(row, 2, fingerprint.musicNotes) && columnHolds(row, 3, asStored.value(fileSize))
+            && columnHolds(row, 4, asStored.value(lastDate)))
+            return false;
+    }
+    storeFingerprint(db, recordKey, fingerprint, &asStored);
+    return true;
 }
 
 void storeFileFingerprint(

@@ -48,6 +48,12 @@ void ensureFingerprintTable(QSqlDatabase& db);
 void storeFingerprint(
     const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord* asStored = nullptr);
 
+// storeFingerprint for a record just rewritten from a new read of its file (asStored as
+// there): a row that already holds exactly the bytes it would be given is left as it
+// is, as the usual rereading finds the file unchanged. Gives whether it was written.
+bool storeChangedFingerprint(
+    const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint, const StoredRecord& asStored);
+
 // Stores (or replaces) the fingerprints of one record read from its file as it is now:
 // the file's own size and date (a date number) are kept, whatever the record says. A
 // record that does not exist (deleted meanwhile) stores nothing. Throws AppError.

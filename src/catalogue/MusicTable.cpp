@@ -6,6 +6,7 @@
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
+#include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -17,6 +18,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace sdx::catalogue {
 namespace {
@@ -209,6 +212,78 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
     }
 }
 
+// The program rows of a record from their list as group_concat gives it ("0,33", NULL
+// for none, "x" for a value that is no integer), in order; none when one of them is no
+// program the details can give.
+std::optional<std::vector<std::uint8_t>> parsePrograms(sqlite3_stmt* row, int column)
+{
+    std::bitset<128> seen;
+    if (!columnIsNull(row, column)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        const int size = sqlite3_column_bytes(row, column);
+        int value = -1;
+        for (int i = 0; i <= size; ++i) {
+            if (i == size || text[i] == ',') {
+                if (value < 0 || value > 127)
+                    return std::nullopt;
+                seen.set(static_cast<std::size_t>(value));
+                value = -1;
+            } else if (text[i] >= '0' && text[i] <= '9' && value <= 127) {
+                value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+            } else {
+                return std::nullopt; // a text, a real, a sign: not as storeRows writes it
+            }
+        }
+    }
+    std::vector<std::uint8_t> programs;
+    for (std::size_t program = 0; program < seen.size(); ++program) {
+        if (seen.test(program))
+            programs.push_back(static_cast<std::uint8_t>(program));
+    }
+    return programs;
+}
+
+struct StoredMusicRows
+{
+    bool exists = false; // the record
+    bool rowHolds = false; // its tabMusic row holds exactly what storeRows would write
+    std::optional<std::vector<std::uint8_t>> programs; // its program rows (see parsePrograms)
+};
+
+// The record's tabMusic row compared with what storeRows would write from its read-back
+// FileSize and LastDate, and its program rows, in one statement.
+StoredMusicRows storedMusicRows(const Database& db, qint64 recordKey, const music::MusicDetails& details,
+    const QByteArray& packed, const QByteArray& thumbnail)
+{
+    static const KeptStatement kRow(QStringLiteral(
+        "SELECT m.\"RecordKey\", m.\"Notes\", m.\"Drums\", m.\"Polyphony\", m.\"Standard\", m.\"Lyrics\", "
+        "m.\"Markers\", m.\"TempoChanges\", m.\"TimeSignatureChanges\", m.\"Channels\", m.\"Details\", "
+        "m.\"Thumbnail\", m.\"FileSize\", m.\"LastDate\", d.\"FileSize\", d.\"LastDate\", (SELECT "
+        "group_concat(CASE typeof(p.\"Program\") WHEN 'integer' THEN p.\"Program\" ELSE 'x' END) FROM "
+        "\"tabMusicProgram\" p WHERE p.\"RecordKey\" = d.\"RecordKey\") FROM "
+        "\"tabData\" d LEFT JOIN \"tabMusic\" m ON m.\"RecordKey\" = d.\"RecordKey\" WHERE d.\"RecordKey\" = ?1"));
+    KeptRows rows(db.preparedStatement(kRow));
+    sqlite3_stmt* row = rows.handle();
+    sqlite3_bind_int64(row, 1, recordKey);
+    StoredMusicRows stored;
+    stored.exists = rows.step();
+    if (!stored.exists || columnIsNull(row, 0))
+        return stored;
+    const char* standard = music::standardName(details.standard);
+    const bool thumbnailKept = !thumbnail.isEmpty() && thumbnail.size() <= kMaxThumbnailBytes;
+    stored.rowHolds = columnHoldsInteger(row, 1, static_cast<qint64>(details.notes))
+        && columnHoldsInteger(row, 2, details.drums ? 1 : 0) && columnHoldsInteger(row, 3, details.polyphony)
+        && (standard ? columnHoldsText(row, 4, standard) : columnIsNull(row, 4))
+        && columnHoldsInteger(row, 5, details.lyrics) && columnHoldsInteger(row, 6, details.markers)
+        && columnHoldsInteger(row, 7, details.tempoChanges) && columnHoldsInteger(row, 8, details.timeSignatureChanges)
+        && columnHoldsInteger(row, 9, static_cast<qint64>(details.channels.size())) && columnHoldsBlob(row, 10, packed)
+        && (thumbnailKept ? columnHoldsBlob(row, 11, thumbnail) : columnIsNull(row, 11)) && columnsHoldSame(row, 12, 14)
+        && columnsHoldSame(row, 13, 15);
+    if (stored.rowHolds)
+        stored.programs = parsePrograms(row, 16);
+    return stored;
+}
+
 void appendNumber(QByteArray& out, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -322,6 +397,53 @@ void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDeta
     const QByteArray& thumbnail, qint64 fileSize, double lastDate)
 {
     storeRows(db, recordKey, details, thumbnail, nullptr, &fileSize, &lastDate);
+}
+
+bool storeChangedMusic(
+    const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail)
+{
+    if (&db.backend() != &sqliteBackend()) {
+        storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
+        return true;
+    }
+    static const KeptStatement kForgetProgram(
+        QStringLiteral("DELETE FROM \"tabMusicProgram\" WHERE \"Program\" = ?2 AND \"RecordKey\" = ?1"));
+    static const KeptStatement kAddProgram(QStringLiteral(
+        "INSERT OR IGNORE INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") SELECT ?2, ?1 WHERE EXISTS (SELECT 1 "
+        "FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
+
+    const QByteArray packed = encodeMusicDetails(details);
+    const StoredMusicRows stored = storedMusicRows(db, recordKey, details, packed, thumbnail);
+    if (!stored.exists)
+        return false;
+    // A row that differs, or a program row no reading gives: all of them written again.
+    if (!stored.rowHolds || !stored.programs) {
+        storeRows(db, recordKey, details, thumbnail, nullptr, nullptr, nullptr);
+        return true;
+    }
+    // Both lists in order: a row of one that the other lacks is removed or added.
+    const std::vector<std::uint8_t> wanted = instrumentPrograms(details);
+    std::vector<std::uint8_t> gone;
+    std::vector<std::uint8_t> added;
+    const std::vector<std::uint8_t>& programs = *stored.programs;
+    bool written = false;
+    std::set_difference(programs.begin(), programs.end(), wanted.begin(), wanted.end(), std::back_inserter(gone));
+    std::set_difference(wanted.begin(), wanted.end(), programs.begin(), programs.end(), std::back_inserter(added));
+    for (const std::uint8_t program : gone) {
+        sqlite3_stmt* forget = db.preparedStatement(kForgetProgram);
+        sqlite3_bind_int64(forget, 1, recordKey);
+        sqlite3_bind_int(forget, 2, program);
+        Database::runPrepared(forget);
+        written = true;
+    }
+    for (const std::uint8_t program : added) {
+        sqlite3_stmt* add = db.preparedStatement(kAddProgram);
+        sqlite3_bind_int64(add, 1, recordKey);
+        sqlite3_bind_int(add, 2, program);
+        Database::runPrepared(add);
+        written = true;
+    }
+    return written;
 }
 
 std::optional<StoredMusic> storedMusic(const Database& db, qint64 recordKey)

@@ -48,6 +48,15 @@ void storeMusic(const Database& db, qint64 recordKey, const music::MusicDetails&
 void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,
     const QByteArray& thumbnail, qint64 fileSize, double lastDate);
 
+// storeMusic with the record's present FileSize and LastDate, for a record read again
+// from its file: a row that already holds exactly the bytes it would be given is left as
+// it is, and of the program rows only those that differ are removed or added (the usual
+// rereading finds the file unchanged, and writing equal rows costs the store most of its
+// time). Gives whether anything was written. A record that does not exist stores
+// nothing. Throws AppError.
+bool storeChangedMusic(
+    const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail);
+
 struct StoredMusic
 {
     music::MusicDetails details;

@@ -6,6 +6,7 @@
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
 #include "catalogue/StoredRecord.h"
+#include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
@@ -120,6 +121,26 @@ void storeSimilarity(const Database& db, qint64 recordKey, const QByteArray& sig
         bindStoredValue(row, 4, asStored->value(lastDate));
     }
     Database::runPrepared(row);
+}
+
+bool storeChangedSimilarity(const Database& db, qint64 recordKey, const QByteArray& signature)
+{
+    static const KeptStatement kStored(QStringLiteral(
+        "SELECT s.\"RecordKey\", s.\"Signature\", s.\"FileSize\", s.\"LastDate\", d.\"FileSize\", d.\"LastDate\" "
+        "FROM \"tabData\" d LEFT JOIN \"tabSimilarity\" s ON s.\"RecordKey\" = d.\"RecordKey\" WHERE "
+        "d.\"RecordKey\" = ?1"));
+    if (&db.backend() == &sqliteBackend()) {
+        KeptRows rows(db.preparedStatement(kStored));
+        sqlite3_stmt* row = rows.handle();
+        sqlite3_bind_int64(row, 1, recordKey);
+        if (!rows.step())
+            return false; // no such record
+        if (!columnIsNull(row, 0) && (signature.isEmpty() ? columnIsNull(row, 1) : columnHoldsBlob(row, 1, signature))
+            && columnsHoldSame(row, 2, 4) && columnsHoldSame(row, 3, 5))
+            return false;
+    }
+    storeSimilarity(db, recordKey, signature);
+    return true;
 }
 
 } // namespace sdx::catalogue

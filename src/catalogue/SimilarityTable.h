@@ -30,4 +30,9 @@ void ensureSimilarityTable(QSqlDatabase& db);
 void storeSimilarity(
     const Database& db, qint64 recordKey, const QByteArray& signature, const StoredRecord* asStored = nullptr);
 
+// storeSimilarity with the record's present FileSize and LastDate, for a record read
+// again from its file: a row that already holds exactly the bytes it would be given is
+// left as it is. Gives whether it was written. Throws AppError.
+bool storeChangedSimilarity(const Database& db, qint64 recordKey, const QByteArray& signature);
+
 } // namespace sdx::catalogue

@@ -12,6 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace sdx::catalogue {
 namespace {
 
@@ -170,6 +174,108 @@ bool StoredRowStatement::next(std::span<StoredValue> row)
         }
     }
     return true;
+}
+
+KeptRows::~KeptRows()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+bool KeptRows::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw storeError(sqlite3_db_handle(m_statement));
+}
+
+namespace {
+
+bool sameBytes(const void* stored, int storedSize, QByteArrayView bytes)
+{
+    return storedSize == bytes.size() && (storedSize == 0 || std::memcmp(stored, bytes.data(), bytes.size()) == 0);
+}
+
+bool sameReal(double a, double b)
+{
+    // Bit for bit: 0.0 and -0.0 are stored differently.
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+} // namespace
+
+bool columnHolds(sqlite3_stmt* row, int column, const StoredRecord::Value& value)
+{
+    switch (value.kind) {
+    case StoredRecord::Value::Kind::Null:
+        return columnIsNull(row, column);
+    case StoredRecord::Value::Kind::Integer:
+        return columnHoldsInteger(row, column, value.integer);
+    case StoredRecord::Value::Kind::Real:
+        return sqlite3_column_type(row, column) == SQLITE_FLOAT
+            && sameReal(sqlite3_column_double(row, column), value.real);
+    case StoredRecord::Value::Kind::Text:
+        return columnHoldsText(row, column, value.text);
+    }
+    return false;
+}
+
+bool columnHoldsInteger(sqlite3_stmt* row, int column, qint64 value)
+{
+    return sqlite3_column_type(row, column) == SQLITE_INTEGER && sqlite3_column_int64(row, column) == value;
+}
+
+bool columnHoldsText(sqlite3_stmt* row, int column, QByteArrayView utf8)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+        return false;
+    const unsigned char* text = sqlite3_column_text(row, column);
+    return sameBytes(text, sqlite3_column_bytes(row, column), utf8);
+}
+
+bool columnHoldsBlob(sqlite3_stmt* row, int column, QByteArrayView bytes)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_BLOB)
+        return false;
+    const void* blob = sqlite3_column_blob(row, column);
+    return sameBytes(blob, sqlite3_column_bytes(row, column), bytes);
+}
+
+bool columnIsNull(sqlite3_stmt* row, int column)
+{
+    return sqlite3_column_type(row, column) == SQLITE_NULL;
+}
+
+bool columnsHoldSame(sqlite3_stmt* row, int column, int other)
+{
+    const int type = sqlite3_column_type(row, column);
+    if (type != sqlite3_column_type(row, other))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(row, column) == sqlite3_column_int64(row, other);
+    case SQLITE_FLOAT:
+        return sameReal(sqlite3_column_double(row, column), sqlite3_column_double(row, other));
+    case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_column_text(row, column);
+        const int size = sqlite3_column_bytes(row, column);
+        const unsigned char* otherText = sqlite3_column_text(row, other);
+        return sameBytes(
+            text, size, QByteArrayView(reinterpret_cast<const char*>(otherText), sqlite3_column_bytes(row, other)));
+    }
+    default: {
+        const void* blob = sqlite3_column_blob(row, column);
+        const int size = sqlite3_column_bytes(row, column);
+        const void* otherBlob = sqlite3_column_blob(row, other);
+        return sameBytes(
+            blob, size, QByteArrayView(static_cast<const char*>(otherBlob), sqlite3_column_bytes(row, other)));
+    }
+    }
 }
 
 } // namespace sdx::catalogue

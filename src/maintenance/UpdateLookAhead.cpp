@@ -6,6 +6,7 @@
 #include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,6 +24,14 @@ bool operator==(const timespec& a, const timespec& b)
 // analysed).
 FileReadAhead readAhead(const QString& path, const QString& adviseNext)
 {
+    // The workers' threads are the run's own and end with it. As batch threads, one
+    // that is handed a job does not take the processor of the thread that writes the
+    // records (on a busy machine it did, for the length of its job, over and over).
+    static thread_local const bool batch = [] {
+        sched_param none {};
+        return ::sched_setscheduler(0, SCHED_BATCH, &none) == 0;
+    }();
+    (void)batch;
     if (!adviseNext.isEmpty())
         adviseReadSoon(adviseNext);
     FileReadAhead read;
@@ -117,6 +126,12 @@ RecordFile UpdateLookAhead::reached(const QString& path, const catalogue::Record
     return file;
 }
 
+void UpdateLookAhead::discard(AnalysedFile&& analysed)
+{
+    if (m_workers.runAhead())
+        m_spent.push_back(std::move(analysed));
+}
+
 std::optional<QString> UpdateLookAhead::pathAhead(int position, int current, const catalogue::Recordset& foundSet)
 {
     if (const auto known = m_paths.find(position); known != m_paths.end())
@@ -133,7 +148,21 @@ void UpdateLookAhead::topUp(int current, const catalogue::Recordset& foundSet)
 {
     if (current < 0)
         return;
-    while (m_ahead.size() < m_workers.window()) {
+    // Rounds of the workers' usual window: a worker the machine leaves waiting for a
+    // while (a loaded machine) holds up the record the run waits for, and the other
+    // workers then have this much more work before they run out of it.
+    constexpr std::size_t kWindowRounds = 4;
+    const std::size_t window = kWindowRounds * m_workers.window();
+    // Handed on half a window at a time, not one job per record: a job handed to a
+    // worker that waits for work wakes it, and on a busy machine the woken worker takes
+    // this thread's processor for the length of its job, record after record.
+    if (m_ahead.size() > window / 2)
+        return;
+    if (!m_spent.empty()) {
+        m_workers.submit([spent = std::move(m_spent)]() mutable { spent.clear(); });
+        m_spent.clear();
+    }
+    while (m_ahead.size() < window) {
         std::optional<QString> path = pathAhead(m_nextPosition, current, foundSet);
         if (!path)
             return; // not read yet: handed on once the set has read it

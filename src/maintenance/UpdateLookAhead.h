@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace sdx::catalogue {
 class Recordset;
@@ -91,6 +92,9 @@ public:
     // The run has reached the current record of foundSet, whose file is at path: its
     // reading, and the records after it handed on to the workers.
     RecordFile reached(const QString& path, const catalogue::Recordset& foundSet);
+    // An analysis the run is done with. Freed by a worker, a batch at a time: its memory
+    // is the worker's, and freeing it here would wait for the worker's allocator.
+    void discard(AnalysedFile&& analysed);
 
 private:
     struct Ahead
@@ -107,6 +111,7 @@ private:
 
     std::deque<Ahead> m_ahead;
     std::map<int, QString> m_paths; // of records not yet handed on, by position
+    std::vector<AnalysedFile> m_spent; // see discard()
     int m_nextPosition = 0; // the next record to hand to the workers
     AnalysisWorkers m_workers; // last: its threads end before the rest goes
 };

@@ -5,15 +5,19 @@
 #include "catalogue/Database.h"
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
+#include "catalogue/MusicTable.h"
 #include "catalogue/Recordset.h"
 #include "catalogue/Schema.h"
+#include "catalogue/SimilarityTable.h"
 #include "catalogue/StoredRecord.h"
+#include "catalogue/StoredRowStatement.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileExists.h"
 #include "maintenance/TrappedSink.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ErrorReporting.h"
 #include "platform/Globals.h"
+#include "similarity/Signature.h"
 
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -24,6 +28,9 @@
 
 namespace sdx::maintenance {
 namespace {
+
+// Rows the run's set reads with one statement (see UpdateLookAhead's window).
+constexpr int kReadAheadRows = 2048;
 
 // The fields of a new record the file gives that are the record's own.
 const QStringList kNeverRewritten { QStringLiteral("LongName"), QStringLiteral("DiskVolume") };
@@ -79,25 +86,75 @@ quint64 rewrittenFields(const catalogue::StoredRecord& record)
     return record.fieldsSet() & rewritable;
 }
 
-// "UPDATE ... SET <the fields> WHERE <key> = ?1", kept once for each set of fields.
-const catalogue::KeptStatement& rewriteStatement(const catalogue::TableDef& table, quint64 fields)
+struct RewriteStatements
+{
+    catalogue::KeptStatement read; // "SELECT <the fields> FROM ... WHERE <key> = ?1"
+    catalogue::KeptStatement write; // "UPDATE ... SET <the fields> WHERE <key> = ?1"
+};
+
+// Kept once for each set of fields.
+const RewriteStatements& rewriteStatements(const catalogue::TableDef& table, quint64 fields)
 {
     static std::mutex mutex;
-    static std::map<std::pair<const catalogue::TableDef*, quint64>, catalogue::KeptStatement> statements;
+    static std::map<std::pair<const catalogue::TableDef*, quint64>, RewriteStatements> statements;
     const std::lock_guard lock(mutex);
     const auto found = statements.find({ &table, fields });
     if (found != statements.end())
         return found->second;
+    QStringList columns;
     QStringList assignments;
     int place = 1;
     for (int i = 0; i < table.fields.size(); ++i) {
         const catalogue::FieldDef& field = table.fields[i];
-        if (fields & (quint64 { 1 } << i))
+        if (fields & (quint64 { 1 } << i)) {
+            columns << QStringLiteral("\"%1\"").arg(field.name);
             assignments << QStringLiteral("\"%1\" = ?%2").arg(field.name).arg(++place);
+        }
     }
-    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?1")
-                            .arg(table.name, assignments.join(QStringLiteral(", ")), catalogue::keyColumn(table));
-    return statements.emplace(std::pair { &table, fields }, catalogue::KeptStatement(sql)).first->second;
+    const QString key = catalogue::keyColumn(table);
+    RewriteStatements made {
+        catalogue::KeptStatement(QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = ?1")
+                                     .arg(columns.join(QStringLiteral(", ")), table.name, key)),
+        catalogue::KeptStatement(QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?1")
+                                     .arg(table.name, assignments.join(QStringLiteral(", ")), key)),
+    };
+    return statements.emplace(std::pair { &table, fields }, std::move(made)).first->second;
+}
+
+// Whether the stored row under the key holds exactly the record's rewritten fields;
+// *exists tells whether there is such a row.
+bool holdsRewritten(const catalogue::Database& db, const catalogue::KeptStatement& read,
+    const catalogue::StoredRecord& record, quint64 fields, catalogue::Bookmark key, bool* exists)
+{
+    catalogue::KeptRows rows(db.preparedStatement(read));
+    sqlite3_bind_int64(rows.handle(), 1, key);
+    *exists = rows.step();
+    if (!*exists)
+        return false;
+    int column = 0;
+    for (int i = 0; i < record.source().fields.size(); ++i) {
+        if ((fields & (quint64 { 1 } << i)) && !catalogue::columnHolds(rows.handle(), column++, record.value(i)))
+            return false;
+    }
+    return true;
+}
+
+// The details, signature and roll picture of a record rewritten from the analysis,
+// each row left as it is where it already holds the same (see keepAnalysedMusic).
+void keepChangedMusic(const catalogue::Database& db, catalogue::Bookmark key, const AnalysedFile& analysed) noexcept
+{
+    if (!analysed.musicDetails || !analysed.signature)
+        return;
+    try {
+        catalogue::storeChangedMusic(db, key, *analysed.musicDetails, analysed.musicThumbnail);
+        QByteArray signature;
+        if (!analysed.signature->empty()) {
+            const std::vector<std::uint8_t> bytes = similarity::toBytes(*analysed.signature);
+            signature = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+        catalogue::storeChangedSimilarity(db, key, signature);
+    } catch (const std::exception&) { // AppError from the store, or no memory
+    }
 }
 
 // The same rewrite on a server catalogue, which has no SQLite handle: through Qt SQL,
@@ -156,8 +213,11 @@ bool rewriteOnServer(
 
 // Writes the rewritten fields of the record in their stored form straight to the
 // current record of the set (its values as the worker converted them, bound as they
-// are: no conversion on this thread), then its fingerprints. The run's own set reads
-// each record once and moves on, so the row it read before is never shown again.
+// are: no conversion on this thread), then its fingerprints and music. The run's own
+// set reads each record once and moves on, so the row it read before is never shown
+// again. A row that already holds exactly what it would be given is left as it is: the
+// usual update finds the file unchanged, and the store's writes of equal rows were most
+// of this thread's time.
 UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& foundSet)
 {
     const catalogue::StoredRecord& record = *analysed.record;
@@ -165,29 +225,45 @@ UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& 
     db->requireWritable();
     const quint64 fields = rewrittenFields(record);
     const catalogue::Bookmark key = foundSet.bookmark();
+    // A record rewritten with other values has had its file changed (the companion
+    // rows keep its FileSize and LastDate): they are written without comparing first.
+    bool recordChanged = true;
     if (&db->backend() != &catalogue::sqliteBackend()) {
         if (!rewriteOnServer(*db, record, fields, key))
             return UpdateOutcome::Deleted;
     } else {
-        sqlite3_stmt* statement = db->preparedStatement(rewriteStatement(record.source(), fields));
-        sqlite3_bind_int64(statement, 1, key);
-        int place = 1;
-        for (int i = 0; i < record.source().fields.size(); ++i) {
-            if (fields & (quint64 { 1 } << i))
-                catalogue::bindStoredValue(statement, ++place, record.value(i));
+        const RewriteStatements& statements = rewriteStatements(record.source(), fields);
+        bool exists = false;
+        recordChanged = !holdsRewritten(*db, statements.read, record, fields, key, &exists);
+        if (recordChanged) {
+            if (!exists)
+                return UpdateOutcome::Deleted;
+            sqlite3_stmt* statement = db->preparedStatement(statements.write);
+            sqlite3_bind_int64(statement, 1, key);
+            int place = 1;
+            for (int i = 0; i < record.source().fields.size(); ++i) {
+                if (fields & (quint64 { 1 } << i))
+                    catalogue::bindStoredValue(statement, ++place, record.value(i));
+            }
+            catalogue::Database::runPrepared(statement);
+            if (sqlite3_changes(sqlite3_db_handle(statement)) == 0)
+                return UpdateOutcome::Deleted;
         }
-        catalogue::Database::runPrepared(statement);
-        if (sqlite3_changes(sqlite3_db_handle(statement)) == 0)
-            return UpdateOutcome::Deleted;
     }
     if (analysed.fingerprints) {
         try {
-            catalogue::storeFingerprint(*db, key, *analysed.fingerprints, &record);
+            if (recordChanged)
+                catalogue::storeFingerprint(*db, key, *analysed.fingerprints, &record);
+            else
+                catalogue::storeChangedFingerprint(*db, key, *analysed.fingerprints, record);
         } catch (const std::exception&) {
         }
     }
     // Read back, not as bound: the record's rows of its earlier reading are replaced.
-    keepAnalysedMusic(*db, key, analysed);
+    if (recordChanged)
+        keepAnalysedMusic(*db, key, analysed);
+    else
+        keepChangedMusic(*db, key, analysed);
     return UpdateOutcome::Rewritten;
 }
 
@@ -195,11 +271,12 @@ UpdateOutcome rewriteStored(const AnalysedFile& analysed, catalogue::Recordset& 
 // written in the open batch; before anything is shown or logged, beforeShowing()
 // commits the batch, and the record is then written on its own as UpdateMidi_Do
 // writes it. *batched tells which.
+// The analysis is left in `analysed` for the caller to free.
 UpdateOutcome rewriteInBatch(const QString& path, catalogue::Recordset& foundSet, RecordFile& file,
-    catalogue::BatchCommit& batch, const std::function<void()>& beforeShowing, bool* batched)
+    std::optional<AnalysedFile>& analysed, catalogue::BatchCommit& batch, const std::function<void()>& beforeShowing,
+    bool* batched)
 {
     *batched = false;
-    std::optional<AnalysedFile> analysed;
     try {
         analysed = file.analysisIfFound(path);
     } catch (const AppError& error) {
@@ -299,6 +376,9 @@ void UpdateRun::UpdateMidi_Init()
     m_recordsReadAhead = 0;
     run([this](catalogue::Recordset& set, int n) {
         UpdateLookAhead ahead(m_workers);
+        // The workers foresee only the rows the set has read: blocks as long as their
+        // look-ahead.
+        set.setReadAhead(kReadAheadRows);
         // The records whose rewriting shows nothing go into few transactions; a
         // record's progress is shown only once its transaction was committed.
         catalogue::BatchCommit batch(set.database(), std::max(m_batchRecords, 1));
@@ -321,8 +401,11 @@ void UpdateRun::UpdateMidi_Init()
                 if (const std::optional<QString> path = longNameOfCurrent(set)) {
                     RecordFile file = ahead.reached(*path, set);
                     bool batched = false;
+                    std::optional<AnalysedFile> analysed;
                     const UpdateOutcome outcome = rewriteInBatch(
-                        *path, set, file, batch, [&] { settle(i); }, &batched);
+                        *path, set, file, analysed, batch, [&] { settle(i); }, &batched);
+                    if (analysed)
+                        ahead.discard(std::move(*analysed));
                     if (file.madeAhead())
                         ++m_recordsReadAhead;
                     if (batched)

@@ -38,7 +38,9 @@ UpdateOutcome UpdateMidi_Do(const QString& path, catalogue::Recordset& foundSet,
 // and analyse the files of the records ahead; the records are written one after the
 // other in the run's order, those whose rewriting shows nothing in batches of a few
 // hundred (BatchCommit), and a record's progress is shown only once it was committed.
-// Before anything is shown or logged, what the batch holds is committed and shown.
+// Before anything is shown or logged, what the batch holds is committed and shown. In
+// a catalogue file, a row that already holds exactly what the file gives is left as it
+// is (the usual update writes nothing).
 class UpdateRun : public FoundSetRun
 {
 public:
