@@ -5,6 +5,7 @@
 #include "catalogue/OwnerProcess.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
 #include <QCryptographicHash>
@@ -226,30 +227,56 @@ std::optional<Outcome> decide(const Row& row)
     return Outcome::KeepRecord;
 }
 
+struct RecordName
+{
+    QString longName;
+    QString diskVolume;
+};
+
+// The record's name while it still names the original, none once another program
+// changed or removed it. The row holds local paths; a record of a file on a share
+// keeps the path below the share, which is what the original's path is below it.
+std::optional<RecordName> recordNamingOriginal(QSqlDatabase& db, const Row& row)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT \"LongName\", \"DiskVolume\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
+    query.addBindValue(row.recordKey);
+    run(query);
+    if (!query.next())
+        return std::nullopt;
+    RecordName name { query.value(0).toString(), query.value(1).toString() };
+    if (name.longName == row.oldPath || name.longName == storedFileName(row.oldPath, name.diskVolume))
+        return name;
+    return std::nullopt;
+}
+
 void applyToRecord(QSqlDatabase& db, const Row& row, Outcome outcome)
 {
     if (outcome == Outcome::KeepRecord)
         return;
+    const std::optional<RecordName> original = recordNamingOriginal(db, row);
+    if (!original)
+        return;
     QSqlQuery query(db);
-    // Only a record that still names the original: another program may have changed
-    // or removed it since.
     if (outcome == Outcome::DeleteRecord) {
         query.prepare(QStringLiteral("DELETE FROM \"tabData\" WHERE \"RecordKey\" = ? AND \"LongName\" = ?"));
         query.addBindValue(row.recordKey);
-        query.addBindValue(row.oldPath);
+        query.addBindValue(original->longName);
     } else if (row.kind == FileOperationKind::Move) {
+        // Stored as the command stores it: below the share when it went to one.
         query.prepare(QStringLiteral("UPDATE \"tabData\" SET \"LongName\" = ?, \"DiskVolume\" = ? WHERE "
                                      "\"RecordKey\" = ? AND \"LongName\" = ?"));
-        query.addBindValue(row.newPath);
+        query.addBindValue(storedFileName(row.newPath, row.newVolume));
         query.addBindValue(row.newVolume);
         query.addBindValue(row.recordKey);
-        query.addBindValue(row.oldPath);
+        query.addBindValue(original->longName);
     } else {
+        // A rename stays on its volume, and on its share.
         query.prepare(
             QStringLiteral("UPDATE \"tabData\" SET \"LongName\" = ? WHERE \"RecordKey\" = ? AND \"LongName\" = ?"));
-        query.addBindValue(row.newPath);
+        query.addBindValue(storedFileName(row.newPath, original->diskVolume));
         query.addBindValue(row.recordKey);
-        query.addBindValue(row.oldPath);
+        query.addBindValue(original->longName);
     }
     run(query);
 }

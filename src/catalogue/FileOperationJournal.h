@@ -52,7 +52,9 @@ void endFileOperation(const Database& db, qint64 key);
 // removes their temporary copies: a move or rename whose complete file is at its new
 // place gets its record rewritten (and an original that is still there as well, whole,
 // removed: the move is finished); otherwise the record keeps naming the original. A
-// delete whose file is gone takes its record with it. A file is complete only when its
+// delete whose file is gone takes its record with it. The rows hold local paths; a
+// record of a file on a network share is found and rewritten in its own form (the path
+// below the share, storedFileName), as the command itself stores it. A file is complete only when its
 // size, and its identity or the hash of its bytes, are those written down. A row whose
 // file is whole at neither place, or a delete whose folder is not there on the file's
 // own file system (a disk not plugged in), waits for a later opening; so do the rows
