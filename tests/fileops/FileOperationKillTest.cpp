@@ -43,6 +43,7 @@ enum class Places {
     AcrossVolumes, // two loop-mounted file systems
     OnShare, // a folder the fed mount table lists as an NFS share
     ShareToDisk, // from that share to a local volume
+    DiskToShare, // from a local volume to that share
     ShareAcrossVolumes, // a loop-mounted file system listed as that share, to another one
 };
 
@@ -112,6 +113,14 @@ protected:
             if (places == Places::ShareToDisk)
                 m_volumes << m_targetRoot + "=MIDIDISK";
             m_bytes = patternBytes(64 << 10, 5);
+        } else if (places == Places::DiskToShare) {
+            feedShare(work, work + "/share");
+            m_targetRoot = m_shareRoot;
+            m_targetLabel = kShare;
+            m_sourceRoot = work + "/disk";
+            m_sourceLabel = "MIDIDISK";
+            m_volumes << m_sourceRoot + "=MIDIDISK";
+            m_bytes = patternBytes(64 << 10, 6);
         } else if (places == Places::AcrossVolumes || places == Places::ShareAcrossVolumes) {
             m_sourceVolume.emplace(
                 work, "source", "mkfs.ext4", QStringList { "-q", "-F", "-L", "SDXSOURCE" }, 32 << 20);
@@ -497,6 +506,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, FileOperationKillTest,
         Scenario { "RenameOnShare", "rename", Places::OnShare },
         Scenario { "DeleteOnShare", "delete", Places::OnShare }, Scenario { "CopyOnShare", "copy", Places::OnShare },
         Scenario { "MoveFromShareToDisk", "move", Places::ShareToDisk },
+        Scenario { "MoveFromDiskToShare", "move", Places::DiskToShare },
         Scenario { "MoveFromShareAcrossVolumes", "move", Places::ShareAcrossVolumes }),
     [](const ::testing::TestParamInfo<Scenario>& scenario) { return std::string(scenario.param.name); });
 
