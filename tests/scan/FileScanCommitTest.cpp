@@ -3,6 +3,7 @@
 // that are stored (no key of a row that was rolled back).
 #include "QtPrinters.h"
 #include "ScanTestTree.h"
+#include "TestMounts.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
 #include "platform/Globals.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace sdx::scan {
 namespace {
@@ -133,6 +137,78 @@ INSTANTIATE_TEST_SUITE_P(Batches, FileScanCommitTest,
     ::testing::Values(Case { "OneWorkerMiddleBatch", 1, 5 }, Case { "TwoWorkersMiddleBatch", 2, 5 },
         Case { "TwoWorkersLastBatch", 2, 9 }),
     [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+
+// Fills the folder's file system to the last byte.
+bool fillUp(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const std::vector<char> zeros(64 << 10, 0);
+    for (std::size_t chunk = zeros.size(); chunk > 0; chunk /= 2) {
+        while (::write(fd, zeros.data(), chunk) == static_cast<ssize_t>(chunk)) { }
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+// The catalogue on a disk that is full: the write-ahead log cannot grow, so the batch's
+// commit fails; the failure is told once, naming the catalogue, and the set holds
+// nothing that is not stored.
+TEST(FileScanFullDiskTest, ABatchThatDoesNotFitLeavesNoKeyInTheSet)
+{
+    resetGlobals();
+    gsDiskVolume = QStringLiteral("DISK");
+    QTemporaryDir dir;
+    test::TestMounts mounts;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    if (!mounts.mount({ "-t", "tmpfs", "-o", "size=2m", "tmpfs" }, disk))
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const QString file = disk + QStringLiteral("/Sonduvex.mdb");
+    Database::createEmpty(file);
+    ScanTestTree tree;
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        names << QStringLiteral("a/song%1.mid").arg(i);
+        tree.file(names.last(), fileWithNote(0x30 + i));
+    }
+    ScriptedToolkit toolkit;
+    for (int i = 0; i < 4; ++i)
+        toolkit.answerBox(answer::Ok);
+    QStringList outcomes;
+    std::vector<catalogue::Bookmark> setKeys;
+    std::vector<catalogue::Bookmark> stored;
+    {
+        const auto db = Database::open(file);
+        const std::unique_ptr<Recordset> set = Recordset::open(db, QStringLiteral("tabData"));
+        // What opening wrote goes into the file first, so that the next commit must grow
+        // the log on a disk without room.
+        QSqlQuery checkpoint(db->connection());
+        ASSERT_TRUE(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        checkpoint.finish();
+        ASSERT_TRUE(fillUp(disk + QStringLiteral("/filler")));
+        {
+            ScanPipeline pipeline([&set] { return set.get(); }, 2, 4);
+            pipeline.setOutcome([&](const QString& path, AddOutcome outcome) {
+                outcomes << (outcome == AddOutcome::Added ? QStringLiteral("A ") : QStringLiteral("F "))
+                        + path.mid(tree.root().size() + 1);
+            });
+            for (const QString& name : names)
+                pipeline.add(tree.path(name));
+            pipeline.finish();
+        }
+        QFile::remove(disk + QStringLiteral("/filler"));
+        setKeys = set->keys();
+        stored = storedKeys(db);
+    }
+    EXPECT_EQ(outcomes, (QStringList { "F a/song0.mid", "F a/song1.mid", "F a/song2.mid", "F a/song3.mid" }));
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(setKeys, stored);
+    ASSERT_EQ(toolkit.boxTexts().size(), 1) << toolkit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(toolkit.boxTexts()[0].contains(file)) << toolkit.boxTexts()[0].toStdString();
+    resetGlobals();
+}
 
 } // namespace
 } // namespace sdx::scan
