@@ -389,7 +389,7 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
             // Likewise: the music details are read again when they are wanted.
         }
         // File commands of killed processes are finished before anyone reads the records.
-        settleFileOperations(db);
+        settleFileOperations(db, sqliteBackend());
         upgradeFileKeyRule(db);
         if (sqlite3* handle = nativeHandle(db.driver()))
             database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
@@ -416,6 +416,8 @@ std::shared_ptr<Database> Database::openServer(const QString& location)
         database->m_connectionName.clear();
         throw;
     }
+    // File commands of killed processes, as for a catalogue file.
+    settleFileOperations(db, postgresBackend());
     registerOpen(database.get());
     return database;
 }

@@ -1,5 +1,6 @@
 #include "catalogue/FileOperationJournal.h"
 
+#include "catalogue/CatalogueBackend.h"
 #include "catalogue/Database.h"
 #include "catalogue/LeftoverCopies.h"
 #include "catalogue/OwnerProcess.h"
@@ -281,7 +282,7 @@ void applyToRecord(QSqlDatabase& db, const Row& row, Outcome outcome)
     run(query);
 }
 
-void settle(QSqlDatabase& db, const Row& row)
+void settle(QSqlDatabase& db, const QString& beginWrite, const Row& row)
 {
     if (!row.newPath.isEmpty())
         removeLeftoverCopies(folderOf(row.newPath));
@@ -289,7 +290,7 @@ void settle(QSqlDatabase& db, const Row& row)
     if (!decided)
         return;
     Outcome outcome = *decided;
-    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    run(db, beginWrite);
     try {
         QSqlQuery claim(db);
         claim.prepare(QStringLiteral("DELETE FROM \"tabFileOperation\" WHERE \"OperationKey\" = ?"));
@@ -307,7 +308,7 @@ void settle(QSqlDatabase& db, const Row& row)
             // it stays as it is, as when the store fails right after a move.
             outcome = Outcome::KeepRecord;
             run(db, QStringLiteral("ROLLBACK"));
-            run(db, QStringLiteral("BEGIN IMMEDIATE"));
+            run(db, beginWrite);
             run(claim);
         }
         run(db, QStringLiteral("COMMIT"));
@@ -356,7 +357,9 @@ void ensureFileOperationTable(QSqlDatabase& db)
 qint64 beginFileOperation(const Database& database, const FileOperation& operation)
 {
     QSqlDatabase db = database.connection();
-    ensureFileOperationTable(db);
+    // A server catalogue is made with the table (its schema has it).
+    if (&database.backend() == &sqliteBackend())
+        ensureFileOperationTable(db);
     const std::optional<struct stat> file = statOf(operation.oldPath);
     QString hash;
     // A move that the system's rename refuses (another file system, or another mount of
@@ -394,15 +397,16 @@ void endFileOperation(const Database& database, qint64 key)
     run(query);
 }
 
-void settleFileOperations(QSqlDatabase& db)
+void settleFileOperations(QSqlDatabase& db, const CatalogueBackend& backend)
 {
     try {
-        ensureFileOperationTable(db);
+        if (&backend == &sqliteBackend())
+            ensureFileOperationTable(db);
         for (const Row& row : readRows(db)) {
             if (row.owner.stillRuns())
                 continue;
             try {
-                settle(db, row);
+                settle(db, backend.beginWrite(), row);
             } catch (const AppError&) {
                 // Busy or not writable now: the row waits for the next opening.
             }

@@ -7,6 +7,7 @@ class QSqlDatabase;
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
 class Database;
 
 // The file commands change a file and then its record; a process killed in between
@@ -59,7 +60,8 @@ void endFileOperation(const Database& db, qint64 key);
 // file is whole at neither place, or a delete whose folder is not there on the file's
 // own file system (a disk not plugged in), waits for a later opening; so do the rows
 // of running processes. A catalogue that cannot be written is left as it is; this
-// never throws, and a catalogue opened only for reading skips it.
-void settleFileOperations(QSqlDatabase& db);
+// never throws, and a catalogue opened only for reading skips it. backend: the
+// catalogue's engine (a server catalogue has the table from its schema).
+void settleFileOperations(QSqlDatabase& db, const CatalogueBackend& backend);
 
 } // namespace sdx::catalogue

@@ -295,12 +295,12 @@ protected:
         Check result;
         auto db = catalogue::Database::open(m_catalogue->path());
         QSqlQuery query(db->connection());
-        query.exec("SELECT LongName, DiskVolume, Title FROM tabData");
+        query.exec("SELECT \"LongName\", \"DiskVolume\", \"Title\" FROM \"tabData\"");
         QList<QStringList> rows;
         while (query.next())
             rows << QStringList { query.value(0).toString(), query.value(1).toString(), query.value(2).toString() };
         QSqlQuery journal(db->connection());
-        journal.exec("SELECT COUNT(*) FROM tabFileOperation");
+        journal.exec("SELECT COUNT(*) FROM \"tabFileOperation\"");
         if (!journal.next() || journal.value(0).toInt() != 0)
             result.faults << "an operation is still written down";
         db->close();
@@ -458,7 +458,7 @@ TEST_P(LiveOperationTest, AnOperationInProgressIsLeftToItsProgram)
     const ChildRun run = runChildPausedAt(pausedAt, [&] {
         auto db = catalogue::Database::open(m_catalogue->path());
         QSqlQuery query(db->connection());
-        query.exec("SELECT (SELECT COUNT(*) FROM tabFileOperation), (SELECT LongName FROM tabData)");
+        query.exec("SELECT (SELECT COUNT(*) FROM \"tabFileOperation\"), (SELECT \"LongName\" FROM \"tabData\")");
         ASSERT_TRUE(query.next());
         EXPECT_EQ(query.value(0).toInt(), 1);
         EXPECT_EQ(query.value(1).toString(), m_file);
@@ -482,7 +482,7 @@ TEST_P(LiveOperationTest, AnOperationInProgressIsLeftToItsProgram)
         << (result.faults + result.leftovers).join("; ").toStdString();
     auto db = catalogue::Database::open(m_catalogue->path());
     QSqlQuery query(db->connection());
-    query.exec("SELECT LongName FROM tabData");
+    query.exec("SELECT \"LongName\" FROM \"tabData\"");
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), kind == "copy" ? m_file : m_target);
     if (kind == "copy") {
