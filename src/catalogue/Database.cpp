@@ -444,7 +444,7 @@ std::shared_ptr<Database> Database::openChecked(const QString& path)
             // Likewise: the music details are read again when they are wanted.
         }
         // File commands of killed processes are finished before anyone reads the records.
-        settleFileOperations(db);
+        settleFileOperations(db, sqliteBackend());
         upgradeFileKeyRule(db);
         if (sqlite3* handle = nativeHandle(db.driver()))
             database->m_checkpointer = std::make_unique<WalCheckpointer>(handle, path);
@@ -474,7 +474,7 @@ std::shared_ptr<Database> Database::openServer(const QString& location)
     }
     // As on a file: file commands this machine's killed processes left are finished
     // before anyone reads the records.
-    settleFileOperations(db);
+    settleFileOperations(db, postgresBackend());
     registerOpen(database.get());
     return database;
 }

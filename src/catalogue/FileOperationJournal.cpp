@@ -7,6 +7,7 @@
 #include "catalogue/OwnerProcess.h"
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
 #include <QCryptographicHash>
@@ -150,11 +151,6 @@ bool ownedByThisMachine(const QSqlDatabase& db, const Row& row)
     return !row.owner.bootId.isEmpty() && row.owner.bootId == currentBootId();
 }
 
-const CatalogueBackend& backendOf(const QSqlDatabase& db)
-{
-    return isFileConnection(db) ? sqliteBackend() : postgresBackend();
-}
-
 std::optional<FileOperationKind> kindFromName(const QString& name)
 {
     for (FileOperationKind kind :
@@ -264,35 +260,61 @@ std::optional<Outcome> decide(const Row& row)
     return Outcome::KeepRecord;
 }
 
+struct RecordName
+{
+    QString longName;
+    QString diskVolume;
+};
+
+// The record's name while it still names the original, none once another program
+// changed or removed it. The row holds local paths; a record of a file on a share
+// keeps the path below the share, which is what the original's path is below it.
+std::optional<RecordName> recordNamingOriginal(QSqlDatabase& db, const Row& row)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT \"LongName\", \"DiskVolume\" FROM \"tabData\" WHERE \"RecordKey\" = ?"));
+    query.addBindValue(row.recordKey);
+    run(query);
+    if (!query.next())
+        return std::nullopt;
+    RecordName name { query.value(0).toString(), query.value(1).toString() };
+    if (name.longName == row.oldPath || name.longName == storedFileName(row.oldPath, name.diskVolume))
+        return name;
+    return std::nullopt;
+}
+
 void applyToRecord(QSqlDatabase& db, const Row& row, Outcome outcome)
 {
     if (outcome == Outcome::KeepRecord)
         return;
+    const std::optional<RecordName> original = recordNamingOriginal(db, row);
+    if (!original)
+        return;
     QSqlQuery query(db);
-    // Only a record that still names the original: another program may have changed
-    // or removed it since.
     if (outcome == Outcome::DeleteRecord) {
         query.prepare(QStringLiteral("DELETE FROM \"tabData\" WHERE \"RecordKey\" = ? AND \"LongName\" = ?"));
         query.addBindValue(row.recordKey);
-        query.addBindValue(row.oldPath);
+        query.addBindValue(original->longName);
     } else if (row.kind == FileOperationKind::Move) {
+        // Stored as the command stores it: below the share when it went to one.
         query.prepare(QStringLiteral("UPDATE \"tabData\" SET \"LongName\" = ?, \"DiskVolume\" = ? WHERE "
                                      "\"RecordKey\" = ? AND \"LongName\" = ?"));
-        query.addBindValue(row.newPath);
+        query.addBindValue(storedFileName(row.newPath, row.newVolume));
         query.addBindValue(row.newVolume);
         query.addBindValue(row.recordKey);
-        query.addBindValue(row.oldPath);
+        query.addBindValue(original->longName);
     } else {
+        // A rename stays on its volume, and on its share.
         query.prepare(
             QStringLiteral("UPDATE \"tabData\" SET \"LongName\" = ? WHERE \"RecordKey\" = ? AND \"LongName\" = ?"));
-        query.addBindValue(row.newPath);
+        query.addBindValue(storedFileName(row.newPath, original->diskVolume));
         query.addBindValue(row.recordKey);
-        query.addBindValue(row.oldPath);
+        query.addBindValue(original->longName);
     }
     run(query);
 }
 
-void settle(QSqlDatabase& db, const Row& row)
+void settle(QSqlDatabase& db, const QString& beginWrite, const Row& row)
 {
     if (!row.newPath.isEmpty())
         removeLeftoverCopies(folderOf(row.newPath));
@@ -300,7 +322,7 @@ void settle(QSqlDatabase& db, const Row& row)
     if (!decided)
         return;
     Outcome outcome = *decided;
-    run(db, backendOf(db).beginWrite());
+    run(db, beginWrite);
     try {
         QSqlQuery claim(db);
         claim.prepare(QStringLiteral("DELETE FROM \"tabFileOperation\" WHERE \"OperationKey\" = ?"));
@@ -318,7 +340,7 @@ void settle(QSqlDatabase& db, const Row& row)
             // it stays as it is, as when the store fails right after a move.
             outcome = Outcome::KeepRecord;
             run(db, QStringLiteral("ROLLBACK"));
-            run(db, backendOf(db).beginWrite());
+            run(db, beginWrite);
             run(claim);
         }
         run(db, QStringLiteral("COMMIT"));
@@ -369,7 +391,9 @@ void ensureFileOperationTable(QSqlDatabase& db)
 qint64 beginFileOperation(const Database& database, const FileOperation& operation)
 {
     QSqlDatabase db = database.connection();
-    ensureFileOperationTable(db);
+    // A server catalogue is made with the table (its schema has it).
+    if (&database.backend() == &sqliteBackend())
+        ensureFileOperationTable(db);
     const std::optional<struct stat> file = statOf(operation.oldPath);
     QString hash;
     // A move that the system's rename refuses (another file system, or another mount of
@@ -407,15 +431,16 @@ void endFileOperation(const Database& database, qint64 key)
     run(query);
 }
 
-void settleFileOperations(QSqlDatabase& db)
+void settleFileOperations(QSqlDatabase& db, const CatalogueBackend& backend)
 {
     try {
-        ensureFileOperationTable(db);
+        if (&backend == &sqliteBackend())
+            ensureFileOperationTable(db);
         for (const Row& row : readRows(db)) {
             if (!ownedByThisMachine(db, row) || row.owner.stillRuns())
                 continue;
             try {
-                settle(db, row);
+                settle(db, backend.beginWrite(), row);
             } catch (const AppError&) {
                 // Busy or not writable now: the row waits for the next opening.
             }

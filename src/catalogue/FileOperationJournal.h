@@ -7,6 +7,7 @@ class QSqlDatabase;
 
 namespace sdx::catalogue {
 
+class CatalogueBackend;
 class Database;
 
 // The file commands change a file and then its record; a process killed in between
@@ -52,14 +53,17 @@ void endFileOperation(const Database& db, qint64 key);
 // removes their temporary copies: a move or rename whose complete file is at its new
 // place gets its record rewritten (and an original that is still there as well, whole,
 // removed: the move is finished); otherwise the record keeps naming the original. A
-// delete whose file is gone takes its record with it. A file is complete only when its
+// delete whose file is gone takes its record with it. The rows hold local paths; a
+// record of a file on a network share is found and rewritten in its own form (the path
+// below the share, storedFileName), as the command itself stores it. A file is complete only when its
 // size, and its identity or the hash of its bytes, are those written down. A row whose
 // file is whole at neither place, or a delete whose folder is not there on the file's
 // own file system (a disk not plugged in), waits for a later opening; so do the rows
 // of running processes. On a server catalogue only the rows of this machine's processes
 // are settled (each machine sees only its own processes and mount points). A catalogue
 // that cannot be written is left as it is; this never throws, and a catalogue opened
-// only for reading skips it.
-void settleFileOperations(QSqlDatabase& db);
+// only for reading skips it. backend: the catalogue's engine (a server catalogue has
+// the table from its schema).
+void settleFileOperations(QSqlDatabase& db, const CatalogueBackend& backend);
 
 } // namespace sdx::catalogue

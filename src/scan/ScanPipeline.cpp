@@ -164,6 +164,13 @@ bool ScanPipeline::catalogued(catalogue::Recordset& records, const QString& path
     return catalogued(records).contains(path, gsDiskVolume);
 }
 
+catalogue::Recordset& ScanPipeline::adding(catalogue::Recordset& records)
+{
+    if (!m_adding || m_adding->database() != records.database() || m_adding->sourceName() != records.sourceName())
+        m_adding = catalogue::Recordset::openForAdding(records.database(), records.sourceName());
+    return *m_adding;
+}
+
 void ScanPipeline::add(const QString& path)
 {
     catalogue::Recordset* records = m_tabData();
@@ -242,7 +249,10 @@ void ScanPipeline::store(catalogue::Recordset& records, const QString& path, con
             commit();
         return;
     }
-    const maintenance::AddOutcome outcome = maintenance::storeAnalysedFile(analysed, records);
+    catalogue::Recordset& adder = adding(records);
+    const maintenance::AddOutcome outcome = maintenance::storeAnalysedFile(analysed, adder);
+    if (outcome == maintenance::AddOutcome::Added)
+        m_sent.push_back(adder.lastModified());
     m_batch->afterRecord();
     if (outcome == maintenance::AddOutcome::CatalogueFailed) {
         // The catalogue itself failed and has been told about once: what the batch

@@ -30,7 +30,7 @@ class FolderListing;
 // file's failures as it stores that file, exactly as adding the file alone would.
 // The records go into the store in batches (BatchCommit); a file's outcome is handed
 // on only once its batch was committed, so nothing is reported stored that a crash
-// could still take away.
+// could still take away; the scanning record set takes the batch's records then too.
 //
 // With one worker nothing runs ahead: each file is read, analysed and stored in turn.
 class ScanPipeline
@@ -117,6 +117,7 @@ private:
     void dropAhead();
     CataloguedFiles& catalogued(catalogue::Recordset& records);
     bool catalogued(catalogue::Recordset& records, const QString& path);
+    catalogue::Recordset& adding(catalogue::Recordset& records);
     void store(catalogue::Recordset& records, const QString& path, const maintenance::AnalysedFile& analysed);
     void settle(const QString& path, maintenance::AddOutcome outcome);
     bool queues(catalogue::Recordset& records, const maintenance::AnalysedFile& analysed) const;
@@ -146,7 +147,10 @@ private:
     std::unique_ptr<catalogue::BatchCommit> m_batch;
     std::vector<Pending> m_pending; // outcomes waiting for their batch's commit
     std::vector<Queued> m_queued; // in walk order; sent before anything else is stored
-    std::vector<qint64> m_sent; // the keys of the records sent in the open batch
+    std::vector<qint64> m_sent; // the keys of the records stored in the open batch
+    // Adds the records one by one, so that the scanning set takes them only with their
+    // batch's commit (a batch rolled back leaves no key of its rows there).
+    std::unique_ptr<catalogue::Recordset> m_adding;
 
     maintenance::AnalysisRing<Job, maintenance::AnalysedFile> m_workers; // last: its threads end before the rest goes
 };

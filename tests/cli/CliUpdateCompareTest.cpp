@@ -157,6 +157,32 @@ TEST_F(CliUpdateCompareTest, CompareOverTheRecordsAnExampleSelects)
     }
 }
 
+// A record of a file on a network share keeps the path below the share; a share that is
+// not mounted here leaves its files missing, and their lines name each by its share, so
+// that the user can find it; a local record's line names its path as before.
+TEST_F(CliUpdateCompareTest, AMissingFileOfAShareIsNamedByTheShare)
+{
+    const QString local = missing(QStringLiteral("LOCAL.MID"));
+    add(local);
+    for (const char* share : { "nas:/export/midi", "//nas/midi" }) {
+        m_catalogue.addRecord({ { QStringLiteral("LongName"), QStringLiteral("Jazz/a.mid") },
+            { QStringLiteral("DiskVolume"), QString::fromLatin1(share) }, { QStringLiteral("Title"), "Song" } });
+    }
+    for (const char* command : { "update", "compare" }) {
+        SCOPED_TRACE(command);
+        const CliResult r = cli(withCatalogue({ QString::fromLatin1(command) }));
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("missing\t%1\nmissing\tnas:/export/midi/Jazz/a.mid\n"
+                                                    "missing\t//nas/midi/Jazz/a.mid\ncatalogue:   ")
+                                         .arg(local)))
+            << r.out.toStdString();
+        // JSON keeps the record's own two fields.
+        const CliResult json = cli(withCatalogue({ QString::fromLatin1(command), "--format", "json" }));
+        EXPECT_TRUE(json.out.contains(
+            QStringLiteral("{\"DiskVolume\":\"//nas/midi\",\"LongName\":\"Jazz/a.mid\",\"status\":\"missing\"}")))
+            << json.out.toStdString();
+    }
+}
+
 // With one worker, eight, as many as the machine gives, and the most --workers takes.
 TEST_F(CliUpdateCompareTest, UpdateWithAnyNumberOfWorkersRewritesTheSameWay)
 {

@@ -3,13 +3,14 @@
 // there. Used by the kill tests of the file commands.
 //
 //   file_operation_child <catalogue> <move|rename|copy|delete> <folder or new path>
-//                        <pause|run> [<mount point>=<label>]...
+//                        <pause|run> [<mount point>=<label> | --mounts=<mount table>]...
 //
 // After "ready" it waits for a line on stdin before it begins. pause: after reporting a
 // step, it waits for another line before going on.
 #include "fileops/FileCommands.h"
 #include "fileops/FileSteps.h"
 #include "platform/AppError.h"
+#include "platform/MountTable.h"
 #include "scan/FakeMainHost.h"
 #include "support/FakeVolumeLabels.h"
 #include "support/ScriptedToolkit.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
         sdx::test::FakeVolumeLabels labels;
         for (int i = 5; i < argc; ++i) {
             const QString volume = QString::fromLocal8Bit(argv[i]);
+            if (volume.startsWith(QLatin1String("--mounts="))) {
+                sdx::setMountInfoFile(volume.section(QLatin1Char('='), 1));
+                continue;
+            }
             labels.addVolume(volume.section(QLatin1Char('='), 0, 0), volume.section(QLatin1Char('='), 1));
         }
         sdx::test::ScriptedToolkit toolkit;

@@ -4,6 +4,7 @@
 #include "TestVolumes.h"
 #include "catalogue/Database.h"
 #include "catalogue/LeftoverCopies.h"
+#include "platform/MountTable.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>
@@ -35,12 +36,22 @@ using test::writeBytes;
 
 const QString kTitle = QStringLiteral("A title");
 const QByteArray kOlderCopy = "an older file of that name";
+const QString kShare = QStringLiteral("nas:/export/midi");
+
+enum class Places {
+    OneVolume,
+    AcrossVolumes, // two loop-mounted file systems
+    OnShare, // a folder the fed mount table lists as an NFS share
+    ShareToDisk, // from that share to a local volume
+    DiskToShare, // from a local volume to that share
+    ShareAcrossVolumes, // a loop-mounted file system listed as that share, to another one
+};
 
 struct Scenario
 {
     const char* name;
     const char* kind; // move, rename, copy, delete
-    bool acrossVolumes;
+    Places places;
     const char* pauseAt = nullptr; // the step at which another program opens the catalogue
 };
 
@@ -94,7 +105,23 @@ protected:
     void SetUp() override
     {
         const QString work = QDir(m_dir.path()).canonicalPath();
-        if (GetParam().acrossVolumes) {
+        const Places places = GetParam().places;
+        if (places == Places::OnShare || places == Places::ShareToDisk) {
+            feedShare(work, work + "/share");
+            m_targetRoot = places == Places::OnShare ? m_shareRoot : work + "/disk";
+            m_targetLabel = places == Places::OnShare ? kShare : QStringLiteral("MIDIDISK");
+            if (places == Places::ShareToDisk)
+                m_volumes << m_targetRoot + "=MIDIDISK";
+            m_bytes = patternBytes(64 << 10, 5);
+        } else if (places == Places::DiskToShare) {
+            feedShare(work, work + "/share");
+            m_targetRoot = m_shareRoot;
+            m_targetLabel = kShare;
+            m_sourceRoot = work + "/disk";
+            m_sourceLabel = "MIDIDISK";
+            m_volumes << m_sourceRoot + "=MIDIDISK";
+            m_bytes = patternBytes(64 << 10, 6);
+        } else if (places == Places::AcrossVolumes || places == Places::ShareAcrossVolumes) {
             m_sourceVolume.emplace(
                 work, "source", "mkfs.ext4", QStringList { "-q", "-F", "-L", "SDXSOURCE" }, 32 << 20);
             if (!m_sourceVolume->mounted())
@@ -108,6 +135,10 @@ protected:
             m_sourceLabel = "SDXSOURCE";
             m_targetLabel = "SDXTARGET";
             m_volumes = { m_sourceRoot + "=SDXSOURCE", m_targetRoot + "=SDXTARGET" };
+            if (places == Places::ShareAcrossVolumes) {
+                feedShare(work, m_sourceRoot);
+                m_volumes << m_targetRoot + "=SDXTARGET";
+            }
             m_bytes = patternBytes(3 << 20, 7);
         } else {
             m_sourceRoot = m_targetRoot = work + "/disk";
@@ -115,6 +146,33 @@ protected:
             m_volumes = { m_sourceRoot + "=MIDIDISK" };
             m_bytes = patternBytes(64 << 10, 3);
         }
+    }
+    void TearDown() override
+    {
+        if (!m_mountInfo.isEmpty())
+            setMountInfoFile({});
+    }
+
+    // The folder root is an NFS share as the mount table fed to both programs lists it;
+    // its records keep the path below the share, as every workstation reads it.
+    void feedShare(const QString& work, const QString& root)
+    {
+        m_shareRoot = m_sourceRoot = root;
+        m_sourceLabel = kShare;
+        m_mountInfo = work + "/mountinfo";
+        writeBytes(m_mountInfo,
+            "21 1 254:1 / / rw - ext4 /dev/vda1 rw\n40 21 0:52 / " + root.toUtf8()
+                + " rw - nfs4 nas:/export/midi rw\n");
+        setMountInfoFile(m_mountInfo);
+        m_volumes = { root + "=" + kShare, "--mounts=" + m_mountInfo };
+    }
+
+    // The LongName a record of the file at path has: below the share, relative to it.
+    QString storedName(const QString& path) const
+    {
+        if (!m_shareRoot.isEmpty() && path.startsWith(m_shareRoot + "/"))
+            return path.mid(m_shareRoot.size() + 1);
+        return path;
     }
 
     // A new round: a catalogue with one record over a new file, and the paths involved.
@@ -128,7 +186,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_targetFolder));
         m_file = m_sourceFolder + "/Song One.mid";
         writeBytes(m_file, m_bytes);
-        m_catalogue->addRecord({ { "LongName", m_file }, { "DiskVolume", m_sourceLabel }, { "Title", kTitle } });
+        m_catalogue->addRecord(
+            { { "LongName", storedName(m_file) }, { "DiskVolume", m_sourceLabel }, { "Title", kTitle } });
         const QString kind = GetParam().kind;
         if (kind == "rename") {
             m_target = m_sourceFolder + "/Song Two.mid";
@@ -256,17 +315,19 @@ protected:
             result.faults << QStringLiteral("%1 records").arg(rows.size());
         } else {
             const QString named = rows[0][0];
-            result.recordNamesCompleteFile = readBytes(named) == m_bytes;
+            result.recordNamesCompleteFile = readBytes(recordFilePath(named, rows[0][1])) == m_bytes;
             if (!result.recordNamesCompleteFile)
                 result.faults << "the record names " + named + ", which is not the whole file";
             if (rows[0][2] != kTitle)
                 result.faults << "the title is " + rows[0][2];
-            const QString expectedVolume = kind == "move" && named == m_target ? m_targetLabel : m_sourceLabel;
+            const QString file = storedName(m_file);
+            const QString target = storedName(m_target);
+            const QString expectedVolume = kind == "move" && named == target ? m_targetLabel : m_sourceLabel;
             if (rows[0][1] != expectedVolume)
                 result.faults << "the volume is " + rows[0][1];
-            if ((kind == "move" || kind == "rename") && named != m_file && named != m_target)
+            if ((kind == "move" || kind == "rename") && named != file && named != target)
                 result.faults << "the record names " + named;
-            if ((kind == "copy" || kind == "delete") && named != m_file)
+            if ((kind == "copy" || kind == "delete") && named != file)
                 result.faults << "the record names " + named;
         }
         if ((kind == "move" || kind == "rename") && fileAtOld && QFileInfo::exists(m_target))
@@ -306,6 +367,8 @@ protected:
     QString m_targetRoot;
     QString m_sourceLabel;
     QString m_targetLabel;
+    QString m_shareRoot; // empty: no share
+    QString m_mountInfo;
     QStringList m_volumes;
     QByteArray m_bytes;
 
@@ -428,16 +491,23 @@ TEST_P(LiveOperationTest, AnOperationInProgressIsLeftToItsProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, LiveOperationTest,
-    ::testing::Values(Scenario { "MoveOnOneVolume", "move", false, "FileChanged" },
-        Scenario { "CopyOnOneVolume", "copy", false, "CopyWritten" },
-        Scenario { "MoveAcrossVolumesWhileCopying", "move", true, "CopyBegun" },
-        Scenario { "MoveAcrossVolumesWithBothFiles", "move", true, "CopyPlaced" }),
+    ::testing::Values(Scenario { "MoveOnOneVolume", "move", Places::OneVolume, "FileChanged" },
+        Scenario { "CopyOnOneVolume", "copy", Places::OneVolume, "CopyWritten" },
+        Scenario { "MoveAcrossVolumesWhileCopying", "move", Places::AcrossVolumes, "CopyBegun" },
+        Scenario { "MoveAcrossVolumesWithBothFiles", "move", Places::AcrossVolumes, "CopyPlaced" }),
     [](const ::testing::TestParamInfo<Scenario>& scenario) { return std::string(scenario.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Commands, FileOperationKillTest,
-    ::testing::Values(Scenario { "MoveOnOneVolume", "move", false }, Scenario { "MoveAcrossVolumes", "move", true },
-        Scenario { "Rename", "rename", false }, Scenario { "CopyAcrossVolumes", "copy", true },
-        Scenario { "Delete", "delete", false }),
+    ::testing::Values(Scenario { "MoveOnOneVolume", "move", Places::OneVolume },
+        Scenario { "MoveAcrossVolumes", "move", Places::AcrossVolumes },
+        Scenario { "Rename", "rename", Places::OneVolume },
+        Scenario { "CopyAcrossVolumes", "copy", Places::AcrossVolumes },
+        Scenario { "Delete", "delete", Places::OneVolume }, Scenario { "MoveOnShare", "move", Places::OnShare },
+        Scenario { "RenameOnShare", "rename", Places::OnShare },
+        Scenario { "DeleteOnShare", "delete", Places::OnShare }, Scenario { "CopyOnShare", "copy", Places::OnShare },
+        Scenario { "MoveFromShareToDisk", "move", Places::ShareToDisk },
+        Scenario { "MoveFromDiskToShare", "move", Places::DiskToShare },
+        Scenario { "MoveFromShareAcrossVolumes", "move", Places::ShareAcrossVolumes }),
     [](const ::testing::TestParamInfo<Scenario>& scenario) { return std::string(scenario.param.name); });
 
 } // namespace

@@ -209,7 +209,7 @@ namespace {
 // would replace it.
 TEST(FileTransferCatalogueTest, TheOpenCatalogueIsNeitherReadNorReplaced)
 {
-    SDX_SKIP_ON_SERVER("a server catalogue is no file in the tree");
+    SDX_SKIP_ON_SERVER("only a catalogue file lies among the files");
     test::TempCatalogue catalogue;
     const std::shared_ptr<catalogue::Database> open = catalogue.open();
     const QString linked = catalogue.folder() + QStringLiteral("/song.mid");

@@ -10,6 +10,7 @@
 #include "maintenance/ActivityLog.h"
 #include "platform/AppError.h"
 #include "platform/Globals.h"
+#include "platform/MountTable.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -104,7 +105,9 @@ private:
             m_output.write("{\"DiskVolume\":" + sdx::cli::jsonString(volume)
                 + ",\"LongName\":" + sdx::cli::jsonString(path) + ",\"status\":\"" + status + "\"}");
         } else {
-            m_output.write(QByteArray(status) + '\t' + m_output.name(path));
+            // A file below a share is named by the share: its relative LongName alone
+            // names nothing a user could look up.
+            m_output.write(QByteArray(status) + '\t' + m_output.name(sdx::shownFileName(path, volume)));
         }
     }
 
