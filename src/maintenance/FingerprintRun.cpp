@@ -10,6 +10,7 @@
 #include "maintenance/MidiFileRead.h"
 #include "platform/AppError.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -46,34 +47,91 @@ FileRead readAt(const FileToRead& job)
     return found;
 }
 
-// One record's parts in one transaction: one commit instead of one per row, and never
-// details without their program rows. The server takes a savepoint only inside a
-// transaction: there the record's own transaction is begun.
-unsigned storeTogether(const catalogue::Database& db, qint64 recordKey, const FileAnalysis& read)
+// The records' parts go into the catalogue in batches: one transaction holds up to
+// kBatchRecords records or is committed after kBatchAge, so the run pays a commit per
+// batch rather than per record. Each record's parts stand in a savepoint of their own
+// inside it: never details without their program rows, and a record the store refuses
+// costs only itself. A batch whose commit fails stores nothing, and its records count
+// as left out.
+class StoreBatch
 {
-    const bool onFile = &db.backend() == &catalogue::sqliteBackend();
-    try {
-        db.execute(onFile ? QStringLiteral("SAVEPOINT \"sdxRead\"") : db.backend().beginWrite());
-    } catch (const AppError&) {
-        return 0;
+public:
+    static constexpr int kBatchRecords = 256;
+    static constexpr qint64 kBatchAgeMs = 50;
+
+    explicit StoreBatch(const catalogue::Database& db)
+        : m_db(db)
+    {
     }
-    const unsigned stored = storeReadAnalysis(db, recordKey, read);
-    try {
-        db.execute(onFile ? QStringLiteral("RELEASE \"sdxRead\"") : QStringLiteral("COMMIT"));
-        return stored;
-    } catch (const AppError&) {
+    ~StoreBatch() { rollback(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+    // The parts of one record stored inside the open batch, which is begun when none
+    // is open; what was stored of them.
+    unsigned store(qint64 recordKey, const FileAnalysis& read)
+    {
         try {
-            if (onFile) {
-                db.execute(QStringLiteral("ROLLBACK TO \"sdxRead\""));
-                db.execute(QStringLiteral("RELEASE \"sdxRead\""));
-            } else {
-                db.execute(QStringLiteral("ROLLBACK"));
+            if (!m_open) {
+                m_db.execute(m_db.backend().beginWrite());
+                m_open = true;
+                m_records = 0;
+                m_age.start();
             }
+            m_db.execute(QStringLiteral("SAVEPOINT \"sdxRead\""));
+        } catch (const AppError&) {
+            return 0;
+        }
+        const unsigned stored = storeReadAnalysis(m_db, recordKey, read);
+        try {
+            m_db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+        } catch (const AppError&) {
+            try {
+                m_db.execute(QStringLiteral("ROLLBACK TO \"sdxRead\""));
+                m_db.execute(QStringLiteral("RELEASE \"sdxRead\""));
+            } catch (const AppError&) {
+            }
+            return 0;
+        }
+        ++m_records;
+        return stored;
+    }
+
+    bool due() const { return m_open && (m_records >= kBatchRecords || m_age.elapsed() >= kBatchAgeMs); }
+
+    // Commits the open batch; false when the store refused it (nothing of it stored).
+    bool commit()
+    {
+        if (!m_open)
+            return true;
+        m_open = false;
+        try {
+            m_db.execute(QStringLiteral("COMMIT"));
+            return true;
+        } catch (const AppError&) {
+            m_open = true;
+            rollback();
+            return false;
+        }
+    }
+
+private:
+    void rollback() noexcept
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        try {
+            m_db.execute(QStringLiteral("ROLLBACK"));
         } catch (const AppError&) {
         }
-        return 0;
     }
-}
+
+    const catalogue::Database& m_db;
+    bool m_open = false;
+    int m_records = 0;
+    QElapsedTimer m_age;
+};
 
 } // namespace
 
@@ -162,6 +220,15 @@ FingerprintRunResult readMissingAnalysis(const catalogue::Database& db, const st
     // read ahead of a Cancel is forgotten with the ring. Without workers each file is
     // read when its turn comes, the same way.
     VolumeLabelCache labels;
+    StoreBatch batch(db);
+    int readInBatch = 0; // counted as read once their batch is committed
+    const auto commitBatch = [&] {
+        if (batch.commit())
+            result.read += readInBatch;
+        else
+            result.leftOut += readInBatch;
+        readInBatch = 0;
+    };
     std::size_t handed = 0;
     const auto topUp = [&] {
         while (handed < records.size() && ring.room() > 0) {
@@ -175,6 +242,7 @@ FingerprintRunResult readMissingAnalysis(const catalogue::Database& db, const st
     for (int i = 0; i < total; ++i) {
         const RecordToRead& record = records[static_cast<std::size_t>(i)];
         if (progress && !progress(i, total, record.record.longName)) {
+            commitBatch();
             result.cancelled = true;
             result.leftOut += total - i;
             break;
@@ -190,14 +258,17 @@ FingerprintRunResult readMissingAnalysis(const catalogue::Database& db, const st
         const bool there = found.present && labels.onVolume(record.record.longName, record.record.diskVolume);
         bool stored = false;
         if (there && found.analysis) {
-            const unsigned parts = storeTogether(db, record.record.recordKey, *found.analysis);
+            const unsigned parts = batch.store(record.record.recordKey, *found.analysis);
             const unsigned wanted = record.missing & needed;
             stored = (parts & wanted) == wanted;
         }
         if (!there)
             ++result.absent;
-        ++(stored ? result.read : result.leftOut);
+        ++(stored ? readInBatch : result.leftOut);
+        if (batch.due())
+            commitBatch();
     }
+    commitBatch();
     return result;
 }
 
