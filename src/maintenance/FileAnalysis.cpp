@@ -49,11 +49,15 @@ FileAnalysis analysisOf(const MidiFileRead& file, unsigned parts)
     out.size = file.size;
     out.lastChanged = file.lastChanged;
     try {
-        if (parts & kFingerprintPart)
+        const bool onePass = (parts & kMusicDetailsPart) && (parts & kSignaturePart);
+        if ((parts & kFingerprintPart) && !onePass)
             out.fingerprints = fingerprintsOf(file.bytes);
-        if ((parts & kMusicDetailsPart) && (parts & kSignaturePart)) {
-            // Both from one walk over the events (the tempo counts only for a length).
+        if (onePass) {
+            // All from one walk over the events (the tempo counts only for a length), the
+            // music fingerprint too.
             similarity::FileAnalysis whole = similarity::analyseEvents(file.bytes, 120);
+            if (parts & kFingerprintPart)
+                out.fingerprints = fingerprintsOf(file.bytes, whole.music);
             out.musicDetails = std::move(whole.details);
             out.signature = whole.signature;
             out.musicThumbnail = thumbnailBytes(whole.picture);
