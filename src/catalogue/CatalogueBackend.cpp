@@ -68,6 +68,16 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     }
+    QString temporaryTable(const QString& name) const override { return QStringLiteral("temp.\"%1\"").arg(name); }
+    // The row id itself: the key costs no index of its own.
+    QString temporaryKeyDeclaration() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
+    QString integerType() const override { return QStringLiteral("INTEGER"); }
+    QString bytesType() const override { return QStringLiteral("BLOB"); }
+    QString temporaryTableExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?");
+    }
+    QString integerParameter() const override { return QStringLiteral("?"); }
     QStringList schemaStatements() const override
     {
         return catalogue::schemaStatements() + fingerprintTableStatements();
@@ -134,6 +144,15 @@ public:
         return QStringLiteral(
             "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?");
     }
+    QString temporaryTable(const QString& name) const override { return QStringLiteral("pg_temp.\"%1\"").arg(name); }
+    QString temporaryKeyDeclaration() const override { return QStringLiteral("BIGINT PRIMARY KEY"); }
+    QString integerType() const override { return QStringLiteral("BIGINT"); }
+    QString bytesType() const override { return QStringLiteral("BYTEA"); }
+    QString temporaryTableExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 WHERE to_regclass('pg_temp.' || quote_ident(?)) IS NOT NULL");
+    }
+    QString integerParameter() const override { return QStringLiteral("CAST(? AS INTEGER)"); }
     QStringList schemaStatements() const override { return serverSchemaStatements(); }
 };
 

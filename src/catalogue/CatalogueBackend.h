@@ -52,6 +52,18 @@ public:
     virtual QString keysTakenQuery(const QString& table, const QString& keyColumn) const = 0;
     // A query with one bound value, a table name, giving a row when the table exists.
     virtual QString tableExistsQuery() const = 0;
+    // A temporary table of this connection: its qualified, quoted name, and the types of
+    // its columns (an integer key numbered as given, 64-bit integers, bytes).
+    virtual QString temporaryTable(const QString& name) const = 0;
+    virtual QString temporaryKeyDeclaration() const = 0;
+    virtual QString integerType() const = 0;
+    virtual QString bytesType() const = 0;
+    // A query with one bound value, a temporary table's plain name, giving a row when
+    // this connection has it.
+    virtual QString temporaryTableExistsQuery() const = 0;
+    // A bound value that the statement must take as an integer (the server infers no
+    // type for a parameter given to a function such as substr).
+    virtual QString integerParameter() const = 0;
     // The statements that create an empty catalogue's tables, indexes and the rest.
     virtual QStringList schemaStatements() const = 0;
 };

@@ -35,10 +35,12 @@ bool onFile(const catalogue::Database& db)
     return &db.backend() == &catalogue::sqliteBackend();
 }
 
-// The temporary table below, as each engine names it.
+const QString kTemporaryName = QStringLiteral("sdxGroupSignature");
+
+// The temporary table below, as the catalogue's engine names it.
 QString temporary(const catalogue::Database& db)
 {
-    return onFile(db) ? QStringLiteral("temp.\"sdxGroupSignature\"") : QStringLiteral("pg_temp.\"sdxGroupSignature\"");
+    return db.backend().temporaryTable(kTemporaryName);
 }
 
 // Rows of a query: straight from the SQLite handle on a file, through Qt SQL on a
@@ -115,30 +117,24 @@ public:
         : m_db(db)
     {
         drop();
-        m_db.execute(onFile(m_db)
-                ? QStringLiteral("CREATE TEMP TABLE \"sdxGroupSignature\" (\"Idx\" INTEGER PRIMARY KEY, \"RecordKey\" "
-                                 "INTEGER NOT NULL, \"Signature\" BLOB NOT NULL)")
-                : QStringLiteral("CREATE TEMP TABLE \"sdxGroupSignature\" (\"Idx\" BIGINT PRIMARY KEY, \"RecordKey\" "
-                                 "BIGINT NOT NULL, \"Signature\" BYTEA NOT NULL)"));
+        const catalogue::CatalogueBackend& engine = m_db.backend();
+        m_db.execute(
+            QStringLiteral("CREATE TEMP TABLE \"%1\" (\"Idx\" %2, \"RecordKey\" %3 NOT NULL, \"Signature\" %4 "
+                           "NOT NULL)")
+                .arg(kTemporaryName, engine.temporaryKeyDeclaration(), engine.integerType(), engine.bytesType()));
         m_made = true;
         if (!m_db.hasTable(QStringLiteral("tabSimilarity")))
             return; // a read-only catalogue from before signatures: nothing to group
         // Fresh as storedSignature has it: the row was read for the record as it is.
-        // On a file the numbers are given in the order of insertion; the server counts
-        // them itself.
+        // Numbered in the records' order.
         const QString fresh = QStringLiteral("FROM \"tabSimilarity\" s JOIN \"tabData\" d ON d.\"RecordKey\" = "
                                              "s.\"RecordKey\" WHERE s.\"Signature\" IS NOT NULL AND "
                                              "length(s.\"Signature\") = %1 AND %2")
                                   .arg(similarity::kStoredSize)
                                   .arg(catalogue::freshRowCondition(m_db.backend(), QStringLiteral("s")));
-        m_db.execute(onFile(m_db)
-                ? QStringLiteral("INSERT INTO temp.\"sdxGroupSignature\" (\"RecordKey\", \"Signature\") SELECT "
-                                 "s.\"RecordKey\", s.\"Signature\" %1 ORDER BY s.\"RecordKey\"")
-                      .arg(fresh)
-                : QStringLiteral("INSERT INTO pg_temp.\"sdxGroupSignature\" (\"Idx\", \"RecordKey\", \"Signature\") "
-                                 "SELECT row_number() OVER (ORDER BY s.\"RecordKey\"), s.\"RecordKey\", "
-                                 "s.\"Signature\" %1")
-                      .arg(fresh));
+        m_db.execute(QStringLiteral("INSERT INTO %1 (\"Idx\", \"RecordKey\", \"Signature\") SELECT row_number() OVER "
+                                    "(ORDER BY s.\"RecordKey\"), s.\"RecordKey\", s.\"Signature\" %2")
+                         .arg(temporary(m_db), fresh));
         Rows count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(temporary(m_db)), {});
         if (count.step())
             m_count = static_cast<std::uint32_t>(count.number(0));
@@ -160,12 +156,14 @@ public:
 private:
     void drop() const
     {
-        if (!onFile(m_db)) {
-            // Asked first: the server tells of a table it has not got on standard error.
-            Rows made(m_db, QStringLiteral("SELECT to_regclass('pg_temp.\"sdxGroupSignature\"') IS NOT NULL"), {});
-            if (!made.step() || made.bytes(0).empty() || made.text(0) != QLatin1String("true"))
-                return;
-        }
+        // Asked first: the server tells of a table it has not got on standard error.
+        bool made = false;
+        {
+            Rows asked(m_db, m_db.backend().temporaryTableExistsQuery(), { kTemporaryName });
+            made = asked.step();
+        } // done with before the table goes
+        if (!made)
+            return;
         m_db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(temporary(m_db)));
     }
 
@@ -209,8 +207,7 @@ bool scanBands(const catalogue::Database& db, std::uint32_t count, std::size_t w
         Rows rows(db,
             QStringLiteral("SELECT substr(\"Signature\", %1, %2) AS k, \"Idx\", \"Signature\" FROM %3 ORDER BY k, "
                            "\"Signature\", \"Idx\"")
-                .arg(onFile(db) ? QStringLiteral("?") : QStringLiteral("CAST(? AS INTEGER)"))
-                .arg(onFile(db) ? QStringLiteral("?") : QStringLiteral("CAST(? AS INTEGER)"))
+                .arg(db.backend().integerParameter(), db.backend().integerParameter())
                 .arg(temporary(db)),
             { static_cast<qint64>(kFirstBinByte + kBandBytes * band), static_cast<qint64>(kBandBytes) });
         std::array<std::uint8_t, kBandBytes> runBins {};
