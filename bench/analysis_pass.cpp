@@ -368,3 +368,26 @@ void BM_SignaturePlainWalk(benchmark::State& state)
 
 BENCHMARK(BM_SignatureFromKeptEvents)->SDX_SIZES->UseManualTime();
 BENCHMARK(BM_SignaturePlainWalk)->SDX_SIZES;
+
+// The music details and the roll's picture from one walk over the kept events, as the
+// one pass makes them (the length's walk left out of the time), against the two alone
+// (BM_FromEventsOnly<true> and BM_PictureFromEventsOnly).
+namespace {
+
+void BM_DetailsAndPictureFromEventsOnly(benchmark::State& state)
+{
+    thread_local FileEvents events;
+    thread_local std::vector<std::uint8_t> picture;
+    run(state, [&](const Bytes& file) {
+        state.PauseTiming();
+        MusicFingerprint music;
+        benchmark::DoNotOptimize(measureSequence(file, 120, music, events));
+        state.ResumeTiming();
+        if (events.read)
+            benchmark::DoNotOptimize(sdx::music::musicDetailsOf(events, picture));
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_DetailsAndPictureFromEventsOnly)->SDX_SIZES;

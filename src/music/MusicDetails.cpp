@@ -4,6 +4,7 @@
 #include "midi/SequenceLength.h"
 #include "midi/TrackParser.h"
 #include "music/FileText.h"
+#include "music/RollThumbnail.h"
 
 #include <algorithm>
 #include <array>
@@ -637,6 +638,16 @@ void addTrackControls(const midi::FileEvents& file, std::size_t index, Work& w)
 // Where the controls of each channel stand, in time order over all tracks.
 using ControlTimes = std::array<std::vector<Order>, 16>;
 
+// The roll's picture made in the same walk: the columns, and per channel and key the
+// first column of the stretch in which its notes sound and that of its latest note
+// (how many sound is the walk's own count).
+struct PictureWalk
+{
+    detail::PictureColumns& columns;
+    std::array<std::uint8_t, 16 * 128>& first;
+    std::array<std::uint8_t, 16 * 128>& latest;
+};
+
 // A track's events as the length's walk kept them, fed to the work as readTrack feeds
 // it: the notes and the note-offs merged back into the track's order, each begin and
 // matched end written at edges (room for two per note: each note ends once, matched or
@@ -645,8 +656,9 @@ using ControlTimes = std::array<std::vector<Order>, 16>;
 // channel only those that may sound a program first are kept for the programs: the
 // track's first, and each one with a control of its channel (in any track) between it
 // and the channel's note before it in the track; the others sound what that one does.
-template <typename Key>
-Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w, Key* edges)
+template <bool kPicture, typename Key>
+Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const ControlTimes& controls, Work& w, Key* edges,
+    PictureWalk* picture)
 {
     const midi::FileEvents::Track& track = file.tracks[index];
     std::uint64_t start = std::uint64_t { index } << 40; // of the piece
@@ -661,6 +673,8 @@ Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const Contr
     // note of the channel kept yet): a note before it sounds what that one does.
     std::array<std::uint64_t, 16> watch {};
     std::array<bool, 16> started {};
+    if constexpr (kPicture)
+        picture->columns.startTrack();
     for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
         const std::span<const TrackNotes::Note> notes = piece->notes();
         const std::span<const TrackNotes::Event> events = piece->events();
@@ -676,6 +690,12 @@ Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const Contr
                     s -= ends;
                     *edges = static_cast<Key>((offset + ev[e].tick) << 1);
                     edges += ends;
+                    if constexpr (kPicture) {
+                        const std::uint32_t slot = word & 0x7FF;
+                        if (ends != 0 && s == 0) // the key's stretch ends
+                            picture->columns.sound(slot, picture->first[slot], picture->latest[slot],
+                                picture->columns.endCount(offset + ev[e].tick));
+                    }
                 }
             }
         };
@@ -685,6 +705,12 @@ Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const Contr
             const unsigned channel = channelKey >> 7;
             const std::uint64_t tick = offset + notes[j].tick;
             ++struck[channelKey];
+            if constexpr (kPicture) {
+                const std::uint8_t column = picture->columns.startColumn(tick);
+                if (sounding[channelKey] == 0)
+                    picture->first[channelKey] = column;
+                picture->latest[channelKey] = column;
+            }
             ++sounding[channelKey];
             *edges++ = static_cast<Key>(tick << 1 | 1);
             if (tick < watch[channel])
@@ -717,14 +743,22 @@ Key* addTrackEvents(const midi::FileEvents& file, std::size_t index, const Contr
     const auto ended = static_cast<std::size_t>(edges - first) - begins;
     if (ended < begins) {
         edges = std::fill_n(edges, begins - ended, static_cast<Key>((track.offset + track.lastTick) << 1));
+        if constexpr (kPicture) {
+            const int trackEnd = picture->columns.endCountAt(track.offset + track.lastTick);
+            for (std::uint32_t slot = 0; slot < 16 * 128; ++slot)
+                if (sounding[slot] > 0)
+                    picture->columns.sound(slot, picture->first[slot], picture->latest[slot], trackEnd);
+        }
         std::fill(w.sounding.begin(), w.sounding.end(), 0);
     }
     return edges;
 }
 
-// The channels' figures from the notes counted per channel and key, which are cleared.
-void tallyStruck(Work& w)
+// The channels' figures from the notes counted per channel and key, which are cleared:
+// gives the channels with a note, one bit each.
+std::uint32_t tallyStruck(Work& w)
 {
+    std::uint32_t struckChannels = 0;
     Tally& t = w.tally;
     for (std::size_t ch = 0; ch < 16; ++ch) {
         std::uint32_t* const keys = w.struck.data() + ch * 128;
@@ -736,6 +770,7 @@ void tallyStruck(Work& w)
         }
         if (any == 0)
             continue;
+        struckChannels |= 1u << ch;
         ChannelTally& c = t.channels[ch];
         c.notes = notes;
         std::size_t low = 0;
@@ -752,6 +787,7 @@ void tallyStruck(Work& w)
                     t.drumKeys.set(key);
         std::fill(keys, keys + 128, 0);
     }
+    return struckChannels;
 }
 
 MusicDetails detailsOf(Work& w, std::uint32_t polyphony)
@@ -774,18 +810,10 @@ MusicDetails detailsOf(Work& w, std::uint32_t polyphony)
     return out;
 }
 
-} // namespace
-
-MusicDetails collectMusicDetails(Bytes file)
-{
-    midi::MusicFingerprint music;
-    thread_local midi::FileEvents kept; // its room is kept from file to file
-    midi::FileEvents& events = kept;
-    (void)midi::measureSequence(file, 120, music, events);
-    return events.read ? musicDetailsOf(events) : detail::collectMusicDetailsPlainly(file);
-}
-
-MusicDetails musicDetailsOf(const midi::FileEvents& events)
+// The details from the kept events, and with kPicture the roll's picture from the same
+// walk (picture set only then).
+template <bool kPicture>
+MusicDetails detailsFromEvents(const midi::FileEvents& events, std::vector<std::uint8_t>* picture)
 {
     thread_local Work kept; // its room is kept from file to file
     Work& w = kept;
@@ -821,11 +849,17 @@ MusicDetails musicDetailsOf(const midi::FileEvents& events)
         w.sounding.fill(0);
     }
     w.countsLeft = true;
+    thread_local detail::PictureColumns keptColumns;
+    thread_local std::array<std::uint8_t, 16 * 128> keptFirst;
+    thread_local std::array<std::uint8_t, 16 * 128> keptLatest;
+    PictureWalk pictureWalk { keptColumns, keptFirst, keptLatest };
+    const bool withPicture = kPicture && pictureWalk.columns.prepare(events);
     std::uint32_t polyphony = 0;
     auto walk = [&](auto* edges) {
         auto* end = edges;
         for (std::size_t i = 0; i < events.tracks.size(); ++i)
-            end = addTrackEvents(events, i, times, w, end);
+            end = withPicture ? addTrackEvents<kPicture>(events, i, times, w, end, &pictureWalk)
+                              : addTrackEvents<false>(events, i, times, w, end, nullptr);
         return std::span(edges, static_cast<std::size_t>(end - edges));
     };
     // A matched end is written one ahead of the last edge.
@@ -833,9 +867,46 @@ MusicDetails musicDetailsOf(const midi::FileEvents& events)
         polyphony = polyphonyOfNarrow(walk(w.narrowRoom.room(2 * notes + 1)));
     else
         polyphony = polyphonyOf(walk(w.edgeRoom.room(2 * notes + 1)));
-    tallyStruck(w);
+    const std::uint32_t struckChannels = tallyStruck(w);
     w.countsLeft = false;
+    if constexpr (kPicture) {
+        picture->clear();
+        if (withPicture) {
+            // The key rows span the keys struck outside the drums.
+            std::uint8_t lowest = 127;
+            std::uint8_t highest = 0;
+            for (std::size_t ch = 0; ch < 16; ++ch)
+                if (ch != kDrumChannel - 1 && (struckChannels >> ch & 1)) {
+                    lowest = std::min(lowest, w.tally.channels[ch].lowest);
+                    highest = std::max(highest, w.tally.channels[ch].highest);
+                }
+            if (lowest > highest)
+                lowest = highest = 0;
+            *picture = pictureWalk.columns.picture(lowest, highest);
+        }
+    }
     return detailsOf(w, polyphony);
+}
+
+} // namespace
+
+MusicDetails musicDetailsOf(const midi::FileEvents& events)
+{
+    return detailsFromEvents<false>(events, nullptr);
+}
+
+MusicDetails musicDetailsOf(const midi::FileEvents& events, std::vector<std::uint8_t>& picture)
+{
+    return detailsFromEvents<true>(events, &picture);
+}
+
+MusicDetails collectMusicDetails(Bytes file)
+{
+    midi::MusicFingerprint music;
+    thread_local midi::FileEvents kept; // its room is kept from file to file
+    midi::FileEvents& events = kept;
+    (void)midi::measureSequence(file, 120, music, events);
+    return events.read ? musicDetailsOf(events) : detail::collectMusicDetailsPlainly(file);
 }
 
 MusicDetails detail::collectMusicDetailsPlainly(Bytes file)

@@ -75,6 +75,9 @@ MusicDetails collectMusicDetails(std::span<const std::uint8_t> file);
 // The details from the events the sequence length's walk kept (events.read must be
 // set; see midi::FileEvents): what collectMusicDetails gives for the same file.
 MusicDetails musicDetailsOf(const midi::FileEvents& events);
+// The same details and, from the same walk over the kept notes and their ends, the
+// roll's small picture (what rollThumbnail(events) gives, written into picture).
+MusicDetails musicDetailsOf(const midi::FileEvents& events, std::vector<std::uint8_t>& picture);
 
 namespace detail {
 // collectMusicDetails by a walk of its own over the bytes, event by event: for files

@@ -64,39 +64,13 @@ std::uint64_t firstTickWhere(const Holds& holds, std::uint64_t guess, std::uint6
 
 // Rising ticks, the room behind them filled with the highest: how many are at most a
 // tick, halving without a branch.
-using ColumnStarts = std::array<std::uint64_t, 128>;
-int countUpTo(const ColumnStarts& ticks, std::uint64_t tick)
+int countUpTo(const std::array<std::uint64_t, 128>& ticks, std::uint64_t tick)
 {
     std::size_t n = 0;
     for (std::size_t step = 64; step > 0; step /= 2)
         n += ticks[n + step - 1] <= tick ? step : 0;
     return static_cast<int>(n);
 }
-
-// The columns a key sounds in, one bit each.
-struct KeyColumns
-{
-    std::array<std::uint64_t, 2> bits {};
-    // Columns first to last (first <= last, both within the columns).
-    void add(int first, int last)
-    {
-        for (std::size_t w = 0; w < 2; ++w) {
-            const int lo = std::max(first, static_cast<int>(w) * 64);
-            const int hi = std::min(last, static_cast<int>(w) * 64 + 63);
-            if (lo > hi)
-                continue;
-            const int n = hi - lo + 1;
-            const std::uint64_t ones = n == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << n) - 1;
-            bits[w] |= ones << (lo - static_cast<int>(w) * 64);
-        }
-    }
-    void add(const KeyColumns& other)
-    {
-        bits[0] |= other.bits[0];
-        bits[1] |= other.bits[1];
-    }
-    bool any() const { return (bits[0] | bits[1]) != 0; }
-};
 
 } // namespace
 
@@ -145,14 +119,13 @@ std::vector<std::uint8_t> rollThumbnail(std::span<const std::uint8_t> file)
     return rollThumbnail(roll);
 }
 
-std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
+bool detail::PictureColumns::prepare(const midi::FileEvents& events)
 {
-    using midi::detail::TrackNotes;
     thread_local RollNotes kept; // its room is kept from file to file
     RollNotes& roll = kept;
     detail::collectRollTime(events, roll);
     if (roll.tempo.empty())
-        return {};
+        return false;
     const double length = roll.length > 0 ? roll.length : 1;
     // The columns as the picture of the roll computes them, from the seconds of a tick;
     // both rise with the tick. So each column's first tick is found once (near where
@@ -165,27 +138,65 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
         return std::min(
             static_cast<int>(std::ceil(roll.secondsAt(tick) / length * kThumbnailColumns)) - 1, kThumbnailColumns - 1);
     };
-    // firstFrom[c - 1]: the first tick whose first column is c or later; lastFrom[k]:
-    // the first tick whose last column is k or later.
-    ColumnStarts firstFrom;
-    ColumnStarts lastFrom;
-    firstFrom.fill(std::numeric_limits<std::uint64_t>::max());
-    lastFrom.fill(std::numeric_limits<std::uint64_t>::max());
+    firstFrom_.fill(std::numeric_limits<std::uint64_t>::max());
+    lastFrom_.fill(std::numeric_limits<std::uint64_t>::max());
     const std::uint64_t end = roll.lengthTicks + 1;
     for (int c = 1; c < kThumbnailColumns; ++c)
-        firstFrom[static_cast<std::size_t>(c - 1)] = firstTickWhere(
+        firstFrom_[static_cast<std::size_t>(c - 1)] = firstTickWhere(
             [&](std::uint64_t t) { return firstColumn(t) >= c; }, roll.tickAt(length * c / kThumbnailColumns),
-            c == 1 ? 0 : firstFrom[static_cast<std::size_t>(c - 2)], end);
+            c == 1 ? 0 : firstFrom_[static_cast<std::size_t>(c - 2)], end);
     for (int k = 0; k < kThumbnailColumns; ++k)
-        lastFrom[static_cast<std::size_t>(k)] = firstTickWhere([&](std::uint64_t t) { return lastColumn(t) >= k; },
-            roll.tickAt(length * k / kThumbnailColumns), k == 0 ? 0 : lastFrom[static_cast<std::size_t>(k - 1)], end);
+        lastFrom_[static_cast<std::size_t>(k)] = firstTickWhere([&](std::uint64_t t) { return lastColumn(t) >= k; },
+            roll.tickAt(length * k / kThumbnailColumns), k == 0 ? 0 : lastFrom_[static_cast<std::size_t>(k - 1)], end);
+    sounds_.fill({});
+    startTrack();
+    return true;
+}
 
-    // The columns each key sounds in (the drums as one), gathered as the notes end: the
-    // picture's rows wait for the key range.
-    std::array<KeyColumns, 129> sounds {};
-    auto sound = [&](std::uint32_t slot, int first, int lastCount) {
-        sounds[(slot >> 7) == 9 ? 128 : slot & 0x7F].add(first, std::max(first, lastCount - 1));
-    };
+int detail::PictureColumns::endCountAt(std::uint64_t tick) const
+{
+    return countUpTo(lastFrom_, tick);
+}
+
+std::vector<std::uint8_t> detail::PictureColumns::picture(std::uint8_t lowest, std::uint8_t highest) const
+{
+    std::vector<std::uint8_t> out(kThumbnailBytes, 0);
+    out[0] = kThumbnailVersion;
+    out[1] = kThumbnailColumns;
+    out[2] = kThumbnailKeyRows;
+    out[3] = lowest;
+    out[4] = highest;
+    const int span = highest - lowest + 1;
+    std::array<KeyColumns, kThumbnailKeyRows + 1> rows {};
+    for (int key = 0; key < 128; ++key)
+        if (sounds_[static_cast<std::size_t>(key)].any()) // only keys within the range sound
+            rows[static_cast<std::size_t>(kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span)].add(
+                sounds_[static_cast<std::size_t>(key)]);
+    rows[kThumbnailKeyRows].add(sounds_[128]);
+    // A row is whole bytes (its first column in the highest bit), the masks' columns
+    // from the lowest bit up: eight columns at a time, mirrored.
+    static_assert(kThumbnailColumns % 8 == 0 && kThumbnailColumns <= 128);
+    static constexpr std::array<std::uint8_t, 256> kMirrored = [] {
+        std::array<std::uint8_t, 256> t {};
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned b = 0; b < 8; ++b)
+                t[v] |= static_cast<std::uint8_t>((v >> b & 1) << (7 - b));
+        return t;
+    }();
+    for (std::size_t row = 0; row <= kThumbnailKeyRows; ++row)
+        for (std::size_t byte = 0; byte < kThumbnailColumns / 8; ++byte)
+            out[kThumbnailHeaderBytes + row * (kThumbnailColumns / 8) + byte]
+                = kMirrored[rows[row].bits[byte / 8] >> (byte % 8 * 8) & 0xFF];
+    return out;
+}
+
+std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
+{
+    using midi::detail::TrackNotes;
+    thread_local detail::PictureColumns keptColumns;
+    detail::PictureColumns& columns = keptColumns;
+    if (!columns.prepare(events))
+        return {};
     // A channel and key sounds from the note-on that finds none of its notes sounding
     // to the end that leaves none: which note each end takes (first in first out)
     // changes not how many sound at any time, so the columns the key's notes cover
@@ -210,8 +221,7 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
     for (const midi::FileEvents::Track& track : events.tracks) {
         // A track's notes and ends come in the order of time: each column is reached
         // by stepping on from the one before, without a search.
-        std::size_t startColumn = 0;
-        std::size_t endCount = 0;
+        columns.startTrack();
         std::uint64_t offset = track.offset;
         for (const TrackNotes* piece = track.events; piece; piece = piece->next) {
             const std::span<const TrackNotes::Note> notes = piece->notes();
@@ -226,10 +236,7 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
                     Stretch& st = stretch[slot];
                     if (st.sounding == 0 || --st.sounding > 0)
                         continue;
-                    const std::uint64_t tick = offset + offs[e].tick;
-                    while (lastFrom[endCount] <= tick)
-                        ++endCount;
-                    sound(slot, st.first, std::max<int>(st.latest + 1, static_cast<int>(endCount)));
+                    columns.sound(slot, st.first, st.latest, columns.endCount(offset + offs[e].tick));
                 }
             };
             for (std::size_t j = 0; j < notes.size(); ++j) {
@@ -240,60 +247,30 @@ std::vector<std::uint8_t> rollThumbnail(const midi::FileEvents& events)
                     lowest = std::min(lowest, static_cast<std::uint8_t>(slot & 0x7F));
                     highest = std::max(highest, static_cast<std::uint8_t>(slot & 0x7F));
                 }
-                const std::uint64_t tick = offset + notes[j].tick;
-                while (firstFrom[startColumn] <= tick)
-                    ++startColumn;
+                const std::uint8_t column = columns.startColumn(offset + notes[j].tick);
                 Stretch& st = stretch[slot];
                 if (st.sounding++ == 0) {
-                    st.first = static_cast<std::uint8_t>(startColumn);
+                    st.first = column;
                     touched.push_back(static_cast<std::uint16_t>(slot));
                 }
-                st.latest = static_cast<std::uint8_t>(startColumn);
+                st.latest = column;
             }
             endsBefore(notes.size());
             offset += piece->nextOffset;
         }
         // Notes never ended sound to the end of their track.
-        const int trackEnd = countUpTo(lastFrom, track.offset + track.lastTick);
+        const int trackEnd = columns.endCountAt(track.offset + track.lastTick);
         for (const std::uint16_t slot : touched) {
             Stretch& st = stretch[slot];
             if (st.sounding > 0)
-                sound(slot, st.first, std::max<int>(st.latest + 1, trackEnd));
+                columns.sound(slot, st.first, st.latest, trackEnd);
             st.sounding = 0;
         }
         touched.clear();
     }
     if (!anyKey)
         lowest = highest = 0;
-
-    std::vector<std::uint8_t> out(kThumbnailBytes, 0);
-    out[0] = kThumbnailVersion;
-    out[1] = kThumbnailColumns;
-    out[2] = kThumbnailKeyRows;
-    out[3] = lowest;
-    out[4] = highest;
-    const int span = highest - lowest + 1;
-    std::array<KeyColumns, kThumbnailKeyRows + 1> rows {};
-    for (int key = 0; key < 128; ++key)
-        if (sounds[static_cast<std::size_t>(key)].any()) // only keys within the range sound
-            rows[static_cast<std::size_t>(kThumbnailKeyRows - 1 - (key - lowest) * kThumbnailKeyRows / span)].add(
-                sounds[static_cast<std::size_t>(key)]);
-    rows[kThumbnailKeyRows].add(sounds[128]);
-    // A row is whole bytes (its first column in the highest bit), the masks' columns
-    // from the lowest bit up: eight columns at a time, mirrored.
-    static_assert(kThumbnailColumns % 8 == 0 && kThumbnailColumns <= 128);
-    static constexpr std::array<std::uint8_t, 256> kMirrored = [] {
-        std::array<std::uint8_t, 256> t {};
-        for (unsigned v = 0; v < 256; ++v)
-            for (unsigned b = 0; b < 8; ++b)
-                t[v] |= static_cast<std::uint8_t>((v >> b & 1) << (7 - b));
-        return t;
-    }();
-    for (std::size_t row = 0; row <= kThumbnailKeyRows; ++row)
-        for (std::size_t byte = 0; byte < kThumbnailColumns / 8; ++byte)
-            out[kThumbnailHeaderBytes + row * (kThumbnailColumns / 8) + byte]
-                = kMirrored[rows[row].bits[byte / 8] >> (byte % 8 * 8) & 0xFF];
-    return out;
+    return columns.picture(lowest, highest);
 }
 
 std::optional<ThumbnailGrid> readThumbnail(std::span<const std::uint8_t> bytes)

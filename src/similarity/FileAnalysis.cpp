@@ -12,9 +12,8 @@ FileAnalysis analyseEvents(std::span<const std::uint8_t> file, int tempoForSmpte
     FileAnalysis out;
     out.measure = midi::measureSequence(file, tempoForSmpte, out.music, events);
     if (events.read) {
-        out.details = music::musicDetailsOf(events);
+        out.details = music::musicDetailsOf(events, out.picture);
         out.signature = signatureOf(events);
-        out.picture = music::rollThumbnail(events);
     } else { // chunks that not every analysis reads alike: each by its own rules
         out.details = music::detail::collectMusicDetailsPlainly(file);
         out.signature = detail::signatureOfPlainly(file);

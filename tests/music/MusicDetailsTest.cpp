@@ -2,6 +2,7 @@
 
 #include "midi/SequenceLength.h"
 #include "music/MusicDetails.h"
+#include "music/RollThumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -406,7 +407,8 @@ TEST(MusicDetails, DamageEndsTheReadingWhereItStarts)
 
 // Files whose chunks lie cleanly are read once, by the length's walk; what it keeps
 // must give exactly the details of the walk of their own, also where damage inside
-// a track ends its reading, for tracks read in pieces, and for format 2.
+// a track ends its reading, for tracks read in pieces, and for format 2. The walk that
+// makes the roll's picture as well gives the same details and the picture of the bytes.
 TEST(MusicDetails, TheLengthsWalkGivesWhatTheWalkOfItsOwnGives)
 {
     std::vector<std::pair<std::string, Bytes>> files;
@@ -432,6 +434,9 @@ TEST(MusicDetails, TheLengthsWalkGivesWhatTheWalkOfItsOwnGives)
         if (events.read) {
             ++read;
             EXPECT_EQ(musicDetailsOf(events), plain) << name;
+            std::vector<std::uint8_t> picture(3, 0xFF); // what a file before left
+            EXPECT_EQ(musicDetailsOf(events, picture), plain) << name;
+            EXPECT_EQ(picture, rollThumbnail(std::span<const std::uint8_t>(file))) << name;
         }
         EXPECT_EQ(collectMusicDetails(file), plain) << name;
     }
@@ -449,17 +454,26 @@ TEST(MusicDetails, AFileReadAfterOthersGivesWhatItGivesAlone)
     for (unsigned seed = 0; seed < 12; ++seed)
         files.push_back(seed % 3 == 0 ? typicalFile(8000, seed) : musicFile(seed, seed % 4 == 1 ? 2 : 1));
     std::vector<MusicDetails> afterOthers;
+    std::vector<MusicDetails> withPictureAfterOthers;
+    std::vector<std::vector<std::uint8_t>> picturesAfterOthers;
     for (const Bytes& file : files) {
         sdx::midi::MusicFingerprint music;
         sdx::midi::FileEvents events;
         (void)sdx::midi::measureSequence(file, 120, music, events);
         ASSERT_TRUE(events.read);
         afterOthers.push_back(musicDetailsOf(events));
+        withPictureAfterOthers.push_back(musicDetailsOf(events, picturesAfterOthers.emplace_back()));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         MusicDetails alone;
-        std::thread([&] { alone = collectMusicDetails(files[i]); }).join();
+        std::vector<std::uint8_t> pictureAlone;
+        std::thread([&] {
+            alone = collectMusicDetails(files[i]);
+            pictureAlone = rollThumbnail(std::span<const std::uint8_t>(files[i]));
+        }).join();
         EXPECT_EQ(afterOthers[i], alone) << i;
+        EXPECT_EQ(withPictureAfterOthers[i], alone) << i;
+        EXPECT_EQ(picturesAfterOthers[i], pictureAlone) << i;
         EXPECT_GT(alone.notes, 0u) << i;
     }
 }
@@ -492,6 +506,9 @@ TEST(MusicDetails, PolyphonyHoldsForTimesBeyondThirtyOneBits)
     const MusicDetails d = musicDetailsOf(events);
     EXPECT_EQ(d.polyphony, 2u);
     EXPECT_EQ(d, detail::collectMusicDetailsPlainly(file));
+    std::vector<std::uint8_t> picture;
+    EXPECT_EQ(musicDetailsOf(events, picture), d);
+    EXPECT_EQ(picture, rollThumbnail(std::span<const std::uint8_t>(file)));
 }
 
 } // namespace

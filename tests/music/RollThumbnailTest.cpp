@@ -3,6 +3,7 @@
 #include "midi/FileEvents.h"
 #include "midi/MusicFingerprint.h"
 #include "midi/SequenceLength.h"
+#include "music/MusicDetails.h"
 #include "music/RollThumbnail.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,11 @@ TEST(RollThumbnailTest, BytesThatAreNoThumbnailAreRefused)
     EXPECT_FALSE(readThumbnail({})) << "empty";
 }
 
-// The picture from the events the length's walk kept is byte for byte the picture
-// from the file's bytes: notes of one key overlapping and never ended, tempo changes
-// in another track, format 2 tracks one after another, SMPTE time, tracks read ahead
-// in pieces, and generated songs.
+// The picture from the events the length's walk kept (alone, and from the walk that
+// makes the music details too) is byte for byte the picture from the file's bytes:
+// notes of one key overlapping and never ended, tempo changes in another track, format
+// 2 tracks one after another, SMPTE time, tracks read ahead in pieces, and generated
+// songs.
 TEST(RollThumbnailTest, FromTheLengthsWalkIsThePictureOfTheBytes)
 {
     std::vector<std::pair<std::string, Bytes>> files;
@@ -139,6 +141,10 @@ TEST(RollThumbnailTest, FromTheLengthsWalkIsThePictureOfTheBytes)
         ASSERT_TRUE(readThumbnail(expected)) << name;
         EXPECT_GT(setCells(*readThumbnail(expected)), 0) << name; // a picture with notes
         EXPECT_EQ(rollThumbnail(events), expected) << name;
+        // The same walk as the music details, which stay what they are alone.
+        std::vector<std::uint8_t> picture;
+        EXPECT_EQ(musicDetailsOf(events, picture), musicDetailsOf(events)) << name;
+        EXPECT_EQ(picture, expected) << name;
     }
 }
 
