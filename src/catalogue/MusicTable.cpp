@@ -90,7 +90,7 @@ QVariant nullableBytes(const QByteArray& bytes)
 // record's own FileSize and LastDate are read in the same statement (the record as
 // stored is the record as it is); a record that does not exist stores nothing.
 void storeRowsOnServer(const Database& db, qint64 recordKey, const music::MusicDetails& details,
-    const QByteArray& thumbnail, const qint64* fileSize, const double* lastDate)
+    const QByteArray& thumbnail, const qint64* fileSize, const double* lastDate, const QByteArray& packed)
 {
     const auto sql = [](const QString& sizeAndDate) {
         return QStringLiteral(
@@ -124,7 +124,7 @@ void storeRowsOnServer(const Database& db, qint64 recordKey, const music::MusicD
         QVariant::fromValue(static_cast<qint64>(details.markers)),
         QVariant::fromValue(static_cast<qint64>(details.tempoChanges)),
         QVariant::fromValue(static_cast<qint64>(details.timeSignatureChanges)),
-        static_cast<int>(details.channels.size()), QVariant(encodeMusicDetails(details)),
+        static_cast<int>(details.channels.size()), QVariant(packed),
         nullableBytes(thumbnail.size() > kMaxThumbnailBytes ? QByteArray() : thumbnail) };
     int place = 0;
     for (const QVariant& value : values)
@@ -147,8 +147,28 @@ void storeRowsOnServer(const Database& db, qint64 recordKey, const music::MusicD
     }
 }
 
+// The program rows of a record just stored, in one statement for each number of them
+// (1 to 128): ?1 the record, then the programs.
+const KeptStatement& newProgramRows(std::size_t count)
+{
+    static const std::vector<KeptStatement> kStatements = [] {
+        std::vector<KeptStatement> statements;
+        statements.reserve(128);
+        QString sql = QStringLiteral("INSERT OR IGNORE INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") VALUES ");
+        for (int rows = 1; rows <= 128; ++rows) {
+            if (rows > 1)
+                sql += QStringLiteral(", ");
+            sql += QStringLiteral("(?%1, ?1)").arg(rows + 1);
+            statements.emplace_back(sql);
+        }
+        return statements;
+    }();
+    return kStatements[count - 1];
+}
+
 void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail,
-    const StoredRecord* asStored, const qint64* fileSize, const double* lastDate)
+    const StoredRecord* asStored, const qint64* fileSize, const double* lastDate,
+    const QByteArray* packedAlready = nullptr)
 {
     static const KeptStatement kWithReadBack(QStringLiteral(
         "INSERT OR REPLACE INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", \"Standard\", "
@@ -165,13 +185,20 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
     static const KeptStatement kAddProgram(QStringLiteral(
         "INSERT OR IGNORE INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") SELECT ?2, ?1 WHERE EXISTS (SELECT 1 "
         "FROM \"tabData\" WHERE \"RecordKey\" = ?1)"));
+    // The record just stored: it exists, and its rows go in with plain values, each
+    // statement run once per record rather than once per program.
+    static const KeptStatement kNewRow(QStringLiteral(
+        "INSERT OR REPLACE INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", \"Standard\", "
+        "\"Lyrics\", \"Markers\", \"TempoChanges\", \"TimeSignatureChanges\", \"Channels\", \"Details\", "
+        "\"Thumbnail\", \"FileSize\", \"LastDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+        "?14)"));
 
+    const QByteArray packed = packedAlready ? *packedAlready : encodeMusicDetails(details);
     if (&db.backend() != &sqliteBackend()) {
-        storeRowsOnServer(db, recordKey, details, thumbnail, fileSize, lastDate);
+        storeRowsOnServer(db, recordKey, details, thumbnail, fileSize, lastDate, packed);
         return;
     }
-    const bool boundValues = asStored || fileSize;
-    sqlite3_stmt* row = db.preparedStatement(boundValues ? kWithValues : kWithReadBack);
+    sqlite3_stmt* row = db.preparedStatement(asStored ? kNewRow : fileSize ? kWithValues : kWithReadBack);
     sqlite3_bind_int64(row, 1, recordKey);
     sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(details.notes));
     sqlite3_bind_int(row, 3, details.drums ? 1 : 0);
@@ -182,7 +209,6 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
     sqlite3_bind_int64(row, 8, details.tempoChanges);
     sqlite3_bind_int64(row, 9, details.timeSignatureChanges);
     sqlite3_bind_int(row, 10, static_cast<int>(details.channels.size()));
-    const QByteArray packed = encodeMusicDetails(details);
     sqlite3_bind_blob(row, 11, packed.constData(), static_cast<int>(packed.size()), SQLITE_STATIC);
     if (thumbnail.isEmpty() || thumbnail.size() > kMaxThumbnailBytes)
         sqlite3_bind_null(row, 12);
@@ -204,7 +230,19 @@ void storeRows(const Database& db, qint64 recordKey, const music::MusicDetails& 
         sqlite3_bind_int64(forget, 1, recordKey);
         Database::runPrepared(forget);
     }
-    for (const std::uint8_t program : instrumentPrograms(details)) {
+    const std::vector<std::uint8_t> programs = instrumentPrograms(details);
+    if (asStored) {
+        if (programs.empty())
+            return;
+        sqlite3_stmt* add = db.preparedStatement(newProgramRows(programs.size()));
+        sqlite3_bind_int64(add, 1, recordKey);
+        int place = 1;
+        for (const std::uint8_t program : programs)
+            sqlite3_bind_int(add, ++place, program);
+        Database::runPrepared(add);
+        return;
+    }
+    for (const std::uint8_t program : programs) {
         sqlite3_stmt* add = db.preparedStatement(kAddProgram);
         sqlite3_bind_int64(add, 1, recordKey);
         sqlite3_bind_int(add, 2, program);
@@ -386,11 +424,11 @@ void ensureMusicTables(QSqlDatabase& db)
 }
 
 void storeMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details, const QByteArray& thumbnail,
-    const StoredRecord* asStored)
+    const StoredRecord* asStored, const QByteArray* packed)
 {
     if (asStored && &asStored->source() != &tabData())
         throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
-    storeRows(db, recordKey, details, thumbnail, asStored, nullptr, nullptr);
+    storeRows(db, recordKey, details, thumbnail, asStored, nullptr, nullptr, packed);
 }
 
 void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,

@@ -39,8 +39,9 @@ void ensureMusicTables(QSqlDatabase& db);
 // kMaxThumbnailBytes is not kept. Throws AppError. asStored: the record exactly as it
 // has just been stored under recordKey (see storeFingerprint): its FileSize and LastDate
 // are then written as they were bound, and there are no older program rows to remove.
+// packed, when given, is encodeMusicDetails(details) made already (on a reading thread).
 void storeMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,
-    const QByteArray& thumbnail = {}, const StoredRecord* asStored = nullptr);
+    const QByteArray& thumbnail = {}, const StoredRecord* asStored = nullptr, const QByteArray* packed = nullptr);
 
 // Stores (or replaces) the details of one record read from its file as it is now: the
 // file's own size and date (a date number) are kept. A record that does not exist

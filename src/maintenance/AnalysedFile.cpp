@@ -5,6 +5,7 @@
 #include "catalogue/MusicTable.h"
 #include "catalogue/Recordset.h"
 #include "catalogue/Schema.h"
+#include "catalogue/SimilarityTable.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/FileAnalysis.h"
 #include "maintenance/FileFingerprints.h"
@@ -79,6 +80,12 @@ AnalysedFile analyseMidiFile(const QString& path, const QString& diskVolume, con
             analysed.musicDetails = *values.details();
             analysed.signature = *values.signature();
             analysed.musicThumbnail = thumbnailBytes(*values.picture());
+            analysed.packedDetails = catalogue::encodeMusicDetails(*analysed.musicDetails);
+            if (!analysed.signature->empty()) {
+                const std::vector<std::uint8_t> bytes = similarity::toBytes(*analysed.signature);
+                analysed.signatureBytes
+                    = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+            }
         } catch (const std::exception&) { // no memory: read again by the one-time run
             analysed.musicDetails.reset();
             analysed.signature.reset();
@@ -153,8 +160,14 @@ bool keepAnalysedMusic(const catalogue::Database& db, qint64 recordKey, const An
     if (!file.musicDetails || !file.signature)
         return false;
     try {
-        catalogue::storeMusic(db, recordKey, *file.musicDetails, file.musicThumbnail, asStored);
-        storeSignature(db, recordKey, *file.signature, asStored);
+        // Packed on the reading thread by analyseMidiFile; a file made otherwise is packed here.
+        const bool packed = !file.packedDetails.isEmpty();
+        catalogue::storeMusic(
+            db, recordKey, *file.musicDetails, file.musicThumbnail, asStored, packed ? &file.packedDetails : nullptr);
+        if (packed)
+            catalogue::storeSimilarity(db, recordKey, file.signatureBytes, asStored);
+        else
+            storeSignature(db, recordKey, *file.signature, asStored);
         return true;
     } catch (const std::exception&) { // AppError from the store, or no memory
         return false;

@@ -52,6 +52,10 @@ struct AnalysedFile
     std::optional<music::MusicDetails> musicDetails;
     std::optional<similarity::Signature> signature;
     QByteArray musicThumbnail; // the roll's small picture, from the same bytes
+    // The details and the signature in their stored form, packed where they were read
+    // so that the storing thread only binds them (an empty signature: empty bytes).
+    QByteArray packedDetails;
+    QByteArray signatureBytes;
     // The fields already in their stored form for tabData, when adding the file shows
     // nothing (no failure, every value fits its field): then storing it is the insert.
     std::optional<catalogue::StoredRecord> record;

@@ -189,6 +189,38 @@ catalogue::StoredRecord asStored(qint64 fileSize, double lastDate)
     return record;
 }
 
+// The rows of a record just stored (its values bound, the packed details given or not)
+// are those written from its read-back values, with no program, one, some and every one.
+TEST_F(ChangedRowsTest, MusicOfARecordJustStoredIsTheMusicStoredFromItsReadBack)
+{
+    SDX_SKIP_ON_SERVER("reads the rows as SQLite spells them");
+    const auto withPrograms = [](int count) {
+        music::MusicDetails d = details();
+        d.channels[0].programs.clear();
+        for (int program = 0; program < count; ++program)
+            d.channels[0].programs.push_back({ static_cast<std::uint8_t>(program), 0, 0 });
+        return d;
+    };
+    for (const int count : { 0, 1, 2, 127, 128 }) {
+        for (const bool packedGiven : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1 programs, packed %2").arg(count).arg(packedGiven).toStdString());
+            const music::MusicDetails d = withPrograms(count);
+            m_db->execute(QStringLiteral("DELETE FROM tabMusic"));
+            m_db->execute(QStringLiteral("DELETE FROM tabMusicProgram"));
+            catalogue::storeMusic(*m_db, m_key, d, QByteArray("roll"));
+            const QStringList fromReadBack = musicRows();
+            EXPECT_EQ(rowsOf(QStringLiteral("tabMusicProgram")).size(), count);
+
+            m_db->execute(QStringLiteral("DELETE FROM tabMusic"));
+            m_db->execute(QStringLiteral("DELETE FROM tabMusicProgram"));
+            const catalogue::StoredRecord record = asStored(5000 + m_key, 45000.25);
+            const QByteArray packed = catalogue::encodeMusicDetails(d);
+            catalogue::storeMusic(*m_db, m_key, d, QByteArray("roll"), &record, packedGiven ? &packed : nullptr);
+            EXPECT_EQ(musicRows(), fromReadBack);
+        }
+    }
+}
+
 TEST_F(ChangedRowsTest, ChangedFingerprintIsWrittenOnlyWhenItsBytesDiffer)
 {
     SDX_SKIP_ON_SERVER("counts the rows SQLite writes");
