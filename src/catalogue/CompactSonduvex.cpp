@@ -7,6 +7,7 @@
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
 #include "catalogue/ServerLocation.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
@@ -16,7 +17,6 @@
 #include "platform/Toolkit.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace sdx::catalogue {
@@ -95,33 +95,6 @@ void requireRecordTables(const Database& db, const QString& location)
     }
 }
 
-// True when the database has the object a statement of the schema makes. Only what is
-// missing is made again: a client that does not own the schema's objects may not
-// replace them, and may lack the right to create anything.
-bool schemaHas(const Database& db, const QString& statement)
-{
-    static const QRegularExpression made(QStringLiteral(
-        R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
-    const QRegularExpressionMatch match = made.match(statement);
-    if (!match.hasMatch())
-        return false;
-    const QString kind = match.captured(1);
-    const QString name = match.captured(2);
-    QString sql;
-    if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
-        sql = QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL");
-    else if (kind == QLatin1String("COLLATION"))
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = ? AND collnamespace = "
-                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
-    else if (kind == QLatin1String("FUNCTION"))
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = ? AND pronamespace = "
-                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
-    else
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_trigger WHERE tgname = ? AND tgrelid = "
-                             "to_regclass('\"tabData\"')");
-    return !rows(db, sql, { name }).isEmpty();
-}
-
 // What a server catalogue's repair can check and mend as any of its users, without the
 // server's superuser: the tables of the records (a catalogue without them is reported
 // damaged and left as it is); then, in one transaction, the rest of the schema made
@@ -135,10 +108,11 @@ void repairServerCatalogue(const std::shared_ptr<Database>& db, const QString& l
     requireRecordTables(*db, location);
     {
         Transaction transaction(db);
-        for (const QString& statement : db->backend().schemaStatements()) {
-            if (!schemaHas(*db, statement))
-                db->execute(statement);
-        }
+        // Only what is missing is made again: a client that does not own the schema's
+        // objects may not replace them, and may lack the right to create anything.
+        QSqlDatabase connection = db->connection();
+        for (const QString& statement : missingSchemaStatements(connection))
+            db->execute(statement);
         for (const QString& table : kCompanionTables) {
             db->execute(QStringLiteral("DELETE FROM \"%1\" c WHERE NOT EXISTS (SELECT 1 FROM \"tabData\" d WHERE "
                                        "d.\"RecordKey\" = c.\"RecordKey\")")

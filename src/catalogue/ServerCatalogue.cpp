@@ -8,6 +8,8 @@
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,6 +148,57 @@ PGconn* connectionOf(const QSqlDriver* driver)
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// The tables kept beside the records, which a catalogue of an earlier version may lack.
+const QStringList kCompanionTables = { QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity"),
+    QStringLiteral("tabMusic"), QStringLiteral("tabMusicProgram"), QStringLiteral("tabFileOperation") };
+
+// Per location, the companion tables its last opening found missing and could not add.
+std::mutex g_missingMutex;
+std::map<QString, QSet<QString>> g_missingTables;
+// The location each open connection was made for.
+std::map<const QSqlDriver*, QString> g_locations;
+
+bool exists(QSqlDatabase& db, const QString& sql, const QString& name)
+{
+    QSqlQuery query = run(db, sql, { name });
+    return query.next();
+}
+
+// True when the database has the object a statement of the schema makes.
+bool schemaHas(QSqlDatabase& db, const QString& statement)
+{
+    static const QRegularExpression made(QStringLiteral(
+        R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
+    const QRegularExpressionMatch match = made.match(statement);
+    if (!match.hasMatch())
+        return false;
+    const QString kind = match.captured(1);
+    const QString name = match.captured(2);
+    QString sql;
+    if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
+        sql = QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL");
+    else if (kind == QLatin1String("COLLATION"))
+        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = ? AND collnamespace = "
+                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
+    else if (kind == QLatin1String("FUNCTION"))
+        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = ? AND pronamespace = "
+                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
+    else
+        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_trigger WHERE tgname = ? AND tgrelid = "
+                             "to_regclass('\"tabData\"')");
+    return exists(db, sql, name);
+}
+
+QSet<QString> missingTables(QSqlDatabase& db)
+{
+    QSet<QString> missing;
+    for (const QString& table : kCompanionTables) {
+        if (!exists(db, QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL"), table))
+            missing.insert(table);
+    }
+    return missing;
+}
+
 void dropConnection(const QString& name)
 {
     {
@@ -213,6 +266,10 @@ QSqlDatabase openServerConnection(const QString& location, const QString& name)
     // a lock of another client for longer than a file's busy timeout.
     run(db, QStringLiteral("SET lock_timeout = '5s'"));
     keepSessionSettings(db);
+    {
+        const std::lock_guard lock(g_missingMutex);
+        g_locations[db.driver()] = location;
+    }
     return db;
 }
 
@@ -221,6 +278,70 @@ void checkServerCatalogue(QSqlDatabase& db, const QString& location)
     const Found found = inspect(db);
     if (found.state != State::Catalogue)
         throw refusal(found, location);
+    completeServerCatalogue(db, location);
+}
+
+QStringList missingSchemaStatements(QSqlDatabase& db)
+{
+    QStringList missing;
+    for (const QString& statement : postgresBackend().schemaStatements()) {
+        if (!schemaHas(db, statement))
+            missing << statement;
+    }
+    return missing;
+}
+
+void completeServerCatalogue(QSqlDatabase& db, const QString& location)
+{
+    if (!missingSchemaStatements(db).isEmpty() && db.transaction()) {
+        bool done = false;
+        try {
+            // The creation's lock: two clients opening at once add it once.
+            run(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), { QVariant(qint64(kApplicationId)) });
+            for (const QString& statement : missingSchemaStatements(db))
+                run(db, statement);
+            done = db.commit();
+        } catch (const AppError&) {
+            // No right to change the schema, a server that only reads, a lock not had in
+            // time: opened as it is.
+        }
+        if (!done)
+            db.rollback();
+    }
+    QSet<QString> missing = missingTables(db);
+    const std::lock_guard lock(g_missingMutex);
+    if (missing.isEmpty())
+        g_missingTables.erase(location);
+    else
+        g_missingTables[location] = std::move(missing);
+}
+
+void requireServerTable(const QString& location, const QString& table)
+{
+    {
+        const std::lock_guard lock(g_missingMutex);
+        const auto found = g_missingTables.find(location);
+        if (found == g_missingTables.end() || !found->second.contains(table))
+            return;
+    }
+    throw AppError(err::PermissionDenied,
+        QStringLiteral("The catalogue '%1' has no table \"%2\": it was made by an earlier version of Sonduvex32, "
+                       "and this user may not add it. Open the catalogue once as a user that may change its schema "
+                       "(or run Repair and compact as one).")
+            .arg(location, table));
+}
+
+void requireServerTable(const QSqlDatabase& db, const QString& table)
+{
+    QString location;
+    {
+        const std::lock_guard lock(g_missingMutex);
+        const auto found = g_locations.find(db.driver());
+        if (found == g_locations.end())
+            return;
+        location = found->second;
+    }
+    requireServerTable(location, table);
 }
 
 bool createServerCatalogue(const QString& location)
@@ -298,8 +419,12 @@ int serverReconnections()
 
 void forgetServerConnection(const QSqlDriver* driver)
 {
-    const std::lock_guard lock(g_sessionMutex);
-    g_sessions.erase(driver);
+    {
+        const std::lock_guard lock(g_sessionMutex);
+        g_sessions.erase(driver);
+    }
+    const std::lock_guard lock(g_missingMutex);
+    g_locations.erase(driver);
 }
 
 bool preparedBeforeReconnect(const QSqlError& error)
