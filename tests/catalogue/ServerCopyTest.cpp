@@ -1,10 +1,11 @@
 // copy-catalogue with a server catalogue: tables of many portions copied whole and in
-// flat memory.
+// flat memory, and one state of FROM copied while another client writes to it.
 
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/Database.h"
 #include "support/TempCatalogue.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -114,6 +115,40 @@ TEST_F(ServerCopyTest, ALargeTableIsCopiedInFlatMemory)
     copyCatalogue(server.location(), file(QStringLiteral("copy.mdb")));
     const long grown = peakKilobytes() - before;
     EXPECT_LT(grown, 40 * 1024) << grown << " kB";
+}
+
+TEST_F(ServerCopyTest, TheCopyIsTheStateAtItsStartWhileAnotherClientWrites)
+{
+    fill(3000, 16);
+    const QStringList atStart = summary(catalogueContents(server.location()));
+
+    const auto otherClient = [&](const QStringList& args) {
+        QProcess child;
+        child.start(QStringLiteral(SDX_SERVER_CHANGE_CHILD), QStringList { server.location() } + args);
+        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.readAllStandardOutput(), QByteArray("done\n")) << args.join(' ').toStdString();
+    };
+    bool changed = false;
+    const QString target = file(QStringLiteral("copy.mdb"));
+    // Between two portions of tabData: records not read yet are changed and deleted
+    // (their fingerprints and details with them, copied later), and records added.
+    const QList<CopiedTable> copied
+        = copyCatalogue(server.location(), target, [&](const QString& table, qint64 done, qint64) {
+              if (table != QLatin1String("tabData") || done == 0 || changed)
+                  return;
+              changed = true;
+              otherClient({ QStringLiteral("edit"), QStringLiteral("Title 2500"), QStringLiteral("changed") });
+              otherClient({ QStringLiteral("delete"), QStringLiteral("Title 2600") });
+              otherClient({ QStringLiteral("add"), QStringLiteral("added"), QStringLiteral("3") });
+          });
+
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(summary(copied), atStart);
+    EXPECT_EQ(summary(catalogueContents(target)), atStart);
+    // The other client's changes are there, on the server only.
+    EXPECT_EQ(server.value(QStringLiteral("SELECT count(*) FROM \"tabData\"")), QStringLiteral("3002"));
+    EXPECT_EQ(server.value(QStringLiteral("SELECT count(*) FROM \"tabMusicProgram\"")), QStringLiteral("5998"));
+    EXPECT_NE(summary(catalogueContents(server.location())), atStart);
 }
 
 } // namespace
