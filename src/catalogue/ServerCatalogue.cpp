@@ -158,42 +158,44 @@ std::map<QString, QSet<QString>> g_missingTables;
 // The location each open connection was made for.
 std::map<const QSqlDriver*, QString> g_locations;
 
-bool exists(QSqlDatabase& db, const QString& sql, const QString& name)
+// The objects of the catalogue's schema, each as "KIND name" (tables and indexes as
+// RELATION, triggers of tabData only), read in one statement.
+QSet<QString> schemaObjects(QSqlDatabase& db)
 {
-    QSqlQuery query = run(db, sql, { name });
-    return query.next();
+    QSqlQuery query = run(db,
+        QStringLiteral(
+            "WITH s AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema()) "
+            "SELECT 'RELATION ' || relname FROM pg_catalog.pg_class WHERE relnamespace = (SELECT oid FROM s) "
+            "UNION ALL SELECT 'COLLATION ' || collname FROM pg_catalog.pg_collation WHERE collnamespace = "
+            "(SELECT oid FROM s) UNION ALL SELECT 'FUNCTION ' || proname FROM pg_catalog.pg_proc WHERE "
+            "pronamespace = (SELECT oid FROM s) UNION ALL SELECT 'TRIGGER ' || tgname FROM pg_catalog.pg_trigger "
+            "WHERE tgrelid = to_regclass('\"tabData\"')"));
+    QSet<QString> objects;
+    while (query.next())
+        objects.insert(query.value(0).toString());
+    return objects;
 }
 
-// True when the database has the object a statement of the schema makes.
-bool schemaHas(QSqlDatabase& db, const QString& statement)
+// True when the objects hold the one a statement of the schema makes.
+bool schemaHas(const QSet<QString>& objects, const QString& statement)
 {
     static const QRegularExpression made(QStringLiteral(
         R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
     const QRegularExpressionMatch match = made.match(statement);
     if (!match.hasMatch())
         return false;
-    const QString kind = match.captured(1);
-    const QString name = match.captured(2);
-    QString sql;
+    QString kind = match.captured(1);
     if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
-        sql = QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL");
-    else if (kind == QLatin1String("COLLATION"))
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = ? AND collnamespace = "
-                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
-    else if (kind == QLatin1String("FUNCTION"))
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = ? AND pronamespace = "
-                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
-    else
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_trigger WHERE tgname = ? AND tgrelid = "
-                             "to_regclass('\"tabData\"')");
-    return exists(db, sql, name);
+        kind = QStringLiteral("RELATION");
+    return objects.contains(kind + QLatin1Char(' ') + match.captured(2));
 }
 
 QSet<QString> missingTables(QSqlDatabase& db)
 {
+    const QSet<QString> objects = schemaObjects(db);
     QSet<QString> missing;
     for (const QString& table : kCompanionTables) {
-        if (!exists(db, QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL"), table))
+        if (!objects.contains(QStringLiteral("RELATION ") + table))
             missing.insert(table);
     }
     return missing;
@@ -283,9 +285,10 @@ void checkServerCatalogue(QSqlDatabase& db, const QString& location)
 
 QStringList missingSchemaStatements(QSqlDatabase& db)
 {
+    const QSet<QString> objects = schemaObjects(db);
     QStringList missing;
     for (const QString& statement : postgresBackend().schemaStatements()) {
-        if (!schemaHas(db, statement))
+        if (!schemaHas(objects, statement))
             missing << statement;
     }
     return missing;
