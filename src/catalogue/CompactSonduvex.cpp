@@ -64,37 +64,6 @@ QStringList rows(const Database& db, const QString& sql, const QVariantList& val
     return result;
 }
 
-// The tables of the records, styles and classes with their columns as this version
-// makes them: without them there is no catalogue to mend, and nothing is changed.
-void requireRecordTables(const Database& db, const QString& location)
-{
-    for (const TableDef* table : { &tabData(), &tabStyle(), &tabClass() }) {
-        QStringList expected;
-        const QString key = keyColumn(*table);
-        if (!table->field(key))
-            expected << key + QStringLiteral(" bigint");
-        for (const FieldDef& f : table->fields)
-            expected << f.name + QLatin1Char(' ')
-                    + (f.autoNumber ? QStringLiteral("bigint") : serverColumnType(f.type).toLower());
-        if (table == &tabData())
-            expected << kRowVersionColumn + QStringLiteral(" bigint");
-        const QStringList actual = rows(db,
-            QStringLiteral(
-                "SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = "
-                "current_schema() AND table_name = ? ORDER BY ordinal_position"),
-            { table->name });
-        if (actual.isEmpty())
-            throw damaged(location, QStringLiteral("the table \"%1\" is missing.").arg(table->name));
-        for (const QString& column : expected) {
-            if (!actual.contains(column)) {
-                throw damaged(location,
-                    QStringLiteral("the column \"%1\" of the table \"%2\" is missing or of another type.")
-                        .arg(column.section(QLatin1Char(' '), 0, 0), table->name));
-            }
-        }
-    }
-}
-
 // What a server catalogue's repair can check and mend as any of its users, without the
 // server's superuser: the tables of the records (a catalogue without them is reported
 // damaged and left as it is); then, in one transaction, the rest of the schema made
@@ -105,7 +74,10 @@ void requireRecordTables(const Database& db, const QString& location)
 // The server's recovery keeps the tables themselves whole.
 void repairServerCatalogue(const std::shared_ptr<Database>& db, const QString& location)
 {
-    requireRecordTables(*db, location);
+    {
+        QSqlDatabase connection = db->connection();
+        requireServerRecordTables(connection, location);
+    }
     {
         Transaction transaction(db);
         // Only what is missing is made again: a client that does not own the schema's

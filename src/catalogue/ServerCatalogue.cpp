@@ -176,18 +176,28 @@ QSet<QString> schemaObjects(QSqlDatabase& db)
     return objects;
 }
 
-// True when the objects hold the one a statement of the schema makes.
-bool schemaHas(const QSet<QString>& objects, const QString& statement)
+// What a statement of the schema makes, as "KIND name" (see schemaObjects); empty for
+// a statement that makes nothing by a name.
+QString madeObject(const QString& statement)
 {
     static const QRegularExpression made(QStringLiteral(
         R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
     const QRegularExpressionMatch match = made.match(statement);
     if (!match.hasMatch())
-        return false;
+        return {};
     QString kind = match.captured(1);
     if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
         kind = QStringLiteral("RELATION");
-    return objects.contains(kind + QLatin1Char(' ') + match.captured(2));
+    return kind + QLatin1Char(' ') + match.captured(2);
+}
+
+// The records' own tables and their file key: a catalogue that lacks one is damaged,
+// and only the repair may report it; opening never makes them.
+bool ofTheRecords(const QString& object)
+{
+    static const QSet<QString> records { QStringLiteral("RELATION tabData"), QStringLiteral("RELATION tabStyle"),
+        QStringLiteral("RELATION tabClass"), QStringLiteral("RELATION idxFile") };
+    return records.contains(object);
 }
 
 QSet<QString> missingTables(QSqlDatabase& db)
@@ -288,20 +298,73 @@ QStringList missingSchemaStatements(QSqlDatabase& db)
     const QSet<QString> objects = schemaObjects(db);
     QStringList missing;
     for (const QString& statement : postgresBackend().schemaStatements()) {
-        if (!schemaHas(objects, statement))
+        const QString object = madeObject(statement);
+        if (object.isEmpty() || !objects.contains(object))
             missing << statement;
     }
     return missing;
 }
 
+namespace {
+
+// What is wrong with the tables of the records, styles and classes, if anything.
+std::optional<QString> recordTablesProblem(QSqlDatabase& db)
+{
+    for (const TableDef* table : { &tabData(), &tabStyle(), &tabClass() }) {
+        QStringList expected;
+        const QString key = keyColumn(*table);
+        if (!table->field(key))
+            expected << key + QStringLiteral(" bigint");
+        for (const FieldDef& f : table->fields)
+            expected << f.name + QLatin1Char(' ')
+                    + (f.autoNumber ? QStringLiteral("bigint") : serverColumnType(f.type).toLower());
+        if (table == &tabData())
+            expected << kRowVersionColumn + QStringLiteral(" bigint");
+        QSqlQuery query = run(db,
+            QStringLiteral(
+                "SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = "
+                "current_schema() AND table_name = ? ORDER BY ordinal_position"),
+            { table->name });
+        QStringList actual;
+        while (query.next())
+            actual << query.value(0).toString();
+        if (actual.isEmpty())
+            return QStringLiteral("the table \"%1\" is missing.").arg(table->name);
+        for (const QString& column : expected) {
+            if (!actual.contains(column)) {
+                return QStringLiteral("the column \"%1\" of the table \"%2\" is missing or of another type.")
+                    .arg(column.section(QLatin1Char(' '), 0, 0), table->name);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void requireServerRecordTables(QSqlDatabase& db, const QString& location)
+{
+    if (const std::optional<QString> problem = recordTablesProblem(db))
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue '%1' is damaged: %2").arg(location, *problem));
+}
+
 void completeServerCatalogue(QSqlDatabase& db, const QString& location)
 {
-    if (!missingSchemaStatements(db).isEmpty() && db.transaction()) {
+    // Beside the records only: what is missing of their own tables is the repair's to report.
+    const auto toMake = [&db] {
+        QStringList statements;
+        for (const QString& statement : missingSchemaStatements(db)) {
+            if (!ofTheRecords(madeObject(statement)))
+                statements << statement;
+        }
+        return statements;
+    };
+    if (!recordTablesProblem(db) && !toMake().isEmpty() && db.transaction()) {
         bool done = false;
         try {
             // The creation's lock: two clients opening at once add it once.
             run(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), { QVariant(qint64(kApplicationId)) });
-            for (const QString& statement : missingSchemaStatements(db))
+            for (const QString& statement : toMake())
                 run(db, statement);
             done = db.commit();
         } catch (const AppError&) {

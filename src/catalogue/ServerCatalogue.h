@@ -25,6 +25,10 @@ QSqlDatabase openServerConnection(const QString& location, const QString& name);
 // version of the program then gets what it lacks of the schema (completeServerCatalogue).
 void checkServerCatalogue(QSqlDatabase& db, const QString& location);
 
+// Throws AppError ("The catalogue '...' is damaged: ...") unless the tables of the
+// records, styles and classes are there with their columns as this version makes them.
+void requireServerRecordTables(QSqlDatabase& db, const QString& location);
+
 // The statements of the schema (serverSchemaStatements) whose object the database
 // lacks, in their order: a table, index, collation, function or trigger by its name.
 QStringList missingSchemaStatements(QSqlDatabase& db);
