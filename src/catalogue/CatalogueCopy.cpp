@@ -17,10 +17,16 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <optional>
+
 namespace sdx::catalogue {
 namespace {
 
-constexpr qint64 kProgressEvery = 1000;
+// Rows read, written and told of at a time.
+constexpr int kPortion = 1000;
+// Values bound to one INSERT of many rows, well inside what either engine takes.
+constexpr int kValuesPerInsert = 8000;
 
 QString quoted(const QString& identifier)
 {
@@ -46,24 +52,99 @@ QStringList columnsOf(const Database& db, const QString& table)
     return columns;
 }
 
-// Rows in key order, so that both sides are read alike (every column where the table
-// has no primary key).
-QString selectStatement(const Database& db, const QString& table, const QStringList& columns)
+// A table read in portions of rows in key order, so that both sides are read alike and
+// no more than a portion is held at a time: each portion starts past the key of the
+// last row read (in one read transaction, so the portions are one state of the table).
+// A table without a primary key is ordered by every column and read by position.
+class PortionReader
 {
-    QStringList order;
-    const QSqlIndex key = db.connection().primaryIndex(quoted(table));
-    for (int i = 0; i < key.count(); ++i)
-        order << quoted(key.fieldName(i));
-    if (order.isEmpty()) {
+public:
+    PortionReader(const Database& db, const QString& table, const QStringList& columns)
+        : m_db(db)
+        , m_width(static_cast<int>(columns.size()))
+    {
+        QStringList order;
+        const QSqlIndex key = db.connection().primaryIndex(quoted(table));
+        for (int i = 0; i < key.count(); ++i) {
+            const int at = static_cast<int>(columns.indexOf(key.fieldName(i)));
+            if (at < 0) { // a key the copy does not carry: read by position
+                order.clear();
+                m_keyAt.clear();
+                break;
+            }
+            order << quoted(key.fieldName(i));
+            m_keyAt << at;
+        }
+        if (order.isEmpty()) {
+            for (const QString& column : columns)
+                order << quoted(column);
+        }
+        QStringList list;
         for (const QString& column : columns)
-            order << quoted(column);
+            list << quoted(column);
+        const QString select = QStringLiteral("SELECT %1 FROM %2").arg(list.join(QStringLiteral(", ")), quoted(table));
+        const QString orderBy
+            = QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order.join(QStringLiteral(", "))).arg(kPortion);
+        m_first = select + orderBy;
+        if (m_keyAt.isEmpty()) {
+            m_next = select + orderBy + QStringLiteral(" OFFSET ?");
+        } else {
+            QStringList places(m_keyAt.size(), QStringLiteral("?"));
+            const QString keys = order.join(QStringLiteral(", "));
+            m_next = m_keyAt.size() == 1
+                ? select + QStringLiteral(" WHERE %1 > ?").arg(keys) + orderBy
+                : select + QStringLiteral(" WHERE (%1) > (%2)").arg(keys, places.join(QStringLiteral(", "))) + orderBy;
+        }
     }
-    QStringList list;
-    for (const QString& column : columns)
-        list << quoted(column);
-    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-        .arg(list.join(QStringLiteral(", ")), quoted(table), order.join(QStringLiteral(", ")));
-}
+
+    // The next portion's rows (none at the end), each a list of the columns' values.
+    const QList<QVariantList>& next()
+    {
+        m_rows.clear();
+        if (m_done)
+            return m_rows;
+        QSqlQuery query(m_db.connection());
+        // The server's driver reads a forward-only result row by row, and loses it to any
+        // other statement on the connection meanwhile: there a portion is read whole.
+        query.setForwardOnly(&m_db.backend() == &sqliteBackend());
+        Database::prepare(query, m_read == 0 ? m_first : m_next);
+        if (m_read > 0) {
+            if (m_keyAt.isEmpty()) {
+                query.bindValue(0, m_read);
+            } else {
+                for (qsizetype i = 0; i < m_keyAt.size(); ++i)
+                    query.bindValue(static_cast<int>(i), m_lastKey[i]);
+            }
+        }
+        Database::exec(query);
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(m_width);
+            for (int i = 0; i < m_width; ++i)
+                row << query.value(i);
+            m_rows << std::move(row);
+        }
+        m_read += m_rows.size();
+        m_done = m_rows.size() < kPortion;
+        if (!m_rows.isEmpty()) {
+            m_lastKey.clear();
+            for (const int at : m_keyAt)
+                m_lastKey << m_rows.constLast()[at];
+        }
+        return m_rows;
+    }
+
+private:
+    const Database& m_db;
+    int m_width;
+    QList<int> m_keyAt;
+    QString m_first;
+    QString m_next;
+    QList<QVariantList> m_rows;
+    QVariantList m_lastKey;
+    qint64 m_read = 0;
+    bool m_done = false;
+};
 
 qint64 rowCount(const Database& db, const QString& table)
 {
@@ -109,10 +190,10 @@ void addValue(QCryptographicHash& hash, const QVariant& value)
 class TableDigest
 {
 public:
-    void addRow(const QSqlQuery& query, int columns)
+    void addRow(const QVariantList& row)
     {
-        for (int i = 0; i < columns; ++i)
-            addValue(m_hash, query.value(i));
+        for (const QVariant& value : row)
+            addValue(m_hash, value);
         m_hash.addData(QByteArrayView("\n"));
         ++m_rows;
     }
@@ -126,15 +207,12 @@ private:
 
 CopiedTable readContents(const Database& db, const QString& table, const QStringList& columns)
 {
-    QSqlQuery query(db.connection());
-    // The server's driver reads a forward-only result row by row, and loses it to any
-    // other statement on the connection meanwhile: there it is read whole.
-    query.setForwardOnly(&db.backend() == &sqliteBackend());
-    Database::prepare(query, selectStatement(db, table, columns));
-    Database::exec(query);
+    PortionReader reader(db, table, columns);
     TableDigest digest;
-    while (query.next())
-        digest.addRow(query, static_cast<int>(columns.size()));
+    for (const QList<QVariantList>* rows = &reader.next(); !rows->isEmpty(); rows = &reader.next()) {
+        for (const QVariantList& row : *rows)
+            digest.addRow(row);
+    }
     return { table, digest.rows(), digest.result() };
 }
 
@@ -202,39 +280,88 @@ void refuseUnsuitableTarget(const Database& from, const Database& to, const QStr
     }
 }
 
+// Writes rows into a table, many to a statement.
+class PortionWriter
+{
+public:
+    PortionWriter(const Database& db, const QString& table, const QStringList& columns)
+        : m_db(db)
+        , m_table(table)
+        , m_width(static_cast<int>(columns.size()))
+        , m_perInsert(std::max(1, kValuesPerInsert / std::max(1, m_width)))
+    {
+        for (const QString& column : columns)
+            m_columns << quoted(column);
+    }
+
+    void write(const QList<QVariantList>& rows)
+    {
+        for (qsizetype from = 0; from < rows.size(); from += m_perInsert) {
+            const int count = static_cast<int>(std::min<qsizetype>(m_perInsert, rows.size() - from));
+            QSqlQuery& insert = statementFor(count);
+            int at = 0;
+            for (qsizetype r = from; r < from + count; ++r) {
+                for (const QVariant& value : rows[r])
+                    insert.bindValue(at++, value);
+            }
+            Database::exec(insert);
+        }
+    }
+
+private:
+    // Prepared once for a full statement, and again for a shorter last one.
+    QSqlQuery& statementFor(int rows)
+    {
+        if (rows == m_perInsert) {
+            if (!m_full)
+                m_full = prepared(rows);
+            return *m_full;
+        }
+        if (!m_short || m_shortRows != rows) {
+            m_short = prepared(rows);
+            m_shortRows = rows;
+        }
+        return *m_short;
+    }
+
+    QSqlQuery prepared(int rows) const
+    {
+        const QString row = QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(QStringLiteral(", "))
+            + QLatin1Char(')');
+        QSqlQuery query(m_db.connection());
+        Database::prepare(query,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(quoted(m_table), m_columns.join(QStringLiteral(", ")),
+                    QStringList(rows, row).join(QStringLiteral(", "))));
+        return query;
+    }
+
+    const Database& m_db;
+    QString m_table;
+    QStringList m_columns;
+    int m_width;
+    int m_perInsert;
+    std::optional<QSqlQuery> m_full;
+    std::optional<QSqlQuery> m_short;
+    int m_shortRows = 0;
+};
+
 CopiedTable copyTable(const Database& from, const Database& to, const QString& table, const CopyProgress& progress)
 {
     const QStringList columns = columnsOf(from, table);
     const qint64 total = rowCount(from, table);
-    QStringList list;
-    QStringList places;
-    for (const QString& column : columns) {
-        list << quoted(column);
-        places << QStringLiteral("?");
-    }
-    QSqlQuery insert(to.connection());
-    Database::prepare(insert,
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quoted(table), list.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))));
-    QSqlQuery select(from.connection());
-    select.setForwardOnly(&from.backend() == &sqliteBackend()); // see readContents
-    Database::prepare(select, selectStatement(from, table, columns));
-    Database::exec(select);
-
+    PortionReader reader(from, table, columns);
+    PortionWriter writer(to, table, columns);
     if (progress)
         progress(table, 0, total);
     TableDigest digest;
-    const int width = static_cast<int>(columns.size());
-    while (select.next()) {
-        for (int i = 0; i < width; ++i)
-            insert.bindValue(i, select.value(i));
-        Database::exec(insert);
-        digest.addRow(select, width);
-        if (progress && digest.rows() % kProgressEvery == 0)
+    for (const QList<QVariantList>* rows = &reader.next(); !rows->isEmpty(); rows = &reader.next()) {
+        writer.write(*rows);
+        for (const QVariantList& row : *rows)
+            digest.addRow(row);
+        if (progress)
             progress(table, digest.rows(), total);
     }
-    if (progress && digest.rows() % kProgressEvery != 0)
-        progress(table, digest.rows(), total);
     return { table, digest.rows(), digest.result() };
 }
 

@@ -7,6 +7,7 @@
 #include "catalogue/ReadOnlyCatalogue.h"
 #include "catalogue/RecordSource.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
 #include "catalogue/ServerLocation.h"
 #include "catalogue/Transaction.h"
 #include "platform/AppError.h"
@@ -16,7 +17,6 @@
 #include "platform/Toolkit.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace sdx::catalogue {
@@ -64,64 +64,6 @@ QStringList rows(const Database& db, const QString& sql, const QVariantList& val
     return result;
 }
 
-// The tables of the records, styles and classes with their columns as this version
-// makes them: without them there is no catalogue to mend, and nothing is changed.
-void requireRecordTables(const Database& db, const QString& location)
-{
-    for (const TableDef* table : { &tabData(), &tabStyle(), &tabClass() }) {
-        QStringList expected;
-        const QString key = keyColumn(*table);
-        if (!table->field(key))
-            expected << key + QStringLiteral(" bigint");
-        for (const FieldDef& f : table->fields)
-            expected << f.name + QLatin1Char(' ')
-                    + (f.autoNumber ? QStringLiteral("bigint") : serverColumnType(f.type).toLower());
-        if (table == &tabData())
-            expected << kRowVersionColumn + QStringLiteral(" bigint");
-        const QStringList actual = rows(db,
-            QStringLiteral(
-                "SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = "
-                "current_schema() AND table_name = ? ORDER BY ordinal_position"),
-            { table->name });
-        if (actual.isEmpty())
-            throw damaged(location, QStringLiteral("the table \"%1\" is missing.").arg(table->name));
-        for (const QString& column : expected) {
-            if (!actual.contains(column)) {
-                throw damaged(location,
-                    QStringLiteral("the column \"%1\" of the table \"%2\" is missing or of another type.")
-                        .arg(column.section(QLatin1Char(' '), 0, 0), table->name));
-            }
-        }
-    }
-}
-
-// True when the database has the object a statement of the schema makes. Only what is
-// missing is made again: a client that does not own the schema's objects may not
-// replace them, and may lack the right to create anything.
-bool schemaHas(const Database& db, const QString& statement)
-{
-    static const QRegularExpression made(QStringLiteral(
-        R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
-    const QRegularExpressionMatch match = made.match(statement);
-    if (!match.hasMatch())
-        return false;
-    const QString kind = match.captured(1);
-    const QString name = match.captured(2);
-    QString sql;
-    if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
-        sql = QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident(?)) IS NOT NULL");
-    else if (kind == QLatin1String("COLLATION"))
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = ? AND collnamespace = "
-                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
-    else if (kind == QLatin1String("FUNCTION"))
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = ? AND pronamespace = "
-                             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
-    else
-        sql = QStringLiteral("SELECT 1 FROM pg_catalog.pg_trigger WHERE tgname = ? AND tgrelid = "
-                             "to_regclass('\"tabData\"')");
-    return !rows(db, sql, { name }).isEmpty();
-}
-
 // What a server catalogue's repair can check and mend as any of its users, without the
 // server's superuser: the tables of the records (a catalogue without them is reported
 // damaged and left as it is); then, in one transaction, the rest of the schema made
@@ -132,13 +74,17 @@ bool schemaHas(const Database& db, const QString& statement)
 // The server's recovery keeps the tables themselves whole.
 void repairServerCatalogue(const std::shared_ptr<Database>& db, const QString& location)
 {
-    requireRecordTables(*db, location);
+    {
+        QSqlDatabase connection = db->connection();
+        requireServerRecordTables(connection, location);
+    }
     {
         Transaction transaction(db);
-        for (const QString& statement : db->backend().schemaStatements()) {
-            if (!schemaHas(*db, statement))
-                db->execute(statement);
-        }
+        // Only what is missing is made again: a client that does not own the schema's
+        // objects may not replace them, and may lack the right to create anything.
+        QSqlDatabase connection = db->connection();
+        for (const QString& statement : missingSchemaStatements(connection))
+            db->execute(statement);
         for (const QString& table : kCompanionTables) {
             db->execute(QStringLiteral("DELETE FROM \"%1\" c WHERE NOT EXISTS (SELECT 1 FROM \"tabData\" d WHERE "
                                        "d.\"RecordKey\" = c.\"RecordKey\")")

@@ -4,6 +4,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
 #include "catalogue/StoredRecord.h"
 #include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
@@ -49,6 +50,7 @@ const QStringList& droppedIndexStatements()
 void storeOnServer(const Database& db, qint64 recordKey, const StoredFingerprint& fingerprint,
     const std::optional<std::pair<QVariant, QVariant>>& sizeAndDate)
 {
+    requireServerTable(db.path(), QStringLiteral("tabFingerprint"));
     const auto sql = [](const QString& sizeAndDateColumns) {
         return QStringLiteral(
             "INSERT INTO \"tabFingerprint\" (\"RecordKey\", \"ContentHash\", \"MusicHash\", \"MusicNotes\", "
@@ -91,8 +93,11 @@ QStringList fingerprintTableStatements()
 
 void ensureFingerprintTable(QSqlDatabase& db)
 {
-    if (!isFileConnection(db))
+    if (!isFileConnection(db)) {
+        // Made on opening; a user that could not add it is told so.
+        requireServerTable(db, QStringLiteral("tabFingerprint"));
         return;
+    }
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the table is not written to on opening.
     if (!query.exec(QStringLiteral(

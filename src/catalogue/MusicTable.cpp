@@ -5,6 +5,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
 #include "catalogue/StoredRecord.h"
 #include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
@@ -92,6 +93,8 @@ QVariant nullableBytes(const QByteArray& bytes)
 void storeRowsOnServer(const Database& db, qint64 recordKey, const music::MusicDetails& details,
     const QByteArray& thumbnail, const qint64* fileSize, const double* lastDate, const QByteArray& packed)
 {
+    requireServerTable(db.path(), QStringLiteral("tabMusic"));
+    requireServerTable(db.path(), QStringLiteral("tabMusicProgram"));
     const auto sql = [](const QString& sizeAndDate) {
         return QStringLiteral(
             "INSERT INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", \"Standard\", "
@@ -393,8 +396,12 @@ private:
 
 void ensureMusicTables(QSqlDatabase& db)
 {
-    if (!isFileConnection(db))
-        return; // a server catalogue has them from its making
+    if (!isFileConnection(db)) {
+        // Made on opening; a user that could not add them is told so.
+        requireServerTable(db, QStringLiteral("tabMusic"));
+        requireServerTable(db, QStringLiteral("tabMusicProgram"));
+        return;
+    }
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the tables is not written to.
     run(query,

@@ -8,6 +8,8 @@
 #include "platform/AppError.h"
 #include "platform/ErrorNumbers.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,6 +148,69 @@ PGconn* connectionOf(const QSqlDriver* driver)
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// The tables kept beside the records, which a catalogue of an earlier version may lack.
+const QStringList kCompanionTables = { QStringLiteral("tabFingerprint"), QStringLiteral("tabSimilarity"),
+    QStringLiteral("tabMusic"), QStringLiteral("tabMusicProgram"), QStringLiteral("tabFileOperation") };
+
+// Per location, the companion tables its last opening found missing and could not add.
+std::mutex g_missingMutex;
+std::map<QString, QSet<QString>> g_missingTables;
+// The location each open connection was made for.
+std::map<const QSqlDriver*, QString> g_locations;
+
+// The objects of the catalogue's schema, each as "KIND name" (tables and indexes as
+// RELATION, triggers of tabData only), read in one statement.
+QSet<QString> schemaObjects(QSqlDatabase& db)
+{
+    QSqlQuery query = run(db,
+        QStringLiteral(
+            "WITH s AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema()) "
+            "SELECT 'RELATION ' || relname FROM pg_catalog.pg_class WHERE relnamespace = (SELECT oid FROM s) "
+            "UNION ALL SELECT 'COLLATION ' || collname FROM pg_catalog.pg_collation WHERE collnamespace = "
+            "(SELECT oid FROM s) UNION ALL SELECT 'FUNCTION ' || proname FROM pg_catalog.pg_proc WHERE "
+            "pronamespace = (SELECT oid FROM s) UNION ALL SELECT 'TRIGGER ' || tgname FROM pg_catalog.pg_trigger "
+            "WHERE tgrelid = to_regclass('\"tabData\"')"));
+    QSet<QString> objects;
+    while (query.next())
+        objects.insert(query.value(0).toString());
+    return objects;
+}
+
+// What a statement of the schema makes, as "KIND name" (see schemaObjects); empty for
+// a statement that makes nothing by a name.
+QString madeObject(const QString& statement)
+{
+    static const QRegularExpression made(QStringLiteral(
+        R"re(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(TABLE|INDEX|COLLATION|FUNCTION|TRIGGER) (?:IF NOT EXISTS )?"?(\w+))re"));
+    const QRegularExpressionMatch match = made.match(statement);
+    if (!match.hasMatch())
+        return {};
+    QString kind = match.captured(1);
+    if (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))
+        kind = QStringLiteral("RELATION");
+    return kind + QLatin1Char(' ') + match.captured(2);
+}
+
+// The records' own tables and their file key: a catalogue that lacks one is damaged,
+// and only the repair may report it; opening never makes them.
+bool ofTheRecords(const QString& object)
+{
+    static const QSet<QString> records { QStringLiteral("RELATION tabData"), QStringLiteral("RELATION tabStyle"),
+        QStringLiteral("RELATION tabClass"), QStringLiteral("RELATION idxFile") };
+    return records.contains(object);
+}
+
+QSet<QString> missingTables(QSqlDatabase& db)
+{
+    const QSet<QString> objects = schemaObjects(db);
+    QSet<QString> missing;
+    for (const QString& table : kCompanionTables) {
+        if (!objects.contains(QStringLiteral("RELATION ") + table))
+            missing.insert(table);
+    }
+    return missing;
+}
+
 void dropConnection(const QString& name)
 {
     {
@@ -213,6 +278,10 @@ QSqlDatabase openServerConnection(const QString& location, const QString& name)
     // a lock of another client for longer than a file's busy timeout.
     run(db, QStringLiteral("SET lock_timeout = '5s'"));
     keepSessionSettings(db);
+    {
+        const std::lock_guard lock(g_missingMutex);
+        g_locations[db.driver()] = location;
+    }
     return db;
 }
 
@@ -221,6 +290,124 @@ void checkServerCatalogue(QSqlDatabase& db, const QString& location)
     const Found found = inspect(db);
     if (found.state != State::Catalogue)
         throw refusal(found, location);
+    completeServerCatalogue(db, location);
+}
+
+QStringList missingSchemaStatements(QSqlDatabase& db)
+{
+    const QSet<QString> objects = schemaObjects(db);
+    QStringList missing;
+    for (const QString& statement : postgresBackend().schemaStatements()) {
+        const QString object = madeObject(statement);
+        if (object.isEmpty() || !objects.contains(object))
+            missing << statement;
+    }
+    return missing;
+}
+
+namespace {
+
+// What is wrong with the tables of the records, styles and classes, if anything.
+std::optional<QString> recordTablesProblem(QSqlDatabase& db)
+{
+    for (const TableDef* table : { &tabData(), &tabStyle(), &tabClass() }) {
+        QStringList expected;
+        const QString key = keyColumn(*table);
+        if (!table->field(key))
+            expected << key + QStringLiteral(" bigint");
+        for (const FieldDef& f : table->fields)
+            expected << f.name + QLatin1Char(' ')
+                    + (f.autoNumber ? QStringLiteral("bigint") : serverColumnType(f.type).toLower());
+        if (table == &tabData())
+            expected << kRowVersionColumn + QStringLiteral(" bigint");
+        QSqlQuery query = run(db,
+            QStringLiteral(
+                "SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = "
+                "current_schema() AND table_name = ? ORDER BY ordinal_position"),
+            { table->name });
+        QStringList actual;
+        while (query.next())
+            actual << query.value(0).toString();
+        if (actual.isEmpty())
+            return QStringLiteral("the table \"%1\" is missing.").arg(table->name);
+        for (const QString& column : expected) {
+            if (!actual.contains(column)) {
+                return QStringLiteral("the column \"%1\" of the table \"%2\" is missing or of another type.")
+                    .arg(column.section(QLatin1Char(' '), 0, 0), table->name);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void requireServerRecordTables(QSqlDatabase& db, const QString& location)
+{
+    if (const std::optional<QString> problem = recordTablesProblem(db))
+        throw AppError(err::GenericStore, QStringLiteral("The catalogue '%1' is damaged: %2").arg(location, *problem));
+}
+
+void completeServerCatalogue(QSqlDatabase& db, const QString& location)
+{
+    // Beside the records only: what is missing of their own tables is the repair's to report.
+    const auto toMake = [&db] {
+        QStringList statements;
+        for (const QString& statement : missingSchemaStatements(db)) {
+            if (!ofTheRecords(madeObject(statement)))
+                statements << statement;
+        }
+        return statements;
+    };
+    if (!recordTablesProblem(db) && !toMake().isEmpty() && db.transaction()) {
+        bool done = false;
+        try {
+            // The creation's lock: two clients opening at once add it once.
+            run(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), { QVariant(qint64(kApplicationId)) });
+            for (const QString& statement : toMake())
+                run(db, statement);
+            done = db.commit();
+        } catch (const AppError&) {
+            // No right to change the schema, a server that only reads, a lock not had in
+            // time: opened as it is.
+        }
+        if (!done)
+            db.rollback();
+    }
+    QSet<QString> missing = missingTables(db);
+    const std::lock_guard lock(g_missingMutex);
+    if (missing.isEmpty())
+        g_missingTables.erase(location);
+    else
+        g_missingTables[location] = std::move(missing);
+}
+
+void requireServerTable(const QString& location, const QString& table)
+{
+    {
+        const std::lock_guard lock(g_missingMutex);
+        const auto found = g_missingTables.find(location);
+        if (found == g_missingTables.end() || !found->second.contains(table))
+            return;
+    }
+    throw AppError(err::PermissionDenied,
+        QStringLiteral("The catalogue '%1' has no table \"%2\": it was made by an earlier version of Sonduvex32, "
+                       "and this user may not add it. Open the catalogue once as a user that may change its schema "
+                       "(or run Repair and compact as one).")
+            .arg(location, table));
+}
+
+void requireServerTable(const QSqlDatabase& db, const QString& table)
+{
+    QString location;
+    {
+        const std::lock_guard lock(g_missingMutex);
+        const auto found = g_locations.find(db.driver());
+        if (found == g_locations.end())
+            return;
+        location = found->second;
+    }
+    requireServerTable(location, table);
 }
 
 bool createServerCatalogue(const QString& location)
@@ -298,8 +485,12 @@ int serverReconnections()
 
 void forgetServerConnection(const QSqlDriver* driver)
 {
-    const std::lock_guard lock(g_sessionMutex);
-    g_sessions.erase(driver);
+    {
+        const std::lock_guard lock(g_sessionMutex);
+        g_sessions.erase(driver);
+    }
+    const std::lock_guard lock(g_missingMutex);
+    g_locations.erase(driver);
 }
 
 bool preparedBeforeReconnect(const QSqlError& error)

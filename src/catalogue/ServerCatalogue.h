@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class QSqlDriver;
 class QSqlError;
@@ -20,8 +21,33 @@ QSqlDatabase openServerConnection(const QString& location, const QString& name);
 
 // Throws AppError unless the connection's database holds a catalogue of this
 // program's schema version: one message each for an empty database, a database of
-// another program and a catalogue of a newer version. Reads only.
+// another program and a catalogue of a newer version. A catalogue made by an earlier
+// version of the program then gets what it lacks of the schema (completeServerCatalogue).
 void checkServerCatalogue(QSqlDatabase& db, const QString& location);
+
+// Throws AppError ("The catalogue '...' is damaged: ...") unless the tables of the
+// records, styles and classes are there with their columns as this version makes them.
+void requireServerRecordTables(QSqlDatabase& db, const QString& location);
+
+// The statements of the schema (serverSchemaStatements) whose object the database
+// lacks, in their order: a table, index, collation, function or trigger by its name.
+QStringList missingSchemaStatements(QSqlDatabase& db);
+
+// Makes what a catalogue of this version lacks of the schema (the tables kept beside
+// tabData with their indexes and keys, the folder index, the notices' trigger), in one
+// transaction under the creation's lock; a catalogue that lacks nothing is only read.
+// A user that may not change the schema (or a server that only reads) changes
+// nothing: the catalogue opens as it is, and what needs a missing table says so
+// (requireServerTable). The version row stays as it is: an older program reads the
+// completed catalogue as before.
+void completeServerCatalogue(QSqlDatabase& db, const QString& location);
+
+// Throws AppError naming the table and what to do when the server catalogue at the
+// location was opened without a table it lacks and could not add; otherwise nothing
+// (nothing is asked of the server).
+void requireServerTable(const QString& location, const QString& table);
+// The same for the catalogue a server connection was opened on.
+void requireServerTable(const QSqlDatabase& db, const QString& table);
 
 // Makes the catalogue in an empty database, in one transaction: true when this call
 // made it, false when the database holds a catalogue of this version already (it is

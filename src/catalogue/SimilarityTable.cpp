@@ -5,6 +5,7 @@
 #include "catalogue/FingerprintTable.h"
 #include "catalogue/KeptStatement.h"
 #include "catalogue/Schema.h"
+#include "catalogue/ServerCatalogue.h"
 #include "catalogue/StoredRecord.h"
 #include "catalogue/StoredRowStatement.h"
 #include "platform/AppError.h"
@@ -56,6 +57,7 @@ template <typename Body> void inTransaction(QSqlDatabase db, Body body)
 // exist stores nothing.
 void storeOnServer(const Database& db, qint64 recordKey, const QByteArray& signature)
 {
+    requireServerTable(db.path(), QStringLiteral("tabSimilarity"));
     static const KeptStatement kStore(QStringLiteral(
         "INSERT INTO \"tabSimilarity\" (\"RecordKey\", \"Signature\", \"FileSize\", \"LastDate\") SELECT "
         "\"RecordKey\", ?::bytea, \"FileSize\", \"LastDate\" FROM \"tabData\" WHERE \"RecordKey\" = ? ON CONFLICT "
@@ -71,8 +73,11 @@ void storeOnServer(const Database& db, qint64 recordKey, const QByteArray& signa
 
 void ensureSimilarityTable(QSqlDatabase& db)
 {
-    if (!isFileConnection(db))
-        return; // a server catalogue has it from its making
+    if (!isFileConnection(db)) {
+        // Made on opening; a user that could not add it is told so.
+        requireServerTable(db, QStringLiteral("tabSimilarity"));
+        return;
+    }
     QSqlQuery query(db);
     // Looked up first: a catalogue that has the tables is not written to.
     run(query,
