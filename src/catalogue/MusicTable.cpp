@@ -150,6 +150,22 @@ void storeRowsOnServer(const Database& db, qint64 recordKey, const music::MusicD
     }
 }
 
+// "(?::t1, ?::t2, ...), (...)" for rows of values with the given casts.
+QString castRows(const QStringList& casts, std::size_t rows)
+{
+    QStringList marks;
+    for (const QString& cast : casts)
+        marks << QStringLiteral("?::") + cast;
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList all;
+    for (std::size_t r = 0; r < rows; ++r)
+        all << one;
+    return all.join(QStringLiteral(", "));
+}
+
+// Bound values per statement of a batch: well below the server's limit of 65,535.
+constexpr std::size_t kMaxBatchValues = 30000;
+
 // The program rows of a record just stored, in one statement for each number of them
 // (1 to 128): ?1 the record, then the programs.
 const KeptStatement& newProgramRows(std::size_t count)
@@ -595,6 +611,83 @@ bool decodeMusicDetails(const QByteArray& packed, music::MusicDetails& into)
     into.trackNames = std::move(trackNames);
     into.instrumentNames = std::move(instrumentNames);
     return true;
+}
+
+void insertServerMusic(const Database& db, std::span<const KeyedMusic> rows)
+{
+    if (rows.empty())
+        return;
+    requireServerTable(db.path(), QStringLiteral("tabMusic"));
+    requireServerTable(db.path(), QStringLiteral("tabMusicProgram"));
+    static const QStringList kCasts { QStringLiteral("bigint"), QStringLiteral("bigint"), QStringLiteral("bigint"),
+        QStringLiteral("bigint"), QStringLiteral("text"), QStringLiteral("bigint"), QStringLiteral("bigint"),
+        QStringLiteral("bigint"), QStringLiteral("bigint"), QStringLiteral("bigint"), QStringLiteral("bytea"),
+        QStringLiteral("bytea") };
+    const std::size_t perStatement = kMaxBatchValues / static_cast<std::size_t>(kCasts.size());
+    for (std::size_t from = 0; from < rows.size(); from += perStatement) {
+        const std::size_t to = std::min(rows.size(), from + perStatement);
+        QSqlQuery query(db.connection());
+        // FileSize and LastDate read back from the records, as for one record.
+        Database::prepare(query,
+            QStringLiteral(
+                "INSERT INTO \"tabMusic\" (\"RecordKey\", \"Notes\", \"Drums\", \"Polyphony\", "
+                "\"Standard\", \"Lyrics\", \"Markers\", \"TempoChanges\", \"TimeSignatureChanges\", "
+                "\"Channels\", \"Details\", \"Thumbnail\", \"FileSize\", \"LastDate\") SELECT v.k, v.n, v.dr, "
+                "v.p, v.st, v.ly, v.ma, v.tc, v.ts, v.ch, v.de, v.th, d.\"FileSize\", d.\"LastDate\" FROM "
+                "(VALUES %1) AS v (k, n, dr, p, st, ly, ma, tc, ts, ch, de, th) JOIN \"tabData\" d ON "
+                "d.\"RecordKey\" = v.k ON CONFLICT (\"RecordKey\") DO UPDATE SET \"Notes\" = EXCLUDED.\"Notes\", "
+                "\"Drums\" = EXCLUDED.\"Drums\", \"Polyphony\" = EXCLUDED.\"Polyphony\", \"Standard\" = "
+                "EXCLUDED.\"Standard\", \"Lyrics\" = EXCLUDED.\"Lyrics\", \"Markers\" = EXCLUDED.\"Markers\", "
+                "\"TempoChanges\" = EXCLUDED.\"TempoChanges\", \"TimeSignatureChanges\" = "
+                "EXCLUDED.\"TimeSignatureChanges\", \"Channels\" = EXCLUDED.\"Channels\", \"Details\" = "
+                "EXCLUDED.\"Details\", \"Thumbnail\" = EXCLUDED.\"Thumbnail\", \"FileSize\" = "
+                "EXCLUDED.\"FileSize\", \"LastDate\" = EXCLUDED.\"LastDate\"")
+                .arg(castRows(kCasts, to - from)));
+        int place = 0;
+        for (std::size_t r = from; r < to; ++r) {
+            const KeyedMusic& row = rows[r];
+            if (!row.details || !row.packed || !row.thumbnail)
+                throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+            const music::MusicDetails& details = *row.details;
+            const char* standard = music::standardName(details.standard);
+            query.bindValue(place++, QVariant::fromValue(row.recordKey));
+            query.bindValue(place++, QVariant::fromValue(static_cast<qint64>(details.notes)));
+            query.bindValue(place++, details.drums ? 1 : 0);
+            query.bindValue(place++, QVariant::fromValue(static_cast<qint64>(details.polyphony)));
+            query.bindValue(
+                place++, standard ? QVariant(QString::fromLatin1(standard)) : QVariant(QMetaType::fromType<QString>()));
+            query.bindValue(place++, QVariant::fromValue(static_cast<qint64>(details.lyrics)));
+            query.bindValue(place++, QVariant::fromValue(static_cast<qint64>(details.markers)));
+            query.bindValue(place++, QVariant::fromValue(static_cast<qint64>(details.tempoChanges)));
+            query.bindValue(place++, QVariant::fromValue(static_cast<qint64>(details.timeSignatureChanges)));
+            query.bindValue(place++, static_cast<int>(details.channels.size()));
+            query.bindValue(place++, QVariant(*row.packed));
+            query.bindValue(
+                place++, nullableBytes(row.thumbnail->size() > kMaxThumbnailBytes ? QByteArray() : *row.thumbnail));
+        }
+        Database::exec(query);
+    }
+
+    std::vector<std::pair<qint64, int>> programs;
+    for (const KeyedMusic& row : rows) {
+        for (const std::uint8_t program : instrumentPrograms(*row.details))
+            programs.emplace_back(row.recordKey, program);
+    }
+    const std::size_t programsPerStatement = kMaxBatchValues / 2;
+    for (std::size_t from = 0; from < programs.size(); from += programsPerStatement) {
+        const std::size_t to = std::min(programs.size(), from + programsPerStatement);
+        QSqlQuery query(db.connection());
+        Database::prepare(query,
+            QStringLiteral("INSERT INTO \"tabMusicProgram\" (\"Program\", \"RecordKey\") VALUES %1 ON CONFLICT DO "
+                           "NOTHING")
+                .arg(castRows({ QStringLiteral("bigint"), QStringLiteral("bigint") }, to - from)));
+        int place = 0;
+        for (std::size_t r = from; r < to; ++r) {
+            query.bindValue(place++, programs[r].second);
+            query.bindValue(place++, QVariant::fromValue(programs[r].first));
+        }
+        Database::exec(query);
+    }
 }
 
 } // namespace sdx::catalogue

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <span>
 
 class QSqlDatabase;
 
@@ -46,6 +47,19 @@ void storeMusic(const Database& db, qint64 recordKey, const music::MusicDetails&
 // Stores (or replaces) the details of one record read from its file as it is now: the
 // file's own size and date (a date number) are kept. A record that does not exist
 // (deleted meanwhile) stores nothing. Throws AppError.
+// The music rows and program rows of records just added to a server catalogue (a
+// scan's batch), with the size and date the records hold, in few statements instead
+// of several a record. Inside the caller's transaction; throws AppError when
+// a statement fails (then nothing of that statement was stored).
+struct KeyedMusic
+{
+    qint64 recordKey = 0;
+    const music::MusicDetails* details = nullptr;
+    const QByteArray* packed = nullptr; // encodeMusicDetails of details
+    const QByteArray* thumbnail = nullptr;
+};
+void insertServerMusic(const Database& db, std::span<const KeyedMusic> rows);
+
 void storeFileMusic(const Database& db, qint64 recordKey, const music::MusicDetails& details,
     const QByteArray& thumbnail, qint64 fileSize, double lastDate);
 

@@ -148,4 +148,38 @@ bool storeChangedSimilarity(const Database& db, qint64 recordKey, const QByteArr
     return true;
 }
 
+void insertServerSignatures(const Database& db, std::span<const KeyedSignature> rows)
+{
+    if (rows.empty())
+        return;
+    requireServerTable(db.path(), QStringLiteral("tabSimilarity"));
+    constexpr std::size_t kPerStatement = 15000; // two bound values a row
+    for (std::size_t from = 0; from < rows.size(); from += kPerStatement) {
+        const std::size_t to = std::min(rows.size(), from + kPerStatement);
+        QStringList marks;
+        for (std::size_t r = from; r < to; ++r)
+            marks << QStringLiteral("(?::bigint, ?::bytea)");
+        QSqlQuery query(db.connection());
+        // FileSize and LastDate read back from the records, as for one record.
+        Database::prepare(query,
+            QStringLiteral(
+                "INSERT INTO \"tabSimilarity\" (\"RecordKey\", \"Signature\", \"FileSize\", \"LastDate\") "
+                "SELECT v.k, v.s, d.\"FileSize\", d.\"LastDate\" FROM (VALUES %1) AS v (k, s) JOIN "
+                "\"tabData\" d ON d.\"RecordKey\" = v.k ON CONFLICT (\"RecordKey\") DO UPDATE SET "
+                "\"Signature\" = EXCLUDED.\"Signature\", \"FileSize\" = EXCLUDED.\"FileSize\", \"LastDate\" = "
+                "EXCLUDED.\"LastDate\"")
+                .arg(marks.join(QStringLiteral(", "))));
+        int place = 0;
+        for (std::size_t r = from; r < to; ++r) {
+            const KeyedSignature& row = rows[r];
+            if (!row.signature)
+                throw AppError(kInvalidArgument, QStringLiteral("Invalid argument."));
+            query.bindValue(place++, QVariant::fromValue(row.recordKey));
+            query.bindValue(place++,
+                row.signature->isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(*row.signature));
+        }
+        Database::exec(query);
+    }
+}
+
 } // namespace sdx::catalogue

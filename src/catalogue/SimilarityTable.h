@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <span>
+
 class QSqlDatabase;
 
 namespace sdx::catalogue {
@@ -29,6 +31,16 @@ void ensureSimilarityTable(QSqlDatabase& db);
 // written as they were bound instead of read back, which spares a statement journal.
 void storeSimilarity(
     const Database& db, qint64 recordKey, const QByteArray& signature, const StoredRecord* asStored = nullptr);
+
+// The signatures of records just added to a server catalogue (a scan's batch), with
+// the size and date the records hold, in one statement. Inside the caller's
+// transaction; throws AppError when it fails (then none of them was stored).
+struct KeyedSignature
+{
+    qint64 recordKey = 0;
+    const QByteArray* signature = nullptr; // empty: a row without a signature
+};
+void insertServerSignatures(const Database& db, std::span<const KeyedSignature> rows);
 
 // storeSimilarity with the record's present FileSize and LastDate, for a record read
 // again from its file: a row that already holds exactly the bytes it would be given is

@@ -5,7 +5,9 @@
 #include "catalogue/CatalogueBackend.h"
 #include "catalogue/CatalogueFailure.h"
 #include "catalogue/Database.h"
+#include "catalogue/MusicTable.h"
 #include "catalogue/Recordset.h"
+#include "catalogue/SimilarityTable.h"
 #include "maintenance/ActivityLog.h"
 #include "maintenance/AnalysisWorkers.h"
 #include "maintenance/ReadAdvice.h"
@@ -312,9 +314,28 @@ bool ScanPipeline::sendQueued()
         catalogue::insertServerFingerprints(*db, fingerprints);
     } catch (const std::exception&) {
     }
+    // Their music details and signatures likewise, packed on the workers (a result
+    // made otherwise goes on its own).
+    std::vector<catalogue::KeyedMusic> music;
+    std::vector<catalogue::KeyedSignature> signatures;
     for (std::size_t i = 0; i < queued.size(); ++i) {
-        if (keys[i] != 0)
-            maintenance::keepAnalysedMusic(*db, keys[i], queued[i].file, &*queued[i].file.record);
+        const maintenance::AnalysedFile& file = queued[i].file;
+        if (keys[i] == 0 || !file.musicDetails || !file.signature)
+            continue;
+        if (file.packedDetails.isEmpty()) {
+            maintenance::keepAnalysedMusic(*db, keys[i], file, &*file.record);
+            continue;
+        }
+        music.push_back({ keys[i], &*file.musicDetails, &file.packedDetails, &file.musicThumbnail });
+        signatures.push_back({ keys[i], &file.signatureBytes });
+    }
+    try {
+        catalogue::insertServerMusic(*db, music);
+    } catch (const std::exception&) {
+    }
+    try {
+        catalogue::insertServerSignatures(*db, signatures);
+    } catch (const std::exception&) {
     }
     m_sent.insert(m_sent.end(), added.begin(), added.end());
     return false;
