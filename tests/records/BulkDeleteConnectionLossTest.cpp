@@ -1,3 +1,4 @@
+#include "TitledFoundSet.h"
 #include "catalogue/BulkInsert.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
@@ -54,20 +55,8 @@ TEST(BulkDeleteConnectionLoss, EveryRecordReportedDeletedIsGoneAndTheSecondRunDe
 
     const int total = 3000;
     auto db = catalogue::Database::open(server.location());
-    {
-        catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
-            { QStringLiteral("Title"), QStringLiteral("LongName"), QStringLiteral("DiskVolume") });
-        for (int i = 0; i < total; ++i) {
-            const QString title = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
-            insert.add({ title, QStringLiteral("/midi/%1.mid").arg(title), QStringLiteral("MIDI") });
-        }
-        insert.commit();
-    }
-    auto all = catalogue::Recordset::open(db, QStringLiteral("tabData"));
-    all->setFilter(QStringLiteral("[Title] like 't*'"));
-    auto set = all->openRecordset();
-    set->moveLast();
-    set->moveFirst();
+    test::TitledFoundSet found = test::addTitledFoundSet(db, total);
+    auto& set = found.set;
 
     test::ScriptedToolkit toolkit;
     // Stopped past the first batches, at a yield where the batch under way holds deletes

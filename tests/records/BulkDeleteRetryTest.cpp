@@ -1,3 +1,4 @@
+#include "TitledFoundSet.h"
 #include "catalogue/BulkInsert.h"
 #include "catalogue/Database.h"
 #include "catalogue/Recordset.h"
@@ -38,20 +39,8 @@ TEST(BulkDeleteRetry, RetryAfterTheServerIsBackGoesOnWithNoSecondBox)
 
     const int total = 400;
     auto db = catalogue::Database::open(server.location());
-    {
-        catalogue::BulkInsert insert(db, QStringLiteral("tabData"),
-            { QStringLiteral("Title"), QStringLiteral("LongName"), QStringLiteral("DiskVolume") });
-        for (int i = 0; i < total; ++i) {
-            const QString title = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
-            insert.add({ title, QStringLiteral("/midi/%1.mid").arg(title), QStringLiteral("MIDI") });
-        }
-        insert.commit();
-    }
-    auto all = catalogue::Recordset::open(db, QStringLiteral("tabData"));
-    all->setFilter(QStringLiteral("[Title] like 't*'"));
-    auto set = all->openRecordset();
-    set->moveLast();
-    set->moveFirst();
+    test::TitledFoundSet found = test::addTitledFoundSet(db, total);
+    auto& set = found.set;
 
     test::ScriptedToolkit toolkit;
     // Stopped once some records are deleted, so that the run's statements were prepared

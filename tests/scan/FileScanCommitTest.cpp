@@ -29,16 +29,6 @@ using maintenance::AddOutcome;
 using test::ScanTestTree;
 using test::ScriptedToolkit;
 
-// The small file with another note, so that every file is a file of its own.
-QByteArray fileWithNote(int note)
-{
-    QByteArray bytes = test::smallMidiFile();
-    const qsizetype at = bytes.indexOf(QByteArray("\x90\x3c", 2));
-    bytes[at + 1] = static_cast<char>(note);
-    bytes[bytes.lastIndexOf(QByteArray("\x80\x3c", 2)) + 1] = static_cast<char>(note);
-    return bytes;
-}
-
 struct Case
 {
     const char* name;
@@ -83,7 +73,7 @@ TEST_P(FileScanCommitTest, ABatchWhoseCommitFailsLeavesNoKeyInTheSetAndNoFileRep
     QStringList names;
     for (int i = 0; i < 10; ++i) {
         names << QStringLiteral("%1/song%2.mid").arg(i < 6 ? "a" : "b").arg(i);
-        m_tree.file(names.last(), fileWithNote(0x30 + i));
+        m_tree.file(names.last(), test::smallMidiFileWithNote(0x30 + i));
     }
     const auto db = Database::open(m_file);
     // The store checks a deferred foreign key only at the commit: a row that names no
@@ -171,7 +161,7 @@ TEST(FileScanFullDiskTest, ABatchThatDoesNotFitLeavesNoKeyInTheSet)
     QStringList names;
     for (int i = 0; i < 4; ++i) {
         names << QStringLiteral("a/song%1.mid").arg(i);
-        tree.file(names.last(), fileWithNote(0x30 + i));
+        tree.file(names.last(), test::smallMidiFileWithNote(0x30 + i));
     }
     ScriptedToolkit toolkit;
     for (int i = 0; i < 4; ++i)

@@ -32,6 +32,16 @@ inline QByteArray smallMidiFile()
     return QByteArray(bytes, sizeof bytes - 1);
 }
 
+// The small file with another note, so that every file is a file of its own (its own
+// fingerprints too).
+inline QByteArray smallMidiFileWithNote(int note)
+{
+    QByteArray bytes = smallMidiFile();
+    bytes[bytes.indexOf(QByteArray("\x90\x3c", 2)) + 1] = static_cast<char>(note);
+    bytes[bytes.lastIndexOf(QByteArray("\x80\x3c", 2)) + 1] = static_cast<char>(note);
+    return bytes;
+}
+
 // A folder tree in a temporary folder; paths are relative to root().
 class ScanTestTree
 {

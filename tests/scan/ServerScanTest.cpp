@@ -29,16 +29,6 @@ using test::ScanTestTree;
 using test::ScriptedToolkit;
 using test::TempServerDatabase;
 
-// The small file with another note, so that every file has fingerprints of its own.
-QByteArray fileWithNote(int note)
-{
-    QByteArray bytes = test::smallMidiFile();
-    const qsizetype at = bytes.indexOf(QByteArray("\x90\x3c", 2));
-    bytes[at + 1] = static_cast<char>(note);
-    bytes[bytes.lastIndexOf(QByteArray("\x80\x3c", 2)) + 1] = static_cast<char>(note);
-    return bytes;
-}
-
 QString letter(AddOutcome outcome)
 {
     switch (outcome) {
@@ -145,7 +135,7 @@ protected:
         QStringList names;
         for (int i = 0; i < 10; ++i) {
             const QString name = QStringLiteral("%1/song%2.mid").arg(i < 6 ? "a" : "b").arg(i);
-            m_tree.file(name, fileWithNote(0x30 + i));
+            m_tree.file(name, test::smallMidiFileWithNote(0x30 + i));
             names << name;
         }
         return names;
